@@ -1,0 +1,21 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <functional>
+
+// A point in time as the catalog stores it: real seconds since 1970 (UTC).
+struct Date {
+    double secondsSince1970 = 0;
+
+    static Date now();
+    // Earlier than any date a file can carry: 1 January of the year 1.
+    static constexpr Date distantPast() { return Date{-62135769600.0}; }
+
+    friend constexpr auto operator<=>(const Date&, const Date&) = default;
+};
+
+template <>
+struct std::hash<Date> {
+    std::size_t operator()(const Date& d) const noexcept { return std::hash<double>()(d.secondsSince1970); }
+};

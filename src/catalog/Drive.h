@@ -1,0 +1,57 @@
+#pragma once
+
+#include "catalog/Date.h"
+#include "catalog/DriveKind.h"
+#include "catalog/HashCombine.h"
+#include "catalog/IconStyle.h"
+#include "catalog/Manufacturer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// One archived drive, one row of the drives table. Texts are the bytes stored; a drive is shown
+// by its label, or by its volume name when the label is empty.
+struct Drive {
+    int64_t id = 0;
+    std::string volumeUUID;
+    std::string name;
+    std::string label;
+    std::string note;
+    DriveKind kind = DriveKind::ssd;
+    int64_t capacity = 0;
+    int64_t used = 0;
+    std::string filesystem;
+    Date addedAt;
+    std::optional<Date> lastScanAt;
+    int64_t fileCount = 0;
+    int64_t folderCount = 0;
+    int64_t totalSize = 0;
+    std::optional<int64_t> rootId;
+    std::optional<Manufacturer> manufacturer;
+    std::string model;
+    IconStyle iconStyle = IconStyle::auto_;
+    std::optional<std::string> color;
+    std::optional<int64_t> groupId;
+    std::string tmNotice;
+    std::optional<Date> purchasedAt;
+    int ageNotified = 0;
+
+    const std::string& displayName() const { return label.empty() ? name : label; }
+
+    friend bool operator==(const Drive&, const Drive&) = default;
+};
+
+template <>
+struct std::hash<Drive> {
+    std::size_t operator()(const Drive& d) const noexcept
+    {
+        return HashCombine()
+            .add(d.id).add(d.volumeUUID).add(d.name).add(d.label).add(d.note).add(d.kind)
+            .add(d.capacity).add(d.used).add(d.filesystem).add(d.addedAt).add(d.lastScanAt)
+            .add(d.fileCount).add(d.folderCount).add(d.totalSize).add(d.rootId).add(d.manufacturer)
+            .add(d.model).add(d.iconStyle).add(d.color).add(d.groupId).add(d.tmNotice)
+            .add(d.purchasedAt).add(d.ageNotified)
+            .result();
+    }
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <mutex>
+
+class QSettings;
+
+// The user's settings, kept in an INI file. Readers are typed: a missing key, or a value that
+// does not read as the asked type, gives the caller's default. INI stores text, so only the
+// texts "true" and "false" are booleans and numbers must parse completely.
+// Values are read from the file's current state at every call; nothing is cached by callers.
+class Settings : public QObject {
+    Q_OBJECT
+public:
+    // The settings of this user: QSettings' INI file for organisation and application "Cairnkeeper".
+    static Settings& shared();
+
+    // Settings kept in the INI file at `path` (tests, and the import of older settings).
+    explicit Settings(const QString& path, QObject* parent = nullptr);
+    ~Settings() override;
+
+    QString fileName() const;
+    bool contains(const QString& key) const;
+    QVariant value(const QString& key) const;
+    QStringList keys() const;
+
+    bool boolean(const QString& key, bool defaultValue) const;
+    QString text(const QString& key, const QString& defaultValue = {}) const;
+    qint64 integer(const QString& key, qint64 defaultValue) const;
+    double real(const QString& key, double defaultValue) const;
+    QStringList textList(const QString& key) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    void sync();
+
+    // Whether a newly connected volume that is not in the archive is offered for adding.
+    bool askOnConnect() const;
+
+signals:
+    void valueChanged(const QString& key);
+
+private:
+    // QSettings is reentrant, not thread-safe; settings are read from worker threads too.
+    mutable std::mutex m_mutex;
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,9 @@
+#include "ui/window/MainWindow.h"
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Cairnkeeper"));
+    resize(1100, 700);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "catalog/DriveKind.h"
+#include "catalog/IconStyle.h"
+#include "catalog/Manufacturer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One external volume that is mounted right now, with what was detected about its device.
+// Names and paths are the bytes the system reported.
+struct MountedVolume {
+    std::string url; // the mount point
+    std::string uuid; // the file system's UUID, else "name:<name>:<capacity>"
+    std::string name;
+    int64_t capacity = 0;
+    int64_t available = 0;
+    std::string filesystem;
+    std::optional<std::string> bsdName; // the kernel's device name: sdb1, nvme0n1p1, loop3
+    bool isDiskImage = false;
+    std::optional<DriveKind> detectedKind;
+    std::optional<std::string> interconnect;
+    bool isTimeMachine = false;
+    bool isEncrypted = false;
+    std::string vendor;
+    std::string model;
+    std::optional<Manufacturer> manufacturer;
+    IconStyle suggestedIcon = IconStyle::auto_;
+    bool kindReported = false;
+
+    const std::string& id() const { return uuid; }
+
+    // The brand from the names found for the device and its USB vendor id.
+    static std::optional<Manufacturer> detectManufacturer(const std::vector<std::string>& names,
+                                                          std::optional<int64_t> usbVendorId);
+    // Solid state or spinning disk, guessed from the names when the device did not say.
+    static DriveKind guessSolidState(const std::vector<std::string>& names, std::optional<Manufacturer> manufacturer,
+                                     bool removable);
+    // The drawing style suggested by the names (already joined with one space).
+    static IconStyle detectIcon(const std::string& joinedNames, std::optional<Manufacturer> manufacturer,
+                                const std::optional<std::string>& interconnect, std::optional<DriveKind> kind);
+    // The standard style of a brand and kind; no kind counts as solid state.
+    static IconStyle defaultIcon(std::optional<Manufacturer> manufacturer, std::optional<DriveKind> kind);
+
+    friend bool operator==(const MountedVolume&, const MountedVolume&) = default;
+};

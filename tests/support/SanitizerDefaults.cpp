@@ -1,0 +1,21 @@
+// Leak reports that come from system libraries the tests load (font configuration, the Qt
+// platform plugins and their graphics stack), not from our code.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n"
+           "leak:libdbus-1\n"
+           "leak:libglib-2.0\n"
+           "leak:libEGL\n"
+           "leak:libGLX\n"
+           "leak:libgallium\n";
+}
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=1:strict_string_checks=1";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}

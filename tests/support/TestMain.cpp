@@ -1,0 +1,25 @@
+#include <QApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    // Tests never need a display; a developer may still choose a platform by setting it.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Texts are checked in English whatever the machine's language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    testing::InitGoogleTest(&argc, argv);
+
+    // Listing the tests (done at build time) needs no application object.
+    std::unique_ptr<QApplication> app;
+    if (!testing::GTEST_FLAG(list_tests))
+        app = std::make_unique<QApplication>(argc, argv);
+    return RUN_ALL_TESTS();
+}
