@@ -1,0 +1,1 @@
+// Anchor of the volume library; its sources are listed by src/volumes and src/platform.
