@@ -2,6 +2,9 @@
 
 #include "catalog/Connection.h"
 #include "catalog/Drive.h"
+#include "catalog/DriveDetails.h"
+#include "catalog/DriveGroup.h"
+#include "catalog/EntryScope.h"
 #include "platform/SerialQueue.h"
 
 #include <QString>
@@ -12,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+struct MountedVolume;
 
 // A catalog folder that could not be created.
 class FileSystemError : public std::runtime_error {
@@ -57,6 +62,57 @@ public:
 
     // The stored text of a meta key; absent for no row or any failure.
     std::optional<std::string> metaValue(const std::string& key);
+
+    // --- drive rows ---
+
+    // Adds the volume as a drive (taking it off the ignored list) and gives the drive's id; a
+    // volume already in the archive gives its existing id and changes nothing else.
+    int64_t addDrive(const MountedVolume& volume, std::optional<Manufacturer> manufacturer,
+                     const std::optional<DriveDetails>& details);
+    // Follows a known drive's volume on mount: name, sizes and file system always; brand and
+    // model only where missing; kind and icon only where not chosen by hand.
+    void refreshDrive(int64_t driveId, const MountedVolume& volume);
+    void updateDrive(int64_t driveId, const std::string& label, const std::string& note, DriveKind kind);
+    // A new brand resets an icon that was not chosen by hand to the brand's own.
+    void setManufacturer(int64_t driveId, std::optional<Manufacturer> manufacturer);
+    void setIconStyle(int64_t driveId, IconStyle style);
+    void setColor(int64_t driveId, const std::optional<std::string>& color);
+    void setPurchaseDate(int64_t driveId, std::optional<Date> date);
+    void setAgeNotified(int64_t driveId, int years);
+    void setGroup(int64_t driveId, std::optional<int64_t> groupId);
+    void setTimeMachineNotice(int64_t driveId, const std::string& key);
+
+    // --- groups, ignored volumes and meta values ---
+
+    std::vector<DriveGroup> groups();
+    int64_t createGroup(const std::string& name);
+    void renameGroup(int64_t groupId, const std::string& name);
+    // The group's drives move to the main section.
+    void deleteGroup(int64_t groupId);
+    void reorderGroups(const std::vector<int64_t>& groupIds);
+    void reorderDrives(const std::vector<int64_t>& driveIds);
+    void setMetaValue(const std::string& key, const std::string& value);
+    std::vector<std::string> ignoredVolumes();
+    void ignoreVolume(const MountedVolume& volume);
+    void clearIgnoredVolumes();
+
+    // --- snapshots and deletion ---
+
+    // Rows per deletion statement: bounds each block on the queue and the growth of the log.
+    static constexpr int deleteChunkRows = 20000;
+
+    // Deletes at most deleteChunkRows entries of `scope`; gives how many. On the queue only.
+    int64_t deleteEntriesChunk(const EntryScope& scope);
+    // Deletes every entry of `scope`, one chunk per block on the queue so other catalog work
+    // interleaves. Gives false when a chunk failed (the error is dropped).
+    bool deleteEntriesInChunks(const EntryScope& scope);
+    // Start-up clean-up: rows of other snapshots than a drive's current one, then the entries of
+    // removed drives. Never fails.
+    void removeStaleSnapshots();
+    // Removes the drive row and marks its entries for deletion, in one transaction.
+    void deleteDrive(int64_t driveId);
+    // Deletes the entries of every marked drive; a mark stays until its entries are gone.
+    void processPendingDeletes();
 
     // --- for code already running on the queue ---
 
