@@ -327,3 +327,30 @@ TEST(MountedVolume, ATimeMachineMarkerOnAMountedVolume)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MountedVolume, BrandsAndKindsOfTheFixtureDevices)
+{
+    Machine machine;
+    struct Case {
+        const char* mountPoint;
+        std::optional<Manufacturer> manufacturer;
+        std::optional<DriveKind> kind;
+    };
+    const Case cases[] = {
+        {"/media/u/T7 Shield", Manufacturer::samsung, DriveKind::ssd},
+        {"/media/u/WD Elements", Manufacturer::westernDigital, DriveKind::hdd},
+        {"/media/u/Secret", Manufacturer::sandisk, DriveKind::ssd},
+        {"/media/u/EOS_DIGITAL", std::nullopt, DriveKind::ssd}, // a removable medium without a stated kind
+        {"/media/u/Installer", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto v = MountedVolume::describe(c.mountPoint, machine.probe);
+        ASSERT_TRUE(v) << c.mountPoint;
+        EXPECT_EQ(v->manufacturer, c.manufacturer) << c.mountPoint;
+        EXPECT_EQ(v->detectedKind, c.kind) << c.mountPoint;
+    }
+}
+
+} // namespace
