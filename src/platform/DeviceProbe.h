@@ -39,7 +39,7 @@ struct BlockDeviceFacts {
     bool removable = false; // the medium can leave the drive (card readers, some sticks)
     bool isLoop = false; // a disk image attached through a loop device
     bool isEncrypted = false; // the volume sits on dm-crypt
-    std::string vendor; // SCSI vendor, with the padding the device reported
+    std::string vendor; // SCSI vendor, without its padding
     std::string model; // SCSI, NVMe or memory-card model
     std::optional<std::string> interconnect; // "USB", "SATA", "PCI-Express", "Secure Digital", "Virtual Interface"
     std::optional<DriveKind> mediumKind; // only when the device itself tells
