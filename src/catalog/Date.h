@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <functional>
 
@@ -12,7 +11,12 @@ struct Date {
     // Earlier than any date a file can carry: 1 January of the year 1.
     static constexpr Date distantPast() { return Date{-62135769600.0}; }
 
-    friend constexpr auto operator<=>(const Date&, const Date&) = default;
+    // Written out rather than defaulted through <=>: moc cannot read the <compare> header.
+    friend constexpr bool operator==(const Date&, const Date&) = default;
+    friend constexpr bool operator<(const Date& a, const Date& b) { return a.secondsSince1970 < b.secondsSince1970; }
+    friend constexpr bool operator>(const Date& a, const Date& b) { return b < a; }
+    friend constexpr bool operator<=(const Date& a, const Date& b) { return !(b < a); }
+    friend constexpr bool operator>=(const Date& a, const Date& b) { return !(a < b); }
 };
 
 template <>

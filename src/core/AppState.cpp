@@ -1,0 +1,258 @@
+#include "core/AppState.h"
+
+#include "catalog/Database.h"
+#include "core/Clock.h"
+#include "core/NaturalOrder.h"
+#include "core/Scheduler.h"
+#include "core/VolumeAccess.h"
+#include "core/VolumeEvents.h"
+#include "platform/Settings.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <thread>
+
+namespace {
+
+QString describe(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DBError*>(&e))
+        return db->errorDescription();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+struct AppState::BackgroundCleanup {
+    std::jthread thread;
+};
+
+AppState::AppState(Services services, PendingOperations pending, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_pending(std::move(pending))
+{
+    startUp();
+}
+
+AppState::~AppState() = default;
+
+int64_t AppState::parseMainGroupIndex(const std::optional<std::string>& stored)
+{
+    constexpr int64_t last = std::numeric_limits<int64_t>::max();
+    if (!stored || stored->empty())
+        return last;
+    std::string_view text = *stored;
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return last;
+    // Parsed with its sign so the most negative value stays in range.
+    const std::string signedText = (negative ? "-" : "") + std::string(text);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), value);
+    if (error != std::errc() || end != signedText.data() + signedText.size())
+        return last;
+    return value;
+}
+
+void AppState::startUp()
+{
+    Database& db = m_services.db;
+    const std::optional<std::string> name = db.metaValue("mainGroupName");
+    m_mainGroupName = name ? QString::fromStdString(*name) : QStringLiteral("MAIN");
+    m_mainGroupIndex = parseMainGroupIndex(db.metaValue("mainGroupIndex"));
+
+    m_services.access.restoreThumbsLocation();
+
+    // Stale rows are invisible to every reader, and a new drive never reuses an id whose rows
+    // remain, so their deletion need not hold up the window.
+    m_cleanup = std::make_unique<BackgroundCleanup>(std::jthread([&db] { db.removeStaleSnapshots(); }));
+
+    try {
+        const std::vector<std::string> ignored = db.ignoredVolumes();
+        m_ignored = std::set<std::string>(ignored.begin(), ignored.end());
+    } catch (const DBError&) {
+        m_ignored.clear();
+    }
+
+    reloadDrives();
+    reloadGroups();
+
+    QPointer<AppState> self(this);
+    m_services.watcher.setHandlers(
+        [self](const MountedVolume& volume, bool initial) {
+            if (self)
+                self->handleMount(volume, initial);
+        },
+        [self](const std::string& mountPoint) {
+            if (self)
+                self->handleUnmount(mountPoint);
+        });
+    m_services.watcher.start();
+
+    m_services.scheduler.after(3000, this, [this] { checkDriveAges(); });
+    m_services.scheduler.every(3600 * 1000, this, [this] { checkDriveAges(); });
+}
+
+// --- setters of the views ---
+
+void AppState::setErrorMessage(std::optional<QString> message) { assign(m_errorMessage, std::move(message), &AppState::errorMessageChanged); }
+void AppState::setIgnored(std::set<std::string> ignored) { assign(m_ignored, std::move(ignored), &AppState::ignoredChanged); }
+void AppState::setSelection(std::optional<SidebarItem> selection) { assign(m_selection, selection, &AppState::selectionChanged); }
+void AppState::setSelectedDrives(std::set<int64_t> drives) { assign(m_selectedDrives, std::move(drives), &AppState::selectedDrivesChanged); }
+void AppState::setSearchText(QString text) { assign(m_searchText, std::move(text), &AppState::searchTextChanged); }
+void AppState::setSearchAllDrives(bool all) { assign(m_searchAllDrives, all, &AppState::searchAllDrivesChanged); }
+void AppState::setGroupEditorName(QString name) { assign(m_groupEditorName, std::move(name), &AppState::groupEditorNameChanged); }
+void AppState::setGroupEditorShown(bool shown) { assign(m_groupEditorShown, shown, &AppState::groupEditorShownChanged); }
+void AppState::setGroupToDelete(std::optional<DriveGroup> group) { assign(m_groupToDelete, std::move(group), &AppState::groupToDeleteChanged); }
+void AppState::setNoteDrive(std::optional<Drive> drive) { assign(m_noteDrive, std::move(drive), &AppState::noteDriveChanged); }
+void AppState::setNoteDraft(QString draft) { assign(m_noteDraft, std::move(draft), &AppState::noteDraftChanged); }
+void AppState::setThumbNotice(std::optional<QString> notice) { assign(m_thumbNotice, std::move(notice), &AppState::thumbNoticeChanged); }
+void AppState::setReveal(std::optional<RevealRequest> request) { assign(m_reveal, request, &AppState::revealChanged); }
+void AppState::setSettingsDrive(std::optional<Drive> drive) { assign(m_settingsDrive, std::move(drive), &AppState::settingsDriveChanged); }
+void AppState::setSectionDrag(std::optional<SectionDrag> drag) { assign(m_sectionDrag, drag, &AppState::sectionDragChanged); }
+void AppState::setSectionDropTarget(std::optional<SectionDropTarget> target) { assign(m_sectionDropTarget, target, &AppState::sectionDropTargetChanged); }
+
+// --- reloads ---
+
+void AppState::reloadDrives()
+{
+    try {
+        assign(m_drives, m_services.db.drives(), &AppState::drivesChanged);
+    } catch (const std::exception& e) {
+        setErrorMessage(describe(e));
+    }
+}
+
+void AppState::reloadGroups()
+{
+    try {
+        assign(m_groups, m_services.db.groups(), &AppState::groupsChanged);
+    } catch (const std::exception& e) {
+        setErrorMessage(describe(e));
+    }
+}
+
+void AppState::startGroupEditor(std::vector<int64_t> driveIds)
+{
+    m_groupEditorTarget.reset();
+    m_groupEditorAssign = std::move(driveIds);
+    setGroupEditorName(QString());
+    setGroupEditorShown(true);
+}
+
+// --- lookups ---
+
+std::optional<Drive> AppState::drive(int64_t id) const
+{
+    const auto it = std::find_if(m_drives.begin(), m_drives.end(), [&](const Drive& d) { return d.id == id; });
+    return it == m_drives.end() ? std::nullopt : std::optional<Drive>(*it);
+}
+
+std::optional<MountedVolume> AppState::mountedVolume(const Drive& drive) const
+{
+    const auto it = m_mounted.find(drive.volumeUUID);
+    return it == m_mounted.end() ? std::nullopt : std::optional<MountedVolume>(it->second);
+}
+
+bool AppState::isConnected(const Drive& drive) const
+{
+    return m_mounted.contains(drive.volumeUUID);
+}
+
+bool AppState::isScanning(const Drive& drive) const
+{
+    return m_scans.contains(drive.id);
+}
+
+bool AppState::hasActiveTask(const Drive& drive) const
+{
+    return m_scans.contains(drive.id) || m_thumbJobs.contains(drive.id);
+}
+
+std::optional<int64_t> AppState::searchScopeDriveId() const
+{
+    if (m_selection && m_selection->isDrive() && !m_searchAllDrives)
+        return m_selection->driveId();
+    return std::nullopt;
+}
+
+std::vector<MountedVolume> AppState::unarchivedVolumes() const
+{
+    std::set<std::string> archived;
+    for (const Drive& d : m_drives)
+        archived.insert(d.volumeUUID);
+    std::vector<MountedVolume> list;
+    for (const auto& [uuid, volume] : m_mounted) {
+        if (!archived.contains(uuid))
+            list.push_back(volume);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const MountedVolume& a, const MountedVolume& b) {
+        return naturalCompare(QString::fromUtf8(a.name), QString::fromUtf8(b.name)) < 0;
+    });
+    return list;
+}
+
+std::vector<MountedVolume> AppState::visibleUnarchivedVolumes() const
+{
+    std::vector<MountedVolume> list = unarchivedVolumes();
+    std::erase_if(list, [&](const MountedVolume& v) { return v.isDiskImage || m_ignored.contains(v.uuid); });
+    return list;
+}
+
+std::vector<Drive> AppState::drivesInSection(std::optional<int64_t> groupId) const
+{
+    std::vector<Drive> list;
+    for (const Drive& d : m_drives) {
+        if (d.groupId == groupId)
+            list.push_back(d);
+    }
+    if (m_services.settings.boolean(QStringLiteral("connectedFirst"), false))
+        std::stable_partition(list.begin(), list.end(), [&](const Drive& d) { return isConnected(d); });
+    return list;
+}
+
+// --- operations filled in by the scan, prompt, age and thumbnail work ---
+
+void AppState::startScan(int64_t driveId, bool mayAskForAccess)
+{
+    if (m_pending.startScan)
+        m_pending.startScan(driveId, mayAskForAccess);
+}
+
+void AppState::cancelScan(int64_t driveId)
+{
+    if (m_pending.cancelScan)
+        m_pending.cancelScan(driveId);
+}
+
+void AppState::processPromptQueue()
+{
+    if (m_pending.processPromptQueue)
+        m_pending.processPromptQueue();
+}
+
+void AppState::checkDriveAges()
+{
+    if (m_pending.checkDriveAges)
+        m_pending.checkDriveAges();
+}
+
+void AppState::startThumbnails(int64_t driveId)
+{
+    if (m_pending.startThumbnails)
+        m_pending.startThumbnails(driveId);
+}
+
+void AppState::stopThumbnails(int64_t driveId)
+{
+    if (m_pending.stopThumbnails)
+        m_pending.stopThumbnails(driveId);
+}

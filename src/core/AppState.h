@@ -1,0 +1,251 @@
+#pragma once
+
+#include "catalog/BrowseSpot.h"
+#include "catalog/Drive.h"
+#include "catalog/DriveGroup.h"
+#include "catalog/Duplicates.h"
+#include "catalog/FileTypeTotal.h"
+#include "catalog/RevealRequest.h"
+#include "catalog/ScanProgress.h"
+#include "catalog/SharedItem.h"
+#include "catalog/SidebarItem.h"
+#include "core/SectionDrag.h"
+#include "core/TaskKey.h"
+#include "thumbnails/ThumbnailJobProgress.h"
+#include "volumes/MountedVolume.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Clock;
+class Database;
+class Scheduler;
+class Settings;
+class UserPrompts;
+class VolumeAccess;
+class VolumeEvents;
+
+// The coordinator: owns what the views show and the operations they call. Confined to the main
+// thread; background work reports back by hopping to it. Every observable property has a getter
+// and a change signal emitted after the value is stored, and every change also emits changed().
+class AppState final : public QObject {
+    Q_OBJECT
+public:
+    // The services the coordinator works with; the application passes the real ones, tests fakes.
+    struct Services {
+        Database& db;
+        VolumeEvents& watcher;
+        VolumeAccess& access;
+        UserPrompts& prompts;
+        Scheduler& scheduler;
+        const Clock& clock;
+        Settings& settings;
+    };
+
+    // Lets tests see the operations above being asked for until their own work fills them in.
+    struct PendingOperations {
+        std::function<void(int64_t driveId, bool mayAskForAccess)> startScan;
+        std::function<void(int64_t driveId)> cancelScan;
+        std::function<void()> processPromptQueue;
+        std::function<void()> checkDriveAges;
+        std::function<void(int64_t driveId)> startThumbnails;
+        std::function<void(int64_t driveId)> stopThumbnails;
+    };
+    explicit AppState(Services services, PendingOperations pending = {}, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // --- observable state ---
+    const std::vector<Drive>& drives() const { return m_drives; }
+    const std::map<std::string, MountedVolume>& mounted() const { return m_mounted; }
+    const std::map<int64_t, ScanProgress>& scans() const { return m_scans; }
+    const std::set<std::string>& ignored() const { return m_ignored; }
+    const std::vector<DriveGroup>& groups() const { return m_groups; }
+    bool groupEditorShown() const { return m_groupEditorShown; }
+    const QString& groupEditorName() const { return m_groupEditorName; }
+    const std::set<int64_t>& selectedDrives() const { return m_selectedDrives; }
+    const std::optional<DriveGroup>& groupToDelete() const { return m_groupToDelete; }
+    const std::optional<SidebarItem>& selection() const { return m_selection; }
+    const QString& searchText() const { return m_searchText; }
+    bool searchAllDrives() const { return m_searchAllDrives; }
+    const std::optional<RevealRequest>& reveal() const { return m_reveal; }
+    const std::optional<Drive>& settingsDrive() const { return m_settingsDrive; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const std::optional<DuplicateSummary>& duplicates() const { return m_duplicates; }
+    bool duplicatesLoading() const { return m_duplicatesLoading; }
+    const std::optional<std::vector<SharedItem>>& sharedCopies() const { return m_sharedCopies; }
+    const std::map<int64_t, ThumbnailJobProgress>& thumbJobs() const { return m_thumbJobs; }
+    const std::optional<QString>& thumbNotice() const { return m_thumbNotice; }
+    int thumbsVersion() const { return m_thumbsVersion; }
+    const std::map<TaskKey, TaskOutcome>& finishedTasks() const { return m_finishedTasks; }
+    const std::optional<std::vector<FileTypeTotal>>& fileTypes() const { return m_fileTypes; }
+    const std::optional<std::vector<int64_t>>& driveDrag() const { return m_driveDrag; }
+    const std::optional<Drive>& noteDrive() const { return m_noteDrive; }
+    const QString& noteDraft() const { return m_noteDraft; }
+    const QString& mainGroupName() const { return m_mainGroupName; }
+    int64_t mainGroupIndex() const { return m_mainGroupIndex; }
+    const std::optional<SectionDrag>& sectionDrag() const { return m_sectionDrag; }
+    const std::optional<SectionDropTarget>& sectionDropTarget() const { return m_sectionDropTarget; }
+
+    // --- state the views write ---
+    void setErrorMessage(std::optional<QString> message);
+    void setIgnored(std::set<std::string> ignored);
+    void setSelection(std::optional<SidebarItem> selection);
+    void setSelectedDrives(std::set<int64_t> drives);
+    void setSearchText(QString text);
+    void setSearchAllDrives(bool all);
+    void setGroupEditorName(QString name);
+    void setGroupEditorShown(bool shown);
+    void setGroupToDelete(std::optional<DriveGroup> group);
+    void setNoteDrive(std::optional<Drive> drive);
+    void setNoteDraft(QString draft);
+    void setThumbNotice(std::optional<QString> notice);
+    void setReveal(std::optional<RevealRequest> request);
+    void setSettingsDrive(std::optional<Drive> drive);
+    void setSectionDrag(std::optional<SectionDrag> drag);
+    void setSectionDropTarget(std::optional<SectionDropTarget> target);
+
+    // Unobserved state the views keep here.
+    std::map<int64_t, BrowseSpot>& browseSpots() { return m_browseSpots; }
+    std::map<int64_t, std::vector<FileTypeTotal>>& driveFileTypes() { return m_driveFileTypes; }
+    const std::vector<MountedVolume>& promptQueue() const { return m_promptQueue; }
+    const std::optional<int64_t>& groupEditorTarget() const { return m_groupEditorTarget; }
+    const std::vector<int64_t>& groupEditorAssign() const { return m_groupEditorAssign; }
+
+    // --- reloads and lookups ---
+    void reloadDrives();
+    void reloadGroups();
+    void startGroupEditor(std::vector<int64_t> driveIds);
+
+    std::optional<Drive> drive(int64_t id) const;
+    std::optional<MountedVolume> mountedVolume(const Drive& drive) const;
+    bool isConnected(const Drive& drive) const;
+    bool isScanning(const Drive& drive) const;
+    bool hasActiveTask(const Drive& drive) const;
+    std::optional<int64_t> searchScopeDriveId() const;
+    std::vector<MountedVolume> unarchivedVolumes() const;
+    std::vector<MountedVolume> visibleUnarchivedVolumes() const;
+    std::vector<Drive> drivesInSection(std::optional<int64_t> groupId) const;
+
+    // --- mounts ---
+    void handleMount(const MountedVolume& volume, bool initial);
+    void handleUnmount(const std::string& mountPoint);
+
+    // --- operations whose bodies belong to the scan, prompt, age and thumbnail work ---
+    void startScan(int64_t driveId, bool mayAskForAccess);
+    void cancelScan(int64_t driveId);
+    void processPromptQueue();
+    void checkDriveAges();
+    void startThumbnails(int64_t driveId);
+    void stopThumbnails(int64_t driveId);
+    bool hasScanTask(int64_t driveId) const { return m_scanTasks.contains(driveId); }
+
+    // Registers a running scan task of a drive (until the scan lifecycle keeps real ones).
+    void registerScanTask(int64_t driveId) { m_scanTasks.insert(driveId); }
+
+    // Reads the stored position of the main section: an optional sign and digits within range;
+    // anything else puts the section last.
+    static int64_t parseMainGroupIndex(const std::optional<std::string>& stored);
+
+signals:
+    void changed();
+    void drivesChanged();
+    void mountedChanged();
+    void scansChanged();
+    void ignoredChanged();
+    void groupsChanged();
+    void groupEditorShownChanged();
+    void groupEditorNameChanged();
+    void selectedDrivesChanged();
+    void groupToDeleteChanged();
+    void selectionChanged();
+    void searchTextChanged();
+    void searchAllDrivesChanged();
+    void revealChanged();
+    void settingsDriveChanged();
+    void errorMessageChanged();
+    void duplicatesChanged();
+    void duplicatesLoadingChanged();
+    void sharedCopiesChanged();
+    void thumbJobsChanged();
+    void thumbNoticeChanged();
+    void thumbsVersionChanged();
+    void finishedTasksChanged();
+    void fileTypesChanged();
+    void driveDragChanged();
+    void noteDriveChanged();
+    void noteDraftChanged();
+    void mainGroupNameChanged();
+    void mainGroupIndexChanged();
+    void sectionDragChanged();
+    void sectionDropTargetChanged();
+
+private:
+    template <typename T>
+    void assign(T& field, T value, void (AppState::*signal)())
+    {
+        field = std::move(value);
+        emit(this->*signal)();
+        emit changed();
+    }
+    void startUp();
+
+    Services m_services;
+
+    std::vector<Drive> m_drives;
+    std::map<std::string, MountedVolume> m_mounted;
+    std::map<int64_t, ScanProgress> m_scans;
+    std::set<std::string> m_ignored;
+    std::vector<DriveGroup> m_groups;
+    bool m_groupEditorShown = false;
+    QString m_groupEditorName;
+    std::optional<int64_t> m_groupEditorTarget;
+    std::vector<int64_t> m_groupEditorAssign;
+    std::set<int64_t> m_selectedDrives;
+    std::optional<DriveGroup> m_groupToDelete;
+    std::optional<SidebarItem> m_selection = SidebarItem::overview();
+    QString m_searchText;
+    bool m_searchAllDrives = false;
+    std::optional<RevealRequest> m_reveal;
+    std::optional<Drive> m_settingsDrive;
+    std::optional<QString> m_errorMessage;
+    std::optional<DuplicateSummary> m_duplicates;
+    bool m_duplicatesLoading = false;
+    std::optional<std::vector<SharedItem>> m_sharedCopies;
+    std::set<int64_t> m_scanTasks;
+    std::vector<MountedVolume> m_promptQueue;
+    bool m_isPrompting = false;
+    std::map<int64_t, ThumbnailJobProgress> m_thumbJobs;
+    std::map<int64_t, Date> m_thumbStarted;
+    std::optional<QString> m_thumbNotice;
+    int m_thumbsVersion = 0;
+    std::map<TaskKey, TaskOutcome> m_finishedTasks;
+    std::map<int64_t, BrowseSpot> m_browseSpots;
+    bool m_showingAgeAlert = false;
+    std::optional<std::vector<FileTypeTotal>> m_fileTypes;
+    std::map<int64_t, std::vector<FileTypeTotal>> m_driveFileTypes;
+    std::optional<std::vector<int64_t>> m_driveDrag;
+    int m_driveDragToken = 0;
+    bool m_driveDragMoved = false;
+    std::optional<Drive> m_noteDrive;
+    QString m_noteDraft;
+    QString m_mainGroupName;
+    int64_t m_mainGroupIndex = 0;
+    std::optional<SectionDrag> m_sectionDrag;
+    std::optional<SectionDropTarget> m_sectionDropTarget;
+    int m_sectionDragToken = 0;
+
+    PendingOperations m_pending;
+    // Deletes stale rows in the background after start-up; readers never see them meanwhile.
+    // (Held through a pointer: the thread header is more than moc can parse.)
+    struct BackgroundCleanup;
+    std::unique_ptr<BackgroundCleanup> m_cleanup;
+};
