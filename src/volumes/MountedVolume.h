@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class DeviceProbe;
+
 // One external volume that is mounted right now, with what was detected about its device.
 // Names and paths are the bytes the system reported.
 struct MountedVolume {
@@ -31,6 +33,14 @@ struct MountedVolume {
     bool kindReported = false;
 
     const std::string& id() const { return uuid; }
+
+    // The description of the volume mounted at `mountPoint`; none when that mount is not a volume
+    // or its file system cannot be asked for its size.
+    static std::optional<MountedVolume> describe(const std::string& mountPoint, const DeviceProbe& probe);
+    // The volumes mounted now, in mount-table order.
+    static std::vector<MountedVolume> current(const DeviceProbe& probe);
+    // Whether the volume's root folder holds a Time Machine backup.
+    static bool isTimeMachineVolume(const std::string& rootFolder);
 
     // The brand from the names found for the device and its USB vendor id.
     static std::optional<Manufacturer> detectManufacturer(const std::vector<std::string>& names,

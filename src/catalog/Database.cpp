@@ -1,0 +1,274 @@
+#include "catalog/Database.h"
+
+#include "volumes/MountedVolume.h"
+
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const setupScript =
+    "PRAGMA journal_mode=WAL;"
+    "PRAGMA synchronous=NORMAL;"
+    "CREATE TABLE IF NOT EXISTS drives("
+    "id INTEGER PRIMARY KEY, "
+    "volume_uuid TEXT UNIQUE NOT NULL, "
+    "name TEXT NOT NULL, "
+    "label TEXT NOT NULL DEFAULT '', "
+    "note TEXT NOT NULL DEFAULT '', "
+    "kind TEXT NOT NULL, "
+    "capacity INTEGER NOT NULL DEFAULT 0, "
+    "used INTEGER NOT NULL DEFAULT 0, "
+    "filesystem TEXT NOT NULL DEFAULT '', "
+    "added_at REAL NOT NULL, "
+    "last_scan_at REAL, "
+    "file_count INTEGER NOT NULL DEFAULT 0, "
+    "folder_count INTEGER NOT NULL DEFAULT 0, "
+    "total_size INTEGER NOT NULL DEFAULT 0, "
+    "snapshot INTEGER NOT NULL DEFAULT 0, "
+    "root_id INTEGER);"
+    "CREATE TABLE IF NOT EXISTS entries("
+    "id INTEGER PRIMARY KEY, "
+    "drive_id INTEGER NOT NULL, "
+    "snapshot INTEGER NOT NULL, "
+    "parent_id INTEGER, "
+    "name TEXT NOT NULL, "
+    "is_dir INTEGER NOT NULL, "
+    "size INTEGER NOT NULL DEFAULT 0, "
+    "item_count INTEGER NOT NULL DEFAULT 0, "
+    "created REAL, "
+    "modified REAL, "
+    "uti TEXT, "
+    "kind_desc TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX IF NOT EXISTS idx_entries_parent ON entries(parent_id);"
+    "CREATE INDEX IF NOT EXISTS idx_entries_drive ON entries(drive_id, snapshot);"
+    "CREATE TABLE IF NOT EXISTS ignored_volumes(volume_uuid TEXT PRIMARY KEY, name TEXT);"
+    "CREATE TABLE IF NOT EXISTS pending_deletes(drive_id INTEGER PRIMARY KEY);"
+    "CREATE TABLE IF NOT EXISTS drive_groups(id INTEGER PRIMARY KEY, name TEXT NOT NULL, sort INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+
+// Columns added to drives after the first release, in the order they were added.
+struct MigratedColumn {
+    const char* name;
+    const char* declaration;
+};
+const MigratedColumn migratedColumns[] = {
+    {"manufacturer", "TEXT"},
+    {"model", "TEXT NOT NULL DEFAULT ''"},
+    {"icon_style", "TEXT NOT NULL DEFAULT 'auto'"},
+    {"color", "TEXT"},
+    {"group_id", "INTEGER"},
+    {"tm_notice", "TEXT NOT NULL DEFAULT ''"},
+    {"kind_manual", "INTEGER NOT NULL DEFAULT 0"},
+    {"icon_manual", "INTEGER NOT NULL DEFAULT 0"},
+    {"sort_index", "INTEGER NOT NULL DEFAULT 0"},
+    {"purchased_at", "REAL"},
+    {"age_notified", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+// The catalog holds the user's whole archive: a new folder is the user's alone from the start,
+// an existing one is made so (a failure there is not worth stopping for).
+void prepareFolder(const std::string& folder)
+{
+    const std::filesystem::path path = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    std::error_code ec;
+    if (path.has_parent_path() && path.parent_path() != path) {
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec)
+            throw FileSystemError("The folder “" + path.parent_path().string() + "” couldn't be created: " + ec.message());
+    }
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        throw FileSystemError("The folder “" + path.string() + "” couldn't be created: " + std::strerror(errno));
+    ::chmod(path.c_str(), 0700);
+}
+
+std::mutex g_hookMutex;
+Database::FatalStopHook g_fatalStopHook;
+
+} // namespace
+
+std::string Database::directory()
+{
+    if (const char* dir = std::getenv("CAIRNKEEPER_DB_DIR"))
+        return dir;
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Cairnkeeper"))
+        .toStdString();
+}
+
+void Database::setFatalStopHook(FatalStopHook hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_fatalStopHook = std::move(hook);
+}
+
+[[noreturn]] static void stopForCatalog(const QString& description)
+{
+    const QString message = QStringLiteral("Cairnkeeper could not open its catalog: ") + description;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    Database::FatalStopHook hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_fatalStopHook;
+    }
+    if (hook)
+        hook(message);
+    std::exit(EXIT_FAILURE);
+}
+
+Database& Database::shared()
+{
+    static Database* instance = [] {
+        try {
+            return open(directory()).release();
+        } catch (const DBError& e) {
+            stopForCatalog(e.errorDescription());
+        } catch (const std::exception& e) {
+            stopForCatalog(QString::fromUtf8(e.what()));
+        }
+    }();
+    return *instance;
+}
+
+Database::Database(std::string folder)
+    : m_folder(std::move(folder))
+    , m_queue(std::make_unique<SerialQueue>("Cairnkeeper.database"))
+{
+}
+
+Database::~Database()
+{
+    // Let queued work finish while the connection still exists.
+    m_queue.reset();
+}
+
+std::unique_ptr<Database> Database::open(const std::string& folder)
+{
+    std::unique_ptr<Database> db(new Database(folder));
+    prepareFolder(folder);
+    const std::string file = (std::filesystem::path(folder.empty() ? "." : folder) / "catalog.sqlite").string();
+    db->m_queue->sync([&] {
+        db->m_conn = std::make_unique<Connection>(file);
+        db->m_conn->exec(setupScript);
+        db->migrateColumns();
+        db->migrateDefaultIcons();
+    });
+    return db;
+}
+
+void Database::requireQueue() const
+{
+    if (!m_queue->isCurrent())
+        throw std::logic_error("catalog connection used outside the catalog queue");
+}
+
+void Database::migrateColumns()
+{
+    std::set<std::string> existing;
+    m_conn->query("PRAGMA table_info(drives)", {}, [&](const Row& row) { existing.insert(row.text(1)); });
+    for (const MigratedColumn& column : migratedColumns) {
+        if (!existing.contains(column.name))
+            m_conn->exec(std::string("ALTER TABLE drives ADD COLUMN ") + column.name + " " + column.declaration);
+    }
+}
+
+// Drives added before brands had their own pictures were drawn by kind alone; give them their
+// brand's standard picture once.
+void Database::migrateDefaultIcons()
+{
+    bool done = false;
+    m_conn->query("SELECT value FROM meta WHERE key='iconDefaults13'", {}, [&](const Row&) { done = true; });
+    if (done)
+        return;
+
+    struct Candidate {
+        int64_t id;
+        std::optional<Manufacturer> manufacturer;
+        std::optional<DriveKind> kind;
+    };
+    std::vector<Candidate> candidates;
+    m_conn->query("SELECT id, manufacturer, kind FROM drives WHERE icon_style='auto' AND manufacturer IS NOT NULL", {},
+                  [&](const Row& row) {
+                      candidates.push_back(
+                          {row.int64(0), Manufacturer::fromRawValue(row.text(1)), DriveKind::fromRawValue(row.text(2))});
+                  });
+    for (const Candidate& c : candidates) {
+        if (!c.manufacturer)
+            continue;
+        const IconStyle icon = MountedVolume::defaultIcon(c.manufacturer, c.kind);
+        if (icon != IconStyle::auto_)
+            m_conn->run("UPDATE drives SET icon_style=? WHERE id=?", {std::string(icon.rawValue()), c.id});
+    }
+    m_conn->exec("INSERT OR REPLACE INTO meta(key, value) VALUES('iconDefaults13', '1')");
+}
+
+Drive Database::readDrive(const Row& row)
+{
+    const auto optionalDate = [&](int column) -> std::optional<Date> {
+        if (row.isNull(column))
+            return std::nullopt;
+        return Date{row.real(column)};
+    };
+    Drive d;
+    d.id = row.int64(0);
+    d.volumeUUID = row.text(1);
+    d.name = row.text(2);
+    d.label = row.text(3);
+    d.note = row.text(4);
+    d.kind = DriveKind::fromStoredText(row.text(5));
+    d.capacity = row.int64(6);
+    d.used = row.int64(7);
+    d.filesystem = row.text(8);
+    d.addedAt = row.isNull(9) ? Date::now() : Date{row.real(9)};
+    d.lastScanAt = optionalDate(10);
+    d.fileCount = row.int64(11);
+    d.folderCount = row.int64(12);
+    d.totalSize = row.int64(13);
+    d.rootId = row.optionalInt64(14);
+    d.manufacturer = row.isNull(15) ? std::nullopt : Manufacturer::fromRawValue(row.text(15));
+    d.model = row.text(16);
+    d.iconStyle = IconStyle::fromStoredText(row.text(17));
+    d.color = row.optionalText(18);
+    d.groupId = row.optionalInt64(19);
+    d.tmNotice = row.text(20);
+    d.purchasedAt = optionalDate(21);
+    d.ageNotified = static_cast<int>(row.int64(22));
+    return d;
+}
+
+std::vector<Drive> Database::drives()
+{
+    return m_queue->sync([&] {
+        std::vector<Drive> list;
+        m_conn->query(std::string("SELECT ") + driveColumns +
+                          " FROM drives ORDER BY sort_index, COALESCE(NULLIF(label,''), name) COLLATE NOCASE",
+                      {}, [&](const Row& row) { list.push_back(readDrive(row)); });
+        return list;
+    });
+}
+
+std::optional<std::string> Database::readMetaValue(const std::string& key)
+{
+    try {
+        std::optional<std::string> value;
+        m_conn->query("SELECT value FROM meta WHERE key=?", {key}, [&](const Row& row) {
+            if (!value)
+                value = row.text(0);
+        });
+        return value;
+    } catch (const DBError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> Database::metaValue(const std::string& key)
+{
+    return m_queue->sync([&] { return readMetaValue(key); });
+}

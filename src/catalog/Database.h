@@ -1,0 +1,170 @@
+#pragma once
+
+#include "catalog/Connection.h"
+#include "catalog/Drive.h"
+#include "catalog/DriveDetails.h"
+#include "catalog/DriveGroup.h"
+#include "catalog/EntryScope.h"
+#include "platform/SerialQueue.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct MountedVolume;
+
+// A catalog folder that could not be created.
+class FileSystemError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The archive: one SQLite file, catalog.sqlite, in the catalog folder, with one connection and
+// one serial queue ("Cairnkeeper.database") on which every operation runs. Public operations put
+// themselves on the queue, whichever thread calls; routines that work on the connection
+// directly (readDrive, transaction) run only inside such a block.
+class Database {
+public:
+    // Every reader of whole drive rows selects these 23 columns in this order.
+    static constexpr const char* driveColumns =
+        "id, volume_uuid, name, label, note, kind, capacity, used, filesystem, added_at, last_scan_at, "
+        "file_count, folder_count, total_size, root_id, manufacturer, model, icon_style, color, group_id, "
+        "tm_notice, purchased_at, age_notified";
+
+    // The catalog folder: CAIRNKEEPER_DB_DIR when set (also when empty: the current folder),
+    // else ~/.local/share/Cairnkeeper.
+    static std::string directory();
+
+    // The application's one catalog, opened on first use. When it cannot be opened the program
+    // stops with "Cairnkeeper could not open its catalog: <description>".
+    static Database& shared();
+
+    // Shows the fatal stop's message to the user before the program exits (a dialog, installed
+    // by the application); without one the message only goes to standard error.
+    using FatalStopHook = std::function<void(const QString& message)>;
+    static void setFatalStopHook(FatalStopHook hook);
+
+    // Opens (creating and migrating when needed) the catalog in `folder`. Throws DBError, or
+    // FileSystemError when the folder cannot be created.
+    static std::unique_ptr<Database> open(const std::string& folder);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // All drives in display order: the user's order, then the shown name (ASCII case folded).
+    std::vector<Drive> drives();
+
+    // The stored text of a meta key; absent for no row or any failure.
+    std::optional<std::string> metaValue(const std::string& key);
+
+    // --- drive rows ---
+
+    // Adds the volume as a drive (taking it off the ignored list) and gives the drive's id; a
+    // volume already in the archive gives its existing id and changes nothing else.
+    int64_t addDrive(const MountedVolume& volume, std::optional<Manufacturer> manufacturer,
+                     const std::optional<DriveDetails>& details);
+    // Follows a known drive's volume on mount: name, sizes and file system always; brand and
+    // model only where missing; kind and icon only where not chosen by hand.
+    void refreshDrive(int64_t driveId, const MountedVolume& volume);
+    void updateDrive(int64_t driveId, const std::string& label, const std::string& note, DriveKind kind);
+    // A new brand resets an icon that was not chosen by hand to the brand's own.
+    void setManufacturer(int64_t driveId, std::optional<Manufacturer> manufacturer);
+    void setIconStyle(int64_t driveId, IconStyle style);
+    void setColor(int64_t driveId, const std::optional<std::string>& color);
+    void setPurchaseDate(int64_t driveId, std::optional<Date> date);
+    void setAgeNotified(int64_t driveId, int years);
+    void setGroup(int64_t driveId, std::optional<int64_t> groupId);
+    void setTimeMachineNotice(int64_t driveId, const std::string& key);
+
+    // --- groups, ignored volumes and meta values ---
+
+    std::vector<DriveGroup> groups();
+    int64_t createGroup(const std::string& name);
+    void renameGroup(int64_t groupId, const std::string& name);
+    // The group's drives move to the main section.
+    void deleteGroup(int64_t groupId);
+    void reorderGroups(const std::vector<int64_t>& groupIds);
+    void reorderDrives(const std::vector<int64_t>& driveIds);
+    void setMetaValue(const std::string& key, const std::string& value);
+    std::vector<std::string> ignoredVolumes();
+    void ignoreVolume(const MountedVolume& volume);
+    void clearIgnoredVolumes();
+
+    // --- snapshots and deletion ---
+
+    // Rows per deletion statement: bounds each block on the queue and the growth of the log.
+    static constexpr int deleteChunkRows = 20000;
+
+    // Deletes at most deleteChunkRows entries of `scope`; gives how many. On the queue only.
+    int64_t deleteEntriesChunk(const EntryScope& scope);
+    // Deletes every entry of `scope`, one chunk per block on the queue so other catalog work
+    // interleaves. Gives false when a chunk failed (the error is dropped).
+    bool deleteEntriesInChunks(const EntryScope& scope);
+    // Start-up clean-up: rows of other snapshots than a drive's current one, then the entries of
+    // removed drives. Never fails.
+    void removeStaleSnapshots();
+    // Removes the drive row and marks its entries for deletion, in one transaction.
+    void deleteDrive(int64_t driveId);
+    // Deletes the entries of every marked drive; a mark stays until its entries are gone.
+    void processPendingDeletes();
+
+    // --- for code already running on the queue ---
+
+    // A row of the drive column list.
+    static Drive readDrive(const Row& row);
+
+    // Runs `body` between "BEGIN IMMEDIATE" and "COMMIT"; on failure rolls back and rethrows
+    // the body's (or the commit's) error.
+    template <typename F>
+    void transaction(F&& body)
+    {
+        requireQueue();
+        m_conn->exec("BEGIN IMMEDIATE");
+        try {
+            body();
+            m_conn->exec("COMMIT");
+        } catch (...) {
+            try {
+                m_conn->exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+
+    // The connection, for the catalog's own writers while on the queue.
+    Connection& connection()
+    {
+        requireQueue();
+        return *m_conn;
+    }
+
+    // Runs `fn` on the catalog queue and waits for it. For the catalog's own writers (the
+    // scanner); views call the operations above instead.
+    template <typename F>
+    auto sync(F&& fn)
+    {
+        return m_queue->sync(std::forward<F>(fn));
+    }
+
+    SerialQueue& queue() { return *m_queue; }
+    const std::string& folder() const { return m_folder; }
+
+private:
+    explicit Database(std::string folder);
+    void requireQueue() const;
+    void migrateColumns();
+    void migrateDefaultIcons();
+    std::optional<std::string> readMetaValue(const std::string& key);
+
+    std::string m_folder;
+    std::unique_ptr<Connection> m_conn;
+    // Declared last so it is destroyed first: its worker finishes before the connection closes.
+    std::unique_ptr<SerialQueue> m_queue;
+};

@@ -1,0 +1,89 @@
+#include "catalog/Database.h"
+
+int64_t Database::deleteEntriesChunk(const EntryScope& scope)
+{
+    requireQueue();
+    m_conn->run(std::string("DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE ") + scope.condition() +
+                    " LIMIT " + std::to_string(deleteChunkRows) + ")",
+                scope.values());
+    return m_conn->changes();
+}
+
+bool Database::deleteEntriesInChunks(const EntryScope& scope)
+{
+    for (;;) {
+        try {
+            if (m_queue->sync([&] { return deleteEntriesChunk(scope); }) == 0)
+                return true;
+        } catch (const DBError&) {
+            return false;
+        }
+    }
+}
+
+void Database::removeStaleSnapshots()
+{
+    std::vector<std::pair<int64_t, int64_t>> drives;
+    try {
+        drives = m_queue->sync([&] {
+            std::vector<std::pair<int64_t, int64_t>> list;
+            m_conn->query("SELECT id, snapshot FROM drives", {},
+                          [&](const Row& row) { list.emplace_back(row.int64(0), row.int64(1)); });
+            return list;
+        });
+    } catch (const DBError&) {
+    }
+
+    // Two probes rather than one "snapshot<>?": each side is a range the index serves, where
+    // "<>" would visit every current row of the drive.
+    const auto hasRows = [&](const EntryScope& scope) {
+        try {
+            return m_queue->sync([&] {
+                       return m_conn->scalar(std::string("SELECT 1 FROM entries WHERE ") + scope.condition() + " LIMIT 1",
+                                             scope.values());
+                   })
+                .has_value();
+        } catch (const DBError&) {
+            return false;
+        }
+    };
+    for (const auto& [driveId, snapshot] : drives) {
+        for (const EntryScope& stale : {EntryScope::before(driveId, snapshot), EntryScope::after(driveId, snapshot)}) {
+            if (hasRows(stale))
+                deleteEntriesInChunks(stale);
+        }
+    }
+    processPendingDeletes();
+}
+
+void Database::deleteDrive(int64_t driveId)
+{
+    m_queue->sync([&] {
+        transaction([&] {
+            m_conn->run("INSERT OR IGNORE INTO pending_deletes(drive_id) VALUES(?)", {driveId});
+            m_conn->run("DELETE FROM drives WHERE id=?", {driveId});
+        });
+    });
+}
+
+void Database::processPendingDeletes()
+{
+    std::vector<int64_t> marked;
+    try {
+        marked = m_queue->sync([&] {
+            std::vector<int64_t> ids;
+            m_conn->query("SELECT drive_id FROM pending_deletes", {}, [&](const Row& row) { ids.push_back(row.int64(0)); });
+            return ids;
+        });
+    } catch (const DBError&) {
+    }
+    for (int64_t driveId : marked) {
+        // A mark whose entries are not all gone stays, so a later start finishes the job.
+        if (!deleteEntriesInChunks(EntryScope::wholeDrive(driveId)))
+            continue;
+        try {
+            m_queue->sync([&] { m_conn->run("DELETE FROM pending_deletes WHERE drive_id=?", {driveId}); });
+        } catch (const DBError&) {
+        }
+    }
+}
