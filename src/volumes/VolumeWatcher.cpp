@@ -1,6 +1,6 @@
 #include "volumes/VolumeWatcher.h"
 
-#include "volumes/VolumeSource.h"
+#include "volumes/SystemVolumeSource.h"
 
 #include <map>
 
@@ -14,6 +14,11 @@ std::string deviceKey(const MountedVolume& volume)
 }
 
 } // namespace
+
+VolumeWatcher::VolumeWatcher(QObject* parent)
+    : VolumeWatcher(std::make_unique<SystemVolumeSource>(), parent)
+{
+}
 
 VolumeWatcher::VolumeWatcher(std::unique_ptr<VolumeSource> source, QObject* parent)
     : QObject(parent)

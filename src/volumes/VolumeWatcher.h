@@ -29,6 +29,8 @@ public:
     // at together once this many milliseconds passed after the first.
     static constexpr int foldMs = 40;
 
+    // Watches the volumes of the running system.
+    explicit VolumeWatcher(QObject* parent = nullptr);
     explicit VolumeWatcher(std::unique_ptr<VolumeSource> source, QObject* parent = nullptr);
     ~VolumeWatcher() override;
 
