@@ -1,6 +1,6 @@
 #include "core/AppState.h"
 
-#include "CoreFakes.h"
+#include "support/CoreFakes.h"
 #include "catalog/Database.h"
 #include "platform/Settings.h"
 

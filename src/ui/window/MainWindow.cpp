@@ -1,9 +1,13 @@
 #include "ui/window/MainWindow.h"
 
-MainWindow::MainWindow(QWidget* parent)
+#include "ui/window/ContentView.h"
+
+MainWindow::MainWindow(AppState* state, QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Cairnkeeper"));
     resize(1100, 700);
+    if (state)
+        setCentralWidget(new ContentView(*state, this));
 }

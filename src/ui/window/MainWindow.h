@@ -2,9 +2,12 @@
 
 #include <QMainWindow>
 
+class AppState;
+
 // The application's one main window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Without a coordinator the window is empty (nothing to show yet).
+    explicit MainWindow(AppState* state = nullptr, QWidget* parent = nullptr);
 };
