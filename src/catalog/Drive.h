@@ -6,6 +6,8 @@
 #include "catalog/IconStyle.h"
 #include "catalog/Manufacturer.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +40,18 @@ struct Drive {
     int ageNotified = 0;
 
     const std::string& displayName() const { return label.empty() ? name : label; }
+
+    // Bytes covered by the index: the used space before the first scan; never above capacity.
+    int64_t indexedBytes() const;
+    // Space in use that the index does not account for (trash, hidden and system files,
+    // skipped items); 0 unless it is more than 1 GB, or 1 % on drives with 100 GB in use.
+    int64_t blockedBytes() const;
+    // "2 TB · SSD · Samsung"; a card shows its medium ("SD") instead of SSD or HDD.
+    QString cardSubtitle() const;
+    // The subtitle of a drive or of a volume not in the archive yet.
+    static QString subtitle(int64_t capacity, const QString& typeLabel, std::optional<Manufacturer> manufacturer);
+    // "<first> of <second> used", each a short size text.
+    static QString usageText(int64_t first, int64_t second, int fractionDigits);
 
     friend bool operator==(const Drive&, const Drive&) = default;
 };

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <string_view>
+
+class TypeRegistry;
+
 enum class FileCategoryCase { images, videos, audio, documents, archives, other };
 
 // The six groups of files of the statistics, in the order of every list and chart.
@@ -15,4 +19,11 @@ public:
                                                              "documents", "archives", "other"};
 
     QString displayName() const;
+
+    // The category of a file from its stored type identifier alone; never fails. The extension
+    // sets come first (camera formats the type database files elsewhere), then conformance in
+    // a fixed order: images, movies, video, audio before audiovisual content, archives, disk
+    // images, documents.
+    static FileCategory classify(std::string_view identifier);
+    static FileCategory classify(std::string_view identifier, const TypeRegistry& registry);
 };

@@ -1,0 +1,55 @@
+#include "catalog/SizeFormat.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <cmath>
+
+QString SizeFormat::short_(int64_t bytes, int fractionDigits)
+{
+    const auto n = static_cast<double>(bytes);
+    double value = n / 1e3;
+    const char* unit = "KB";
+    if (bytes >= 1'000'000'000'000) {
+        value = n / 1e12;
+        unit = "TB";
+    } else if (bytes >= 1'000'000'000) {
+        value = n / 1e9;
+        unit = "GB";
+    } else if (bytes >= 1'000'000) {
+        value = n / 1e6;
+        unit = "MB";
+    }
+    return QLocale().toString(value, 'f', fractionDigits) + QLatin1Char(' ') + QLatin1String(unit);
+}
+
+QString SizeFormat::byteCount(int64_t bytes)
+{
+    if (std::llabs(bytes) < 1000) {
+        if (bytes == 1)
+            return QCoreApplication::translate("SizeFormat", "1 byte");
+        return QCoreApplication::translate("SizeFormat", "%1 bytes").arg(QLocale().toString(static_cast<qlonglong>(bytes)));
+    }
+    struct Unit {
+        double size;
+        const char* name;
+        int digits;
+    };
+    static constexpr Unit units[] = {{1e12, "TB", 2}, {1e9, "GB", 2}, {1e6, "MB", 1}, {1e3, "KB", 0}};
+    const double n = static_cast<double>(bytes);
+    for (const Unit& unit : units) {
+        if (std::fabs(n) >= unit.size) {
+            QString text = QLocale().toString(n / unit.size, 'f', unit.digits);
+            // Drop trailing zeros and a separator left alone: "2.00" → "2", "64.30" → "64.3".
+            const QString point = QLocale().decimalPoint();
+            if (unit.digits > 0) {
+                while (text.endsWith(QLatin1Char('0')))
+                    text.chop(1);
+                if (text.endsWith(point))
+                    text.chop(point.size());
+            }
+            return text + QLatin1Char(' ') + QLatin1String(unit.name);
+        }
+    }
+    return {};
+}

@@ -1,0 +1,97 @@
+#include "catalog/Drive.h"
+#include "catalog/SizeFormat.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Drive drive(int64_t capacity, int64_t used, std::optional<int64_t> totalSize)
+{
+    Drive d;
+    d.capacity = capacity;
+    d.used = used;
+    if (totalSize) {
+        d.totalSize = *totalSize;
+        d.lastScanAt = Date{1};
+    }
+    return d;
+}
+
+TEST(DriveFigures, IndexedAndBlockedBytes)
+{
+    struct Case {
+        int64_t capacity, used;
+        std::optional<int64_t> total;
+        int64_t indexed, blocked;
+    };
+    const Case cases[] = {
+        {500'000'000'000, 600'000'000'000, std::nullopt, 500'000'000'000, 0},
+        {1'000'000'000'000, 50'000'000'000, 48'999'999'999, 48'999'999'999, 1'000'000'001},
+        {1'000'000'000'000, 50'000'000'000, 49'000'000'000, 49'000'000'000, 0},
+        {1'000'000'000'000, 200'000'000'000, 197'999'999'999, 197'999'999'999, 2'000'000'001},
+        {1'000'000'000'000, 200'000'000'000, 198'000'000'000, 198'000'000'000, 0},
+        {1'000'000'000'000, 50'000'000'000, 60'000'000'000, 60'000'000'000, 0},
+        {100'000'000'000, 300'000'000'000, 10, 10, 99'999'999'990},
+    };
+    for (const Case& c : cases) {
+        const Drive d = drive(c.capacity, c.used, c.total);
+        EXPECT_EQ(d.indexedBytes(), c.indexed) << c.used << "/" << c.total.value_or(-1);
+        EXPECT_EQ(d.blockedBytes(), c.blocked) << c.used << "/" << c.total.value_or(-1);
+    }
+}
+
+class LocaleTest : public testing::Test {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
+using SizeTexts = LocaleTest;
+
+TEST_F(SizeTexts, ShortSizesKeepTheirUnitAfterRounding)
+{
+    const std::tuple<int64_t, int, const char*> cases[] = {
+        {999'999, 2, "1,000.00 KB"}, {1'000'000, 2, "1.00 MB"},        {0, 2, "0.00 KB"},
+        {-5'000, 1, "-5.0 KB"},      {1'500'000'000'000, 2, "1.50 TB"}, {2'345'000'000, 0, "2 GB"},
+    };
+    for (const auto& [bytes, digits, text] : cases)
+        EXPECT_EQ(SizeFormat::short_(bytes, digits), QString::fromUtf8(text)) << bytes;
+    EXPECT_EQ(Drive::usageText(600'000'000'000, 2'000'000'000'000, 1), QStringLiteral("600.0 GB of 2.0 TB used"));
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(SizeFormat::short_(1'500'000, 2), QStringLiteral("1,50 MB"));
+    EXPECT_EQ(SizeFormat::short_(999'999, 2), QStringLiteral("1.000,00 KB"));
+}
+
+TEST_F(SizeTexts, ByteCountsInFileManagerStyle)
+{
+    const std::pair<int64_t, const char*> cases[] = {
+        {2'000'000'000'000, "2 TB"}, {500'107'862'016, "500.11 GB"}, {64'000'000'000, "64 GB"},
+        {64'300'000, "64.3 MB"},    {12'345, "12 KB"},               {512, "512 bytes"},
+        {1, "1 byte"},              {0, "0 bytes"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(SizeFormat::byteCount(bytes), QString::fromUtf8(text)) << bytes;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(SizeFormat::byteCount(500'107'862'016), QStringLiteral("500,11 GB"));
+}
+
+using Subtitles = LocaleTest;
+
+TEST_F(Subtitles, CapacityTypeAndBrand)
+{
+    Drive d = drive(2'000'000'000'000, 0, std::nullopt);
+    d.manufacturer = Manufacturer::samsung;
+    EXPECT_EQ(d.cardSubtitle(), QStringLiteral("2 TB · SSD · Samsung"));
+    d.kind = DriveKind::hdd;
+    d.manufacturer.reset();
+    EXPECT_EQ(d.cardSubtitle(), QStringLiteral("2 TB · HDD"));
+    d.capacity = 64'000'000'000;
+    d.kind = DriveKind::ssd;
+    d.iconStyle = IconStyle::cfexpress;
+    EXPECT_EQ(d.cardSubtitle(), QStringLiteral("64 GB · CFexpress"));
+    EXPECT_EQ(Drive::subtitle(64'000'000'000, QStringLiteral("SD"), std::nullopt), QStringLiteral("64 GB · SD"));
+}
+
+} // namespace
