@@ -160,6 +160,7 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
         db->migrateColumns();
         db->migrateDefaultIcons();
     });
+    db->openAnalysisConnection();
     return db;
 }
 

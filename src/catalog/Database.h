@@ -4,7 +4,9 @@
 #include "catalog/Drive.h"
 #include "catalog/DriveDetails.h"
 #include "catalog/DriveGroup.h"
+#include "catalog/Entry.h"
 #include "catalog/EntryScope.h"
+#include "catalog/SearchResult.h"
 #include "platform/SerialQueue.h"
 
 #include <QString>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MountedVolume;
@@ -156,6 +159,62 @@ public:
     SerialQueue& queue() { return *m_queue; }
     const std::string& folder() const { return m_folder; }
 
+    // --- browsing and search ---
+    // The drive browser's reads go by entry ids reached from a drive's root, so they see only
+    // the drive's current index; search joins the drive row for the same reason. None of these
+    // throws, and none may be called from code already running on a catalog queue.
+
+    // Every reader of entry rows selects these eleven columns first, in this order.
+    static constexpr const char* entryColumns =
+        "e.id, e.drive_id, e.parent_id, e.name, e.is_dir, e.size, e.item_count, e.created, e.modified, e.uti, "
+        "e.kind_desc";
+    // Columns 0 to 10 of a row of the entry column list; further columns are the query's own.
+    static Entry readEntry(const Row& row);
+
+    // One entry by id; absent for no such entry or any failure.
+    std::optional<Entry> entry(int64_t id);
+    // A folder's contents in the catalog's own order (the views sort); empty on any failure.
+    std::vector<Entry> children(int64_t parentId);
+    // The chain from the drive's root down to the entry, at most maxAncestors long: a walk that
+    // stops early (missing parent, failure, cap) returns what it found, still top-down.
+    std::vector<Entry> ancestors(int64_t id);
+    static constexpr std::size_t maxAncestors = 513;
+
+    struct SearchHits {
+        std::vector<SearchResult> hits;
+        // More matching entries exist than the limit allowed.
+        bool hasMore = false;
+        friend bool operator==(const SearchHits&, const SearchHits&) = default;
+    };
+    // Entries of the current indexes whose names contain every white-space separated term of
+    // `query` (ASCII letters case-insensitive), in all drives or in one; at most `limit` hits.
+    // Runs on the analysis connection.
+    SearchHits search(const std::string& query, std::optional<int64_t> driveId, int64_t limit);
+
+    // Folder id -> folder path ("/", "/A/B"), kept for one search call.
+    using PathMemo = std::unordered_map<int64_t, std::string>;
+    // The path of a folder as shown with a search hit: "/" for the root entry, else "/" and the
+    // folder names below the root. A missing or repeated (damaged catalog) ancestor ends the
+    // path there. Throws DBError; works on `connection` from code running on its queue.
+    static std::string folderPath(Connection& connection, int64_t folderId, PathMemo& memo);
+
+    // --- analysis connection ---
+    // A second, read-only connection to the same file with its own queue, for the long
+    // whole-archive reads (search, totals, duplicates, media, shared copies): they take seconds
+    // on a large archive and must not hold "Cairnkeeper.database", where the views list folders
+    // synchronously. Write-ahead logging gives each read a consistent snapshot of what was
+    // committed, so results equal those of the main connection. Everything that writes, and the
+    // short reads of the views, stay on the catalog queue.
+
+    // Runs `fn(connection)` on the analysis queue and waits for it.
+    template <typename F>
+    auto analysisSync(F&& fn)
+    {
+        return m_analysisQueue->sync([&] { return fn(*m_analysisConn); });
+    }
+
+    SerialQueue& analysisQueue() { return *m_analysisQueue; }
+
 private:
     explicit Database(std::string folder);
     void requireQueue() const;
@@ -167,4 +226,10 @@ private:
     std::unique_ptr<Connection> m_conn;
     // Declared last so it is destroyed first: its worker finishes before the connection closes.
     std::unique_ptr<SerialQueue> m_queue;
+
+    // --- analysis connection ---
+    void openAnalysisConnection();
+    std::unique_ptr<Connection> m_analysisConn;
+    // Declared after its connection so it is joined before the connection closes.
+    std::unique_ptr<SerialQueue> m_analysisQueue;
 };

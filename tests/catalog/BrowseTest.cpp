@@ -1,0 +1,133 @@
+#include "CatalogFixture.h"
+#include "CatalogRows.h"
+
+#include <algorithm>
+
+namespace {
+
+class BrowseTest : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        openCatalog();
+        rows = std::make_unique<CatalogRows>(file());
+        drive = rows->drive("Photos");
+        root = rows->root(drive);
+    }
+
+    std::vector<int64_t> idsOf(const std::vector<Entry>& list)
+    {
+        std::vector<int64_t> ids;
+        for (const Entry& e : list)
+            ids.push_back(e.id);
+        return ids;
+    }
+
+    std::unique_ptr<CatalogRows> rows;
+    int64_t drive = 0;
+    int64_t root = 0;
+};
+
+TEST_F(BrowseTest, ReadsEveryColumnOfAnEntryRow)
+{
+    rows->connection().run("INSERT INTO entries(id, drive_id, snapshot, parent_id, name, is_dir, size, item_count, "
+                           "created, modified, uti, kind_desc) VALUES(50, ?, 1, ?, 'IMG_0001.JPG', 0, 1234, 0, 10.5, "
+                           "20.25, 'image/jpeg', 'JPEG image')",
+                           {drive, root});
+    const std::optional<Entry> e = m_db->entry(50);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, (Entry{50, drive, root, "IMG_0001.JPG", false, 1234, 0, Date{10.5}, Date{20.25},
+                         std::string("image/jpeg"), "JPEG image"}));
+}
+
+TEST_F(BrowseTest, ReaderTakesNullsAndOddFolderFlags)
+{
+    // The schema forbids some of these NULLs, so the row comes from a plain SELECT.
+    struct Case {
+        const char* columns;
+        Entry expected;
+    };
+    const Case cases[] = {
+        {"1, 2, NULL, NULL, 2, 0, 3, NULL, NULL, NULL, NULL", Entry{1, 2, std::nullopt, "", true, 0, 3, {}, {}, {}, ""}},
+        {"1, 2, 7, 'a', 0, 5, 0, 0.0, NULL, '', 'Kind'",
+         Entry{1, 2, 7, "a", false, 5, 0, Date{0}, {}, std::string(""), "Kind"}},
+        {"1, 2, 7, 'a', -1, 5, 0, NULL, 1.0, NULL, ''", Entry{1, 2, 7, "a", true, 5, 0, {}, Date{1}, {}, ""}},
+    };
+    for (const Case& c : cases) {
+        std::optional<Entry> read;
+        rows->connection().query(std::string("SELECT ") + c.columns + ", 'extra'", {},
+                                 [&](const Row& row) { read = Database::readEntry(row); });
+        ASSERT_TRUE(read) << c.columns;
+        EXPECT_EQ(*read, c.expected) << c.columns;
+    }
+}
+
+TEST_F(BrowseTest, EntryOfAMissingIdIsAbsent)
+{
+    EXPECT_TRUE(m_db->entry(root));
+    EXPECT_FALSE(m_db->entry(999999));
+}
+
+TEST_F(BrowseTest, ChildrenAreTheFolderContentsAndNothingForFilesOrMissingIds)
+{
+    const int64_t a = rows->folder(drive, root, "A");
+    const int64_t x = rows->file(drive, root, "x.txt");
+    const int64_t inner = rows->file(drive, a, "inner.txt");
+
+    std::vector<int64_t> top = idsOf(m_db->children(root));
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<int64_t>{a, x}));
+    EXPECT_EQ(idsOf(m_db->children(a)), std::vector<int64_t>{inner});
+    EXPECT_TRUE(m_db->children(x).empty());
+    EXPECT_TRUE(m_db->children(999999).empty());
+}
+
+TEST_F(BrowseTest, AncestorsRunFromTheRootDownToTheEntry)
+{
+    EXPECT_EQ(idsOf(m_db->ancestors(root)), std::vector<int64_t>{root});
+
+    const int64_t a = rows->folder(drive, root, "A");
+    const int64_t b = rows->folder(drive, a, "B");
+    const int64_t c = rows->folder(drive, b, "C");
+    const int64_t f = rows->file(drive, c, "f.jpg");
+    EXPECT_EQ(idsOf(m_db->ancestors(f)), (std::vector<int64_t>{root, a, b, c, f}));
+
+    EXPECT_TRUE(m_db->ancestors(999999).empty());
+}
+
+TEST_F(BrowseTest, AMissingParentEndsTheWalkAtTheEntryCarryingTheLink)
+{
+    const int64_t a = rows->folder(drive, 777777, "A");
+    const int64_t f = rows->file(drive, a, "f.jpg");
+    EXPECT_EQ(idsOf(m_db->ancestors(f)), (std::vector<int64_t>{a, f}));
+}
+
+TEST_F(BrowseTest, ADeepChainGivesTheNearestEntriesWithoutTheRoot)
+{
+    rows->connection().exec("BEGIN");
+    int64_t parent = root;
+    std::vector<int64_t> chain;
+    for (int i = 0; i < 600; ++i) {
+        parent = rows->folder(drive, parent, "d" + std::to_string(i));
+        chain.push_back(parent);
+    }
+    rows->connection().exec("COMMIT");
+
+    const std::vector<int64_t> walk = idsOf(m_db->ancestors(chain.back()));
+    ASSERT_EQ(walk.size(), Database::maxAncestors);
+    EXPECT_EQ(walk.back(), chain.back());
+    EXPECT_EQ(walk.front(), chain[600 - Database::maxAncestors]);
+}
+
+TEST_F(BrowseTest, AParentCycleEndsAtTheCap)
+{
+    const int64_t a = rows->folder(drive, root, "A");
+    const int64_t b = rows->folder(drive, a, "B");
+    rows->connection().run("UPDATE entries SET parent_id=? WHERE id=?", {b, a});
+
+    const std::vector<Entry> walk = m_db->ancestors(b);
+    ASSERT_EQ(walk.size(), Database::maxAncestors);
+    EXPECT_EQ(walk.back().id, b);
+}
+
+} // namespace
