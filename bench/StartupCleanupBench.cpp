@@ -11,6 +11,7 @@
 // it is made afresh on every run, since the clean-up changes it, and deleted afterwards unless
 // --keep is given.
 
+#include "BenchFolder.h"
 #include "CatalogGenerator.h"
 
 #include "catalog/Database.h"
@@ -102,75 +103,6 @@ Options parse(int argc, char** argv)
     return o;
 }
 
-const char* const catalogFiles[] = {"catalog.sqlite", "catalog.sqlite-wal", "catalog.sqlite-shm"};
-
-// The folder is the benchmark's own: it may hold a catalog of an earlier run and nothing else.
-// Gives whether the folder was made here, so that only such a folder is removed at the end.
-bool prepareFolder(const std::string& dir)
-{
-    const bool made = fs::create_directories(dir);
-    for (const auto& item : fs::directory_iterator(dir)) {
-        const std::string name = item.path().filename().string();
-        if (std::find(std::begin(catalogFiles), std::end(catalogFiles), name) == std::end(catalogFiles)) {
-            std::fprintf(stderr, "%s holds %s, which is not a catalog file; choose an empty folder\n", dir.c_str(),
-                         name.c_str());
-            std::exit(1);
-        }
-    }
-    for (const char* name : catalogFiles)
-        fs::remove(fs::path(dir) / name);
-
-    struct statfs info {};
-    if (statfs(dir.c_str(), &info) != 0) {
-        std::perror("statfs");
-        std::exit(1);
-    }
-    if (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC) {
-        std::fprintf(stderr, "%s lies in memory (tmpfs); the figures need a disk\n", dir.c_str());
-        std::exit(1);
-    }
-    std::printf("catalog folder   %s (file system 0x%lx, %.1f GiB free)\n", dir.c_str(), long(info.f_type),
-                double(info.f_bavail) * double(info.f_bsize) / (1024.0 * 1024 * 1024));
-    return made;
-}
-
-// Writes the catalog's pages out and drops them from the page cache, so an open reads from disk
-// as after a reboot. Only the benchmark's own files are touched.
-void evict(const std::string& dir)
-{
-    for (const char* name : catalogFiles) {
-        const std::string path = (fs::path(dir) / name).string();
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        if (fd < 0)
-            continue;
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-}
-
-struct DiskUse {
-    int64_t bytes = 0;
-    int64_t allocated = 0;
-};
-
-DiskUse diskUse(const std::string& dir)
-{
-    DiskUse use;
-    for (const char* name : catalogFiles) {
-        struct stat st {};
-        if (::stat((fs::path(dir) / name).c_str(), &st) == 0) {
-            use.bytes += st.st_size;
-            use.allocated += int64_t(st.st_blocks) * 512;
-        }
-    }
-    return use;
-}
-
-double mib(int64_t bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
-}
 
 // Keeps asking the catalog queue for an empty block, as a main-thread reader would, and keeps
 // the time each ask waited.
@@ -329,10 +261,7 @@ int main(int argc, char** argv)
     std::printf("catalog size after the clean-up %.1f MiB (%.1f MiB allocated)\n", mib(after.bytes),
                 mib(after.allocated));
     if (!o.keep) {
-        for (const char* name : catalogFiles)
-            fs::remove(fs::path(o.dir) / name);
-        if (madeFolder)
-            fs::remove(o.dir);
+        removeCatalog(o.dir, madeFolder);
         std::printf("catalog deleted\n");
     }
     return 0;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A benchmark's own catalog folder on a disk (never tmpfs: the figures are about real I/O).
+// Exits the program when the folder holds anything but catalog files or lies in memory.
+// Gives whether the folder was made here, so that only such a folder is removed at the end.
+bool prepareFolder(const std::string& dir);
+
+// Writes the catalog's pages out and drops them from the page cache, so an open reads from disk
+// as after a reboot. Only the benchmark's own files are touched.
+void evict(const std::string& dir);
+
+struct DiskUse {
+    int64_t bytes = 0;
+    int64_t allocated = 0;
+};
+DiskUse diskUse(const std::string& dir);
+
+double mib(int64_t bytes);
+
+// Removes the catalog files, and the folder too when `madeFolder`.
+void removeCatalog(const std::string& dir, bool madeFolder);
