@@ -14,6 +14,7 @@
 #include "catalog/Database.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/DriveScanner.h"
 #include "core/Scheduler.h"
 #include "core/SystemServices.h"
 #include "core/UserPrompts.h"
@@ -51,6 +52,19 @@ public:
     std::optional<DriveDetails> askDetails(const MountedVolume&) override { return std::nullopt; }
     PurchaseDateAnswer askPurchaseDate(const MountedVolume&) override { return {}; }
     void timeMachineNotice(const QString&) override {}
+    std::optional<std::string> chooseFolder(const std::string&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
+// No volume is scanned while the window comes up.
+class NoScanner final : public DriveScanner {
+public:
+    ScanProgress scan(int64_t, const std::string&, const std::string&, const ProgressHandler&, std::stop_token) override
+    {
+        throw std::runtime_error("not scanning in this benchmark");
+    }
 };
 
 struct Run {
@@ -69,9 +83,10 @@ Run start(const std::string& dir, Settings& settings)
     SilentPrompts prompts;
     TimerScheduler scheduler;
     SystemClock clock;
+    NoScanner scanner;
     Run run;
     {
-        AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings});
+        AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner});
         MainWindow window(&state);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))

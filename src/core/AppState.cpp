@@ -2,6 +2,8 @@
 
 #include "catalog/Database.h"
 #include "core/Clock.h"
+#include "core/ErrorText.h"
+#include "core/ScanTask.h"
 #include "core/NaturalOrder.h"
 #include "core/Scheduler.h"
 #include "core/VolumeAccess.h"
@@ -15,17 +17,6 @@
 #include <limits>
 #include <thread>
 
-namespace {
-
-QString describe(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DBError*>(&e))
-        return db->errorDescription();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
 struct AppState::BackgroundCleanup {
     std::jthread thread;
 };
@@ -38,7 +29,14 @@ AppState::AppState(Services services, PendingOperations pending, QObject* parent
     startUp();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // Workers report to this object: they end before it does.
+    for (auto& [driveId, task] : m_scanTasks)
+        task->thread.request_stop();
+    m_scanTasks.clear();
+    m_cleanup.reset();
+}
 
 int64_t AppState::parseMainGroupIndex(const std::optional<std::string>& stored)
 {
@@ -127,7 +125,7 @@ void AppState::reloadDrives()
     try {
         assign(m_drives, m_services.db.drives(), &AppState::drivesChanged);
     } catch (const std::exception& e) {
-        setErrorMessage(describe(e));
+        setErrorMessage(describeError(e));
     }
 }
 
@@ -136,7 +134,7 @@ void AppState::reloadGroups()
     try {
         assign(m_groups, m_services.db.groups(), &AppState::groupsChanged);
     } catch (const std::exception& e) {
-        setErrorMessage(describe(e));
+        setErrorMessage(describeError(e));
     }
 }
 
@@ -219,25 +217,7 @@ std::vector<Drive> AppState::drivesInSection(std::optional<int64_t> groupId) con
     return list;
 }
 
-// --- operations filled in by the scan, prompt, age and thumbnail work ---
-
-void AppState::startScan(int64_t driveId, bool mayAskForAccess)
-{
-    if (m_pending.startScan)
-        m_pending.startScan(driveId, mayAskForAccess);
-}
-
-void AppState::cancelScan(int64_t driveId)
-{
-    if (m_pending.cancelScan)
-        m_pending.cancelScan(driveId);
-}
-
-void AppState::processPromptQueue()
-{
-    if (m_pending.processPromptQueue)
-        m_pending.processPromptQueue();
-}
+// --- operations filled in by the age and thumbnail work ---
 
 void AppState::checkDriveAges()
 {

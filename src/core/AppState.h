@@ -11,6 +11,7 @@
 #include "catalog/SidebarItem.h"
 #include "core/SectionDrag.h"
 #include "core/TaskKey.h"
+#include "core/UserPrompts.h"
 #include "thumbnails/ThumbnailJobProgress.h"
 #include "volumes/MountedVolume.h"
 
@@ -28,6 +29,7 @@
 
 class Clock;
 class Database;
+class DriveScanner;
 class Scheduler;
 class Settings;
 class UserPrompts;
@@ -49,13 +51,11 @@ public:
         Scheduler& scheduler;
         const Clock& clock;
         Settings& settings;
+        DriveScanner& scanner;
     };
 
     // Lets tests see the operations above being asked for until their own work fills them in.
     struct PendingOperations {
-        std::function<void(int64_t driveId, bool mayAskForAccess)> startScan;
-        std::function<void(int64_t driveId)> cancelScan;
-        std::function<void()> processPromptQueue;
         std::function<void()> checkDriveAges;
         std::function<void(int64_t driveId)> startThumbnails;
         std::function<void(int64_t driveId)> stopThumbnails;
@@ -139,17 +139,29 @@ public:
     void handleMount(const MountedVolume& volume, bool initial);
     void handleUnmount(const std::string& mountPoint);
 
-    // --- operations whose bodies belong to the scan, prompt, age and thumbnail work ---
-    void startScan(int64_t driveId, bool mayAskForAccess);
-    void cancelScan(int64_t driveId);
+    // --- new drives ---
+    // Shows the notice for the first queued volume that is still connected and not yet a drive.
     void processPromptQueue();
+    void handlePromptChoice(UserPrompts::ConnectChoice choice, const MountedVolume& volume);
+    void ignoreVolume(const MountedVolume& volume);
+    // Adds the volume after the configured questions, then scans it.
+    void addVolume(const MountedVolume& volume);
+    void addDrive(const MountedVolume& volume, bool scan, const std::optional<DriveDetails>& details);
+    // The Add Drive panel: the volume holding the chosen folder.
+    void addDriveFromPanel();
+
+    // --- scans and task outcomes ---
+    // One scan per drive; `requestAccess` lets a person's request open the access panel.
+    void startScan(int64_t driveId, bool requestAccess);
+    void cancelScan(int64_t driveId);
+    bool hasScanTask(int64_t driveId) const { return m_scanTasks.contains(driveId); }
+    void recordOutcome(int64_t driveId, TaskKey::Step step, TaskOutcome outcome);
+    void dismissOutcome(int64_t driveId, TaskKey::Step step);
+
+    // --- operations whose bodies belong to the age and thumbnail work ---
     void checkDriveAges();
     void startThumbnails(int64_t driveId);
     void stopThumbnails(int64_t driveId);
-    bool hasScanTask(int64_t driveId) const { return m_scanTasks.contains(driveId); }
-
-    // Registers a running scan task of a drive (until the scan lifecycle keeps real ones).
-    void registerScanTask(int64_t driveId) { m_scanTasks.insert(driveId); }
 
     // Reads the stored position of the main section: an optional sign and digits within range;
     // anything else puts the section last.
@@ -197,6 +209,9 @@ private:
         emit changed();
     }
     void startUp();
+    void scanFinished(int64_t driveId, std::optional<ScanProgress> result, std::optional<QString> error);
+    void expireOutcome(TaskKey key, uint64_t outcomeId);
+    void emptyAnalysisCaches();
 
     Services m_services;
 
@@ -220,14 +235,20 @@ private:
     std::optional<DuplicateSummary> m_duplicates;
     bool m_duplicatesLoading = false;
     std::optional<std::vector<SharedItem>> m_sharedCopies;
-    std::set<int64_t> m_scanTasks;
+    struct ScanTask;
+    std::map<int64_t, std::unique_ptr<ScanTask>> m_scanTasks;
     std::vector<MountedVolume> m_promptQueue;
     bool m_isPrompting = false;
+    // A modal question about a queued volume is open: the queue waits for it.
+    bool m_addingFromPrompt = false;
     std::map<int64_t, ThumbnailJobProgress> m_thumbJobs;
     std::map<int64_t, Date> m_thumbStarted;
     std::optional<QString> m_thumbNotice;
     int m_thumbsVersion = 0;
     std::map<TaskKey, TaskOutcome> m_finishedTasks;
+    // Which recording each shown outcome is, so a delayed expiry removes only its own.
+    std::map<TaskKey, uint64_t> m_outcomeIds;
+    uint64_t m_lastOutcomeId = 0;
     std::map<int64_t, BrowseSpot> m_browseSpots;
     bool m_showingAgeAlert = false;
     std::optional<std::vector<FileTypeTotal>> m_fileTypes;

@@ -1,7 +1,18 @@
 #include "core/SystemServices.h"
 
+#include "platform/DeviceProbe.h"
 #include "volumes/DriveAccess.h"
 #include "volumes/VolumeWatcher.h"
+
+#include <filesystem>
+
+WatcherVolumeEvents::WatcherVolumeEvents(VolumeWatcher& watcher)
+    : m_watcher(watcher)
+    , m_probe(std::make_unique<DeviceProbe>())
+{
+}
+
+WatcherVolumeEvents::~WatcherVolumeEvents() = default;
 
 void WatcherVolumeEvents::setHandlers(MountHandler onMount, UnmountHandler onUnmount)
 {
@@ -14,6 +25,29 @@ void WatcherVolumeEvents::start()
     m_watcher.start();
 }
 
+std::optional<MountedVolume> WatcherVolumeEvents::describe(const std::string& mountPoint)
+{
+    return MountedVolume::describe(mountPoint, *m_probe);
+}
+
+std::optional<std::string> WatcherVolumeEvents::volumeRootOf(const std::string& folder)
+{
+    // Compared after resolving links and "..", so a chosen subfolder finds its volume.
+    std::error_code ec;
+    const std::filesystem::path chosen = std::filesystem::weakly_canonical(folder, ec);
+    if (ec)
+        return std::nullopt;
+    std::optional<std::string> best;
+    for (const VolumeMount& mount : m_probe->volumes()) {
+        const std::filesystem::path root(mount.mountPoint);
+        const auto [rootEnd, chosenAt] = std::mismatch(root.begin(), root.end(), chosen.begin(), chosen.end());
+        (void)chosenAt;
+        if (rootEnd == root.end() && (!best || mount.mountPoint.size() > best->size()))
+            best = mount.mountPoint;
+    }
+    return best;
+}
+
 void DriveVolumeAccess::restoreThumbsLocation()
 {
     m_access.restoreThumbsLocation();
@@ -22,4 +56,19 @@ void DriveVolumeAccess::restoreThumbsLocation()
 void DriveVolumeAccess::stopAccess(const std::string& volumeUUID)
 {
     m_access.stopAccess(volumeUUID);
+}
+
+std::optional<std::string> DriveVolumeAccess::volumeURL(const MountedVolume& volume)
+{
+    return m_access.volumeURL(volume);
+}
+
+bool DriveVolumeAccess::requestAccess(const MountedVolume& volume)
+{
+    return m_access.requestAccess(volume);
+}
+
+bool DriveVolumeAccess::storeAccess(const std::string& chosenFolder, const MountedVolume& volume)
+{
+    return m_access.storeAccess(chosenFolder, volume);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 // Everything the coordinator shows to the user and waits for. The application installs the
 // widget implementation; the core itself shows nothing.
@@ -32,4 +33,7 @@ public:
     virtual PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume) = 0;
     // "“<name>” couldn't be fully scanned" for a Time Machine volume.
     virtual void timeMachineNotice(const QString& driveName) = 0;
+    // A modal panel that picks one folder, opened at `startFolder`; none when cancelled.
+    virtual std::optional<std::string> chooseFolder(const std::string& startFolder, const QString& acceptLabel,
+                                                    const QString& message) = 0;
 };

@@ -32,6 +32,8 @@ protected:
         // Each call starts from a new, empty catalog and new settings.
         ++m_generation;
         m_state.reset();
+        m_prompts.notices.clear();
+        m_watcher.volumes.clear();
         m_db = Database::open(m_dir.filePath(QStringLiteral("catalog%1").arg(m_generation)).toStdString());
         m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("settings%1.ini").arg(m_generation)));
     }
@@ -39,11 +41,8 @@ protected:
     AppState& start()
     {
         m_state = std::make_unique<AppState>(
-            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, *m_settings},
+            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, *m_settings, m_scanner},
             AppState::PendingOperations{
-            [this](int64_t id, bool ask) { m_calls.push_back("startScan " + std::to_string(id) + (ask ? " ask" : "")); },
-            [this](int64_t id) { m_calls.push_back("cancelScan " + std::to_string(id)); },
-            [this] { m_calls.push_back("processPromptQueue"); },
             [this] { m_calls.push_back("checkDriveAges"); },
             [this](int64_t id) { m_calls.push_back("startThumbnails " + std::to_string(id)); },
             [this](int64_t id) { m_calls.push_back("stopThumbnails " + std::to_string(id)); },
@@ -72,6 +71,7 @@ protected:
     FakePrompts m_prompts;
     FakeScheduler m_scheduler;
     FakeClock m_clock;
+    FakeScanner m_scanner;
     std::unique_ptr<AppState> m_state;
     std::vector<std::string> m_calls;
     int m_generation = 0;
@@ -224,16 +224,14 @@ TEST_F(AppStateTest, MountsOfKnownAndUnknownVolumes)
 
         EXPECT_TRUE(state.mounted().contains("V"));
         const std::string expected = c.expected;
-        const std::string id_ = std::to_string(id);
-        std::vector<std::string> want;
-        if (expected == "scan")
-            want = {"startScan " + id_};
-        else if (expected == "thumbnails")
-            want = {"startThumbnails " + id_};
-        else if (expected == "prompt")
-            want = {"processPromptQueue"};
-        EXPECT_EQ(m_calls, want);
-        EXPECT_EQ(state.promptQueue().size(), expected == "prompt" ? 1u : 0u);
+        const bool thumbnails = std::find(m_calls.begin(), m_calls.end(), "startThumbnails " + std::to_string(id)) != m_calls.end();
+        EXPECT_EQ(state.scans().contains(id) && c.known, expected == "scan");
+        EXPECT_EQ(thumbnails, expected == "thumbnails");
+        EXPECT_EQ(m_prompts.notices.size(), expected == "prompt" ? 1u : 0u);
+        if (expected == "scan") {
+            ASSERT_TRUE(waitUntil([&] { return !m_scanner.runsSoFar().empty(); }));
+            EXPECT_EQ(m_scanner.runsSoFar()[0].root, "/media/user/Vol");
+        }
     }
 }
 
@@ -255,18 +253,24 @@ TEST_F(AppStateTest, UnpluggingDuringAScanCancelsItAndKeepsThePreviousIndex)
     const int64_t id = addDrive(v, 10);
     m_db->updateDrive(id, "Archive", "", DriveKind::ssd);
     m_watcher.mountedAtStart = {v};
+    m_scanner.hold = true;
     AppState& state = start();
+    state.startScan(id, false);
+    ASSERT_TRUE(state.hasScanTask(id));
     m_calls.clear();
-    state.registerScanTask(id);
     QSignalSpy errors(&state, &AppState::errorMessageChanged);
 
     m_watcher.unmount("/media/user/Photos/");
     EXPECT_FALSE(state.mounted().contains("K"));
     EXPECT_EQ(m_access.stopped, std::vector<std::string>{"K"});
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"stopThumbnails " + std::to_string(id), "cancelScan " + std::to_string(id)}));
+    EXPECT_EQ(m_calls, std::vector<std::string>{"stopThumbnails " + std::to_string(id)});
     EXPECT_EQ(state.errorMessage(),
               QStringLiteral("“Archive” was disconnected during the scan. The previous index was kept."));
     EXPECT_EQ(errors.count(), 1);
+    // The scan ends as cancelled: no outcome, and the message stays the disconnect's.
+    ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id); }));
+    EXPECT_TRUE(state.finishedTasks().empty());
+    EXPECT_FALSE(state.scans().contains(id));
 }
 
 TEST_F(AppStateTest, UnpluggingWithoutAScanShowsNothingAndAnUnknownPathChangesNothing)

@@ -1,16 +1,28 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/DriveScanner.h"
 #include "core/Scheduler.h"
 #include "core/UserPrompts.h"
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
+#include <algorithm>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
-// The watcher: volumes already mounted are reported at start; tests report later changes.
+// Volume discovery: volumes already mounted are reported at start; tests report later changes.
+// A volume is described while it is known here.
 class FakeVolumeEvents final : public VolumeEvents {
 public:
     void setHandlers(MountHandler onMount, UnmountHandler onUnmount) override
@@ -21,13 +33,39 @@ public:
     void start() override
     {
         started = true;
-        for (const MountedVolume& v : mountedAtStart)
+        for (const MountedVolume& v : mountedAtStart) {
+            volumes[v.url] = v;
             onMount(v, true);
+        }
     }
-    void mount(const MountedVolume& v) { onMount(v, false); }
-    void unmount(const std::string& mountPoint) { onUnmount(mountPoint); }
+    std::optional<MountedVolume> describe(const std::string& mountPoint) override
+    {
+        const auto it = volumes.find(mountPoint);
+        return it == volumes.end() ? std::nullopt : std::optional<MountedVolume>(it->second);
+    }
+    std::optional<std::string> volumeRootOf(const std::string& folder) override
+    {
+        std::optional<std::string> best;
+        for (const auto& [root, volume] : volumes) {
+            if ((folder == root || folder.starts_with(root + "/")) && (!best || root.size() > best->size()))
+                best = root;
+        }
+        return best;
+    }
+
+    void mount(const MountedVolume& v)
+    {
+        volumes[v.url] = v;
+        onMount(v, false);
+    }
+    void unmount(const std::string& mountPoint)
+    {
+        volumes.erase(mountPoint);
+        onUnmount(mountPoint);
+    }
 
     std::vector<MountedVolume> mountedAtStart;
+    std::map<std::string, MountedVolume> volumes; // by mount point
     MountHandler onMount;
     UnmountHandler onUnmount;
     bool started = false;
@@ -37,8 +75,31 @@ class FakeVolumeAccess final : public VolumeAccess {
 public:
     void restoreThumbsLocation() override { ++restored; }
     void stopAccess(const std::string& uuid) override { stopped.push_back(uuid); }
+    std::optional<std::string> volumeURL(const MountedVolume& v) override
+    {
+        if (withoutAccess.contains(v.uuid))
+            return std::nullopt;
+        return v.url;
+    }
+    bool requestAccess(const MountedVolume& v) override
+    {
+        requested.push_back(v.uuid);
+        if (grantOnRequest)
+            withoutAccess.erase(v.uuid);
+        return grantOnRequest;
+    }
+    bool storeAccess(const std::string& folder, const MountedVolume&) override
+    {
+        stored.push_back(folder);
+        return true;
+    }
+
     int restored = 0;
     std::vector<std::string> stopped;
+    std::set<std::string> withoutAccess;
+    bool grantOnRequest = false;
+    std::vector<std::string> requested;
+    std::vector<std::string> stored;
 };
 
 class FakeClock final : public Clock {
@@ -73,6 +134,23 @@ public:
             if (c.context)
                 c.fn();
     }
+    // Runs only the earliest one-shot call due after `ms` milliseconds.
+    void fireFirst(int ms)
+    {
+        const auto it = std::find_if(calls.begin(), calls.end(),
+                                     [&](const Call& c) { return !c.repeating && c.milliseconds == ms; });
+        if (it == calls.end())
+            return;
+        const Call call = *it;
+        calls.erase(it);
+        if (call.context)
+            call.fn();
+    }
+    int pending(int ms) const
+    {
+        return int(std::count_if(calls.begin(), calls.end(),
+                                 [&](const Call& c) { return !c.repeating && c.milliseconds == ms; }));
+    }
     std::vector<Call> calls;
 };
 
@@ -83,13 +161,98 @@ public:
         notices.push_back(v.uuid);
         pending = std::move(callback);
     }
-    std::optional<DriveDetails> askDetails(const MountedVolume&) override { return details; }
-    PurchaseDateAnswer askPurchaseDate(const MountedVolume&) override { return purchase; }
+    // Answers the notice on screen.
+    void answer(ConnectChoice choice)
+    {
+        auto callback = std::move(pending);
+        pending = nullptr;
+        callback(choice);
+    }
+    std::optional<DriveDetails> askDetails(const MountedVolume& v) override
+    {
+        asked.push_back("details " + v.uuid);
+        if (whileAsking)
+            whileAsking();
+        return details;
+    }
+    PurchaseDateAnswer askPurchaseDate(const MountedVolume& v) override
+    {
+        asked.push_back("purchase " + v.uuid);
+        return purchase;
+    }
     void timeMachineNotice(const QString& name) override { timeMachine.push_back(name); }
+    std::optional<std::string> chooseFolder(const std::string& start, const QString&, const QString&) override
+    {
+        panelStart = start;
+        return chosenFolder;
+    }
 
     std::vector<std::string> notices;
     std::function<void(ConnectChoice)> pending;
+    std::vector<std::string> asked;
     std::optional<DriveDetails> details;
+    // Runs while a modal question is open, as events of a nested event loop would.
+    std::function<void()> whileAsking;
     PurchaseDateAnswer purchase;
     std::vector<QString> timeMachine;
+    std::optional<std::string> chosenFolder;
+    std::string panelStart;
 };
+
+// A scanner whose runs the test scripts. By default a run returns `result` at once; with `hold`
+// set it waits until released or stopped.
+class FakeScanner final : public DriveScanner {
+public:
+    ScanProgress scan(int64_t driveId, const std::string& root, const std::string& name, const ProgressHandler& progress,
+                      std::stop_token stop) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            runs.push_back({driveId, root, name});
+        }
+        progress(ScanProgress{1, 0, 10, "DCIM", 0});
+        while (hold && !released) {
+            if (stop.stop_requested())
+                throw Cancelled();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (stop.stop_requested())
+            throw Cancelled();
+        if (!failure.empty())
+            throw std::runtime_error(failure);
+        return result;
+    }
+
+    struct Run {
+        int64_t driveId;
+        std::string root;
+        std::string name;
+    };
+    std::vector<Run> runsSoFar()
+    {
+        std::lock_guard lock(m_mutex);
+        return runs;
+    }
+
+    std::atomic<bool> hold{false};
+    std::atomic<bool> released{false};
+    std::string failure;
+    ScanProgress result{12345, 10, 999, "", 0};
+
+private:
+    std::mutex m_mutex;
+    std::vector<Run> runs;
+};
+
+// Runs the event loop until `done` holds (or five seconds passed); gives whether it holds.
+template <typename F>
+bool waitUntil(F done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}

@@ -20,7 +20,7 @@ protected:
     ContentViewTest()
         : m_db(Database::open(m_dir.filePath(QStringLiteral("catalog")).toStdString()))
         , m_settings(m_dir.filePath(QStringLiteral("settings.ini")))
-        , m_state(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, m_settings})
+        , m_state(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, m_settings, m_scanner})
     {
     }
 
@@ -32,6 +32,7 @@ protected:
     FakePrompts m_prompts;
     FakeScheduler m_scheduler;
     FakeClock m_clock;
+    FakeScanner m_scanner;
     AppState m_state;
 };
 

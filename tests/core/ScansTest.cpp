@@ -1,0 +1,235 @@
+#include "CoordinatorFixture.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+
+namespace {
+
+class ScansTest : public CoordinatorFixture {
+protected:
+    // A drive of the archive, connected at start.
+    int64_t connectedDrive(const MountedVolume& v)
+    {
+        const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+        m_watcher.mountedAtStart.push_back(v);
+        return id;
+    }
+    void finish(int64_t id)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !m_state->hasScanTask(id); }));
+    }
+    std::optional<TaskOutcome> outcome(int64_t id) const
+    {
+        const auto it = m_state->finishedTasks().find({id, TaskKey::Step::scan});
+        return it == m_state->finishedTasks().end() ? std::nullopt : std::optional<TaskOutcome>(it->second);
+    }
+};
+
+TEST_F(ScansTest, ASuccessfulScanShowsItsFileCountForFiveSeconds)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    AppState& state = start();
+    m_scheduler.calls.clear();
+    m_calls.clear();
+    state.startScan(id, true);
+    EXPECT_TRUE(state.isScanning(*state.drive(id)));
+    EXPECT_TRUE(called("stopThumbnails " + std::to_string(id)));
+    finish(id);
+    EXPECT_FALSE(state.scans().contains(id));
+    ASSERT_TRUE(outcome(id));
+    EXPECT_FALSE(outcome(id)->failed);
+    EXPECT_EQ(outcome(id)->summary, QStringLiteral("12,345 files"));
+    EXPECT_TRUE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+    m_scheduler.fireAfter(5000);
+    EXPECT_FALSE(outcome(id));
+}
+
+TEST_F(ScansTest, ProgressReachesTheStateWhileTheScanRuns)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_scanner.hold = true;
+    AppState& state = start();
+    state.startScan(id, true);
+    ASSERT_TRUE(waitUntil([&] { return state.scans().contains(id) && state.scans().at(id).files == 1; }));
+    EXPECT_EQ(state.scans().at(id).currentFolder, "DCIM");
+    m_scanner.released = true;
+    finish(id);
+}
+
+TEST_F(ScansTest, OneScanPerDriveAndNoneForAnOfflineOrUnknownDrive)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    const int64_t offline = m_db->addDrive(volume("B", "Shelf"), std::nullopt, std::nullopt);
+    m_scanner.hold = true;
+    AppState& state = start();
+    state.startScan(id, true);
+    state.startScan(id, true);
+    state.startScan(offline, true);
+    state.startScan(999, true);
+    m_scanner.released = true;
+    finish(id);
+    EXPECT_EQ(m_scanner.runsSoFar().size(), 1u);
+    EXPECT_FALSE(state.scans().contains(offline));
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+}
+
+TEST_F(ScansTest, WithoutAccessOnlyAPersonsRequestAsksForIt)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_access.withoutAccess.insert("A");
+    AppState& state = start();
+    state.startScan(id, false);
+    EXPECT_TRUE(m_access.requested.empty());
+    EXPECT_FALSE(state.hasScanTask(id));
+    state.startScan(id, true);
+    EXPECT_EQ(m_access.requested, std::vector<std::string>{"A"});
+    EXPECT_FALSE(state.hasScanTask(id));
+    m_access.grantOnRequest = true;
+    state.startScan(id, true);
+    EXPECT_TRUE(state.hasScanTask(id));
+    finish(id);
+}
+
+TEST_F(ScansTest, AFailedScanShowsTheErrorForFifteenSecondsAndStartsNoThumbnails)
+{
+    MountedVolume v = volume("A", "Photos");
+    const int64_t id = connectedDrive(v);
+    m_db->updateDrive(id, "Archive", "", DriveKind::hdd);
+    m_scanner.failure = "Database error: disk I/O error";
+    AppState& state = start();
+    m_calls.clear();
+    state.startScan(id, true);
+    finish(id);
+    ASSERT_TRUE(outcome(id));
+    EXPECT_TRUE(outcome(id)->failed);
+    EXPECT_EQ(outcome(id)->summary, QStringLiteral("Database error: disk I/O error"));
+    EXPECT_EQ(state.errorMessage(), QStringLiteral("Scanning Archive failed: Database error: disk I/O error"));
+    EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+    m_scheduler.fireAfter(5000);
+    EXPECT_TRUE(outcome(id));
+    m_scheduler.fireAfter(15000);
+    EXPECT_FALSE(outcome(id));
+}
+
+TEST_F(ScansTest, ACancelledScanShowsNoOutcomeAndRestartsThumbnails)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_scanner.hold = true;
+    AppState& state = start();
+    state.setErrorMessage(std::nullopt);
+    m_calls.clear();
+    state.startScan(id, true);
+    state.cancelScan(id);
+    finish(id);
+    EXPECT_FALSE(outcome(id));
+    EXPECT_TRUE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+}
+
+TEST_F(ScansTest, ANewScanTakesTheOldOutcomeAwayAndKeepsItsOwnFullTime)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    AppState& state = start();
+    m_scheduler.calls.clear();
+    state.startScan(id, true);
+    finish(id);
+    state.startScan(id, true);
+    EXPECT_FALSE(outcome(id));
+    finish(id);
+    ASSERT_TRUE(outcome(id));
+    m_scheduler.fireFirst(5000); // the first outcome's expiry
+    EXPECT_TRUE(outcome(id));
+    m_scheduler.fireFirst(5000);
+    EXPECT_FALSE(outcome(id));
+}
+
+TEST_F(ScansTest, OutcomesWithTheSameTimeStampExpireSeparately)
+{
+    AppState& state = start();
+    state.recordOutcome(7, TaskKey::Step::thumbnails, {false, QStringLiteral("first"), m_clock.current});
+    state.recordOutcome(7, TaskKey::Step::thumbnails, {false, QStringLiteral("second"), m_clock.current});
+    m_scheduler.fireFirst(5000);
+    ASSERT_EQ(state.finishedTasks().size(), 1u);
+    EXPECT_EQ(state.finishedTasks().begin()->second.summary, QStringLiteral("second"));
+    state.dismissOutcome(7, TaskKey::Step::thumbnails);
+    EXPECT_TRUE(state.finishedTasks().empty());
+    m_scheduler.fireFirst(5000); // an expiry of a dismissed outcome touches nothing
+    EXPECT_TRUE(state.finishedTasks().empty());
+}
+
+TEST_F(ScansTest, NothingReadButUnreadableItemsAsksTheUserToCheckAccess)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_scanner.result = ScanProgress{0, 0, 0, "", 1};
+    AppState& state = start();
+    m_calls.clear();
+    state.startScan(id, true);
+    finish(id);
+    EXPECT_EQ(outcome(id)->summary, QStringLiteral("0 files"));
+    EXPECT_TRUE(called("startThumbnails " + std::to_string(id)));
+    ASSERT_TRUE(state.errorMessage());
+    EXPECT_TRUE(state.errorMessage()->startsWith(QStringLiteral("Cairnkeeper couldn't read Photos.")));
+}
+
+TEST_F(ScansTest, ATimeMachineVolumeGetsItsNoticeOncePerState)
+{
+    MountedVolume v = volume("TM", "Backups");
+    v.isTimeMachine = true;
+    v.isEncrypted = true;
+    v.filesystem = "APFS";
+    const int64_t id = connectedDrive(v);
+    m_scanner.result = ScanProgress{10, 2, 100, "", 3};
+    AppState& state = start();
+    m_calls.clear();
+    state.startScan(id, true);
+    finish(id);
+    EXPECT_EQ(m_prompts.timeMachine, std::vector<QString>{QStringLiteral("Backups")});
+    EXPECT_EQ(state.drive(id)->tmNotice, "tm|1|APFS");
+    EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+
+    state.startScan(id, true);
+    finish(id);
+    EXPECT_EQ(m_prompts.timeMachine.size(), 1u);
+
+    v.isEncrypted = false;
+    m_watcher.volumes[v.url] = v;
+    m_scanner.failure = "Database error: disk I/O error";
+    state.startScan(id, true);
+    finish(id);
+    EXPECT_EQ(m_prompts.timeMachine.size(), 2u);
+    EXPECT_TRUE(outcome(id)->failed);
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+}
+
+TEST_F(ScansTest, AFailureOfARemovedDriveNamesTheDrive)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_scanner.hold = true;
+    m_scanner.failure = "Database error: gone";
+    AppState& state = start();
+    state.startScan(id, true);
+    m_db->deleteDrive(id);
+    m_scanner.released = true;
+    finish(id);
+    EXPECT_EQ(state.errorMessage(), QStringLiteral("Scanning the drive failed: Database error: gone"));
+}
+
+TEST_F(ScansTest, EveryFinishedScanEmptiesTheStatisticsCaches)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    AppState& state = start();
+    state.driveFileTypes()[id] = {};
+    QSignalSpy fileTypes(&state, &AppState::fileTypesChanged);
+    m_scanner.hold = true;
+    state.startScan(id, true);
+    state.cancelScan(id);
+    finish(id);
+    EXPECT_TRUE(state.driveFileTypes().empty());
+    EXPECT_EQ(state.fileTypes(), std::nullopt);
+    EXPECT_EQ(state.duplicates(), std::nullopt);
+    EXPECT_EQ(fileTypes.count(), 1);
+}
+
+} // namespace
