@@ -8,15 +8,15 @@ ScanWriter::ScanWriter(Database& db, int64_t driveId, int64_t snapshot, int64_t 
     , m_snapshot(snapshot)
     , m_folderIds{rootId}
 {
-    // Reserved once; the two buffers trade places at every hand-over and keep their room.
     m_filling.reserve(batchSize);
-    m_writing.reserve(batchSize);
 }
 
 ScanWriter::~ScanWriter()
 {
-    if (m_written.valid())
-        m_written.wait();
+    for (Handed& handed : m_handed) {
+        if (handed.written.valid())
+            handed.written.wait();
+    }
 }
 
 void ScanWriter::add(ScannedEntry entry)
@@ -30,19 +30,34 @@ void ScanWriter::finish()
 {
     if (!m_filling.empty())
         handOver();
-    waitForWritten();
+    while (!m_handed.empty())
+        waitForOldest();
 }
 
 void ScanWriter::handOver()
 {
-    waitForWritten();
-    m_writing.swap(m_filling);
-    m_filling.clear();
-    m_written = m_db.insertScanBatch(m_driveId, m_snapshot, m_writing, m_folderIds);
+    if (m_handed.size() >= batchesOnTheirWay)
+        waitForOldest();
+    Handed& handed = m_handed.emplace_back();
+    handed.batch.swap(m_filling);
+    handed.written = m_db.insertScanBatch(m_driveId, m_snapshot, handed.batch, m_folderIds);
+    // Buffers are reserved once and go round, keeping their room.
+    if (!m_spare.empty()) {
+        m_filling.swap(m_spare.back());
+        m_spare.pop_back();
+    } else {
+        m_filling.reserve(batchSize);
+    }
 }
 
-void ScanWriter::waitForWritten()
+void ScanWriter::waitForOldest()
 {
-    if (m_written.valid())
-        m_written.get();
+    Handed& oldest = m_handed.front();
+    // The catalog reads the batch where it lies until it is written.
+    oldest.written.wait();
+    std::future<void> written = std::move(oldest.written);
+    oldest.batch.clear();
+    m_spare.push_back(std::move(oldest.batch));
+    m_handed.pop_front();
+    written.get();
 }
