@@ -7,11 +7,13 @@
 #include "catalog/Entry.h"
 #include "catalog/EntryScope.h"
 #include "catalog/SearchResult.h"
+#include "catalog/ScannedEntry.h"
 #include "platform/SerialQueue.h"
 
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -116,6 +118,28 @@ public:
     void deleteDrive(int64_t driveId);
     // Deletes the entries of every marked drive; a mark stays until its entries are gone.
     void processPendingDeletes();
+
+    // --- scanning ---
+    // A scan writes its rows under the drive's next snapshot number and switches the drive to it
+    // in its last transaction; until then readers see the previous index.
+
+    // The drive's snapshot number plus 1 (a drive without a row or never scanned gives 1).
+    int64_t nextSnapshot(int64_t driveId);
+    // Writes the root entry of a scan ("public.volume", "Volume", totals filled in by finishScan)
+    // and gives its id.
+    int64_t insertScanRoot(int64_t driveId, int64_t snapshot, const std::string& volumeName,
+                           std::optional<Date> created, std::optional<Date> modified);
+    // Queues the writing of `batch`, in one transaction, after every block queued before it, and
+    // gives its end (or its DBError) without waiting for it, so the scan can go on walking.
+    // `folderIds` maps the scan's folder numbers to row ids, starting with the root's: each row's
+    // parent is read from it and each folder's new id appended. Neither may be touched until the
+    // returned future is ready.
+    std::future<void> insertScanBatch(int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
+                                      std::vector<int64_t>& folderIds);
+    // In one transaction: writes each folder's totals (`totals` indexed like `folderIds`) and
+    // switches the drive to the snapshot with the scan's totals.
+    void finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds,
+                    const std::vector<FolderTotals>& totals, int64_t fileCount);
 
     // --- for code already running on the queue ---
 

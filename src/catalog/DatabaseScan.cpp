@@ -1,0 +1,123 @@
+#include "catalog/Database.h"
+
+#include <memory>
+
+namespace {
+
+const char* const insertEntrySQL =
+    "INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size, item_count, created, modified, uti, kind_desc)\n"
+    "VALUES(?,?,?,?,?,?,?,?,?,?,?)";
+
+SQLValue dateValue(const std::optional<Date>& date)
+{
+    return date ? SQLValue(date->secondsSince1970) : SQLValue();
+}
+
+void bindText(sqlite3_stmt* statement, int index, const std::string& text)
+{
+    // Static: the text outlives the step; its bytes are stored as they are, UTF-8 or not.
+    sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_STATIC);
+}
+
+void bindDate(sqlite3_stmt* statement, int index, const std::optional<Date>& date)
+{
+    if (date)
+        sqlite3_bind_double(statement, index, date->secondsSince1970);
+    else
+        sqlite3_bind_null(statement, index);
+}
+
+// One step of a statement that writes; the statement is reset however it ends.
+void step(sqlite3* handle, sqlite3_stmt* statement)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        DBError error(sqlite3_errmsg(handle));
+        sqlite3_reset(statement);
+        throw error;
+    }
+    sqlite3_reset(statement);
+}
+
+// A million rows go through here, so values are bound straight from the records.
+void insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
+                std::vector<int64_t>& folderIds)
+{
+    sqlite3_stmt* statement = conn.prepare(insertEntrySQL);
+    sqlite3_bind_int64(statement, 1, driveId);
+    sqlite3_bind_int64(statement, 2, snapshot);
+    sqlite3_bind_int64(statement, 7, 0);
+    for (const ScannedEntry& entry : batch) {
+        const int64_t parent = entry.folder < folderIds.size() ? folderIds[entry.folder] : folderIds.front();
+        sqlite3_bind_int64(statement, 3, parent);
+        bindText(statement, 4, entry.name);
+        sqlite3_bind_int(statement, 5, entry.isDir ? 1 : 0);
+        sqlite3_bind_int64(statement, 6, entry.isDir ? 0 : entry.size);
+        bindDate(statement, 8, entry.created);
+        bindDate(statement, 9, entry.modified);
+        if (entry.uti)
+            bindText(statement, 10, *entry.uti);
+        else
+            sqlite3_bind_null(statement, 10);
+        bindText(statement, 11, entry.kindDesc);
+        step(conn.handle(), statement);
+        if (entry.isDir)
+            folderIds.push_back(conn.lastInsertRowId());
+    }
+    sqlite3_clear_bindings(statement);
+}
+
+} // namespace
+
+int64_t Database::nextSnapshot(int64_t driveId)
+{
+    return m_queue->sync([&] { return m_conn->scalar("SELECT snapshot FROM drives WHERE id=?", {driveId}).value_or(0); })
+        + 1;
+}
+
+int64_t Database::insertScanRoot(int64_t driveId, int64_t snapshot, const std::string& volumeName,
+                                 std::optional<Date> created, std::optional<Date> modified)
+{
+    return m_queue->sync([&] {
+        m_conn->run(insertEntrySQL, {driveId, snapshot, std::nullopt, volumeName, 1, 0, 0, dateValue(created),
+                                     dateValue(modified), "public.volume", "Volume"});
+        return m_conn->lastInsertRowId();
+    });
+}
+
+std::future<void> Database::insertScanBatch(int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
+                                            std::vector<int64_t>& folderIds)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> result = done->get_future();
+    m_queue->async([this, driveId, snapshot, &batch, &folderIds, done] {
+        try {
+            transaction([&] { insertRows(*m_conn, driveId, snapshot, batch, folderIds); });
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
+    return result;
+}
+
+void Database::finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds,
+                          const std::vector<FolderTotals>& totals, int64_t fileCount)
+{
+    m_queue->sync([&] {
+        transaction([&] {
+            sqlite3_stmt* update = m_conn->prepare("UPDATE entries SET size=?, item_count=? WHERE id=?");
+            for (size_t i = 0; i < folderIds.size(); ++i) {
+                const FolderTotals folder = i < totals.size() ? totals[i] : FolderTotals{};
+                sqlite3_bind_int64(update, 1, folder.size);
+                sqlite3_bind_int64(update, 2, folder.itemCount);
+                sqlite3_bind_int64(update, 3, folderIds[i]);
+                step(m_conn->handle(), update);
+            }
+            m_conn->run("UPDATE drives SET snapshot=?, root_id=?, last_scan_at=?, file_count=?, folder_count=?, "
+                        "total_size=?\nWHERE id=?",
+                        {snapshot, folderIds.front(), Date::now().secondsSince1970, fileCount,
+                         int64_t(folderIds.size()) - 1, totals.empty() ? int64_t(0) : totals.front().size, driveId});
+        });
+    });
+}

@@ -1,0 +1,194 @@
+#include "volumes/Scanner.h"
+
+#include "catalog/Database.h"
+#include "platform/DirectoryWalk.h"
+#include "platform/TaskCancelled.h"
+#include "volumes/ScanError.h"
+#include "volumes/ScanWriter.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Dot components and doubled slashes removed, no slash at the end (but "/" stays).
+std::string standardised(const std::string& path)
+{
+    std::string text = std::filesystem::path(path).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+const std::string aliasKind = "Alias";
+const std::string folderKind = "Folder";
+const std::string documentKind = "Document";
+
+// What is known of each folder found, by its number (the root is 0).
+struct FolderBook {
+    std::vector<uint32_t> parents{0};
+    std::vector<FolderTotals> totals{FolderTotals{}};
+
+    uint32_t add(uint32_t parent)
+    {
+        parents.push_back(parent);
+        totals.emplace_back();
+        return uint32_t(parents.size() - 1);
+    }
+
+    // Children were numbered after their parents, so going backwards finishes every folder
+    // before it is added to its parent.
+    void rollUp()
+    {
+        for (size_t n = parents.size() - 1; n > 0; --n) {
+            totals[parents[n]].size += totals[n].size;
+            totals[parents[n]].itemCount += totals[n].itemCount;
+        }
+    }
+};
+
+} // namespace
+
+Scanner::Scanner(int64_t driveId, std::string rootPath, std::string volumeName, Database& db,
+                 const TypeRegistry& types)
+    : m_driveId(driveId)
+    , m_rootPath(standardised(rootPath))
+    , m_volumeName(std::move(volumeName))
+    , m_db(db)
+    , m_types(types)
+{
+}
+
+bool Scanner::isSkippedFolderName(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 4> names = {"$RECYCLE.BIN", "System Volume Information", "RECYCLER",
+                                                              "lost+found"};
+    for (std::string_view skipped : names) {
+        if (name == skipped)
+            return true;
+    }
+    return false;
+}
+
+const std::string& Scanner::kindDescription(const std::optional<std::string>& uti, bool isFolder, bool isLink)
+{
+    if (isLink)
+        return aliasKind;
+    if (!uti)
+        return isFolder ? folderKind : documentKind;
+    if (auto it = m_kindCache.find(*uti); it != m_kindCache.end())
+        return it->second;
+
+    QString text = m_types.description(*uti);
+    if (text.isEmpty() || uti->starts_with("dyn.")) {
+        if (isFolder)
+            text = QString::fromStdString(folderKind);
+        else if (const auto extension = m_types.preferredExtension(*uti); extension && !extension->empty())
+            text = QString::fromUtf8(extension->data(), qsizetype(extension->size())).toUpper() + QStringLiteral(" file");
+        else
+            text = QString::fromStdString(documentKind);
+    }
+    const qsizetype first = text.front().isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    text.replace(0, first, text.left(first).toUpper());
+    return m_kindCache.emplace(*uti, text.toStdString()).first->second;
+}
+
+ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgress)
+{
+    const int64_t snapshot = m_db.nextSnapshot(m_driveId);
+    // Rows of an earlier scan that stopped before its switch carry the same number.
+    m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot));
+    ScanProgress result;
+    try {
+        result = walk(snapshot, stop, onProgress);
+    } catch (...) {
+        // The drive still names its old snapshot; only this scan's own rows go.
+        m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot));
+        throw;
+    }
+    m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot));
+    return result;
+}
+
+ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const ProgressCallback& onProgress)
+{
+    // Opened before anything is written: a root that cannot be read must not become an empty index.
+    std::optional<DirectoryWalk> tree;
+    try {
+        tree.emplace(m_rootPath);
+    } catch (const std::system_error&) {
+        throw ScanError::cannotOpen(m_rootPath);
+    }
+    const int64_t rootId = m_db.insertScanRoot(m_driveId, snapshot, m_volumeName, tree->rootCreated(),
+                                               tree->rootModified());
+
+    ScanWriter writer(m_db, m_driveId, snapshot, rootId);
+    FolderBook folders;
+    // The number of the folder being listed at each depth of the walk.
+    std::vector<uint32_t> folderAtDepth{0};
+    ScanProgress progress;
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> lastReport;
+
+    DirectoryWalk::Item item;
+    for (;;) {
+        TaskCancelled::throwIfRequested(stop);
+        try {
+            if (!tree->next(item))
+                break;
+        } catch (const std::system_error&) {
+            throw ScanError::cannotOpen(m_rootPath);
+        }
+        const bool isFolder = item.isFolder();
+        if (isFolder && isSkippedFolderName(item.name))
+            continue;
+
+        ScannedEntry entry;
+        entry.folder = folderAtDepth[size_t(item.depth)];
+        entry.name = item.name;
+        entry.isDir = isFolder;
+        if (item.detailsRead) {
+            entry.size = isFolder ? 0 : item.size;
+            entry.created = item.created;
+            entry.modified = item.modified;
+            entry.uti = S_ISREG(item.mode) ? m_types.identifierForFileName(item.name)
+                                           : TypeRegistry::identifierForSpecialFile(item.mode);
+        }
+        entry.kindDesc = kindDescription(entry.uti, isFolder, item.isLink());
+
+        if (isFolder) {
+            const uint32_t number = folders.add(entry.folder);
+            ++progress.folders;
+            progress.currentFolder.assign(item.folderPath).append("/").append(item.name);
+            // Only a folder recorded as one is entered, so its items always find their parent.
+            if (tree->enter()) {
+                folderAtDepth.resize(size_t(item.depth) + 1);
+                folderAtDepth.push_back(number);
+            }
+        } else {
+            ++progress.files;
+            progress.bytes += entry.size;
+            FolderTotals& parent = folders.totals[entry.folder];
+            parent.size += entry.size;
+            parent.itemCount += 1;
+        }
+        writer.add(std::move(entry));
+
+        const Clock::time_point now = Clock::now();
+        if (onProgress && (!lastReport || now - *lastReport > progressInterval)) {
+            lastReport = now;
+            progress.unreadable = tree->unreadable();
+            onProgress(progress);
+        }
+    }
+    writer.finish();
+    TaskCancelled::throwIfRequested(stop);
+
+    folders.rollUp();
+    progress.unreadable = tree->unreadable();
+    m_db.finishScan(m_driveId, snapshot, writer.folderIds(), folders.totals, progress.files);
+    if (onProgress)
+        onProgress(progress);
+    return progress;
+}

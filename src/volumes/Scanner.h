@@ -1,0 +1,52 @@
+#pragma once
+
+#include "catalog/ScanProgress.h"
+#include "platform/TypeRegistry.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class Database;
+
+// Walks one mounted volume read-only into a new snapshot of its drive's index. The drive keeps
+// showing its previous index until the scan's last transaction switches it over; a scan that
+// fails or is cancelled leaves it untouched. One scanner per scan.
+class Scanner {
+public:
+    using ProgressCallback = std::function<void(const ScanProgress&)>;
+
+    static constexpr std::chrono::milliseconds progressInterval{250};
+
+    Scanner(int64_t driveId, std::string rootPath, std::string volumeName, Database& db,
+            const TypeRegistry& types = TypeRegistry::shared());
+
+    // Scans the volume and gives the totals. `onProgress` is called on the calling thread: for the
+    // first item at once, then when more than progressInterval has passed, and once more with
+    // the totals after the switch. Throws ScanError when the root cannot be read, DBError, or
+    // TaskCancelled when `stop` was requested.
+    ScanProgress scan(std::stop_token stop, const ProgressCallback& onProgress = {});
+
+    // Folders of other systems' housekeeping, never scanned at any depth (exact names).
+    static bool isSkippedFolderName(std::string_view name);
+
+    // The kind text of an item: the type's description with its first letter in upper case,
+    // else "Folder", "<EXTENSION> file" or "Document"; "Alias" for a link. Looked up once per
+    // type and scan.
+    const std::string& kindDescription(const std::optional<std::string>& uti, bool isFolder, bool isLink);
+
+private:
+    ScanProgress walk(int64_t snapshot, const std::stop_token& stop, const ProgressCallback& onProgress);
+
+    const int64_t m_driveId;
+    const std::string m_rootPath;
+    const std::string m_volumeName;
+    Database& m_db;
+    const TypeRegistry& m_types;
+    std::unordered_map<std::string, std::string> m_kindCache;
+};

@@ -1,0 +1,162 @@
+// The walk through real folder trees made by the tests.
+#include "platform/DirectoryWalk.h"
+#include "volumes/FileTree.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace {
+
+struct Seen {
+    std::string path;
+    int depth = 0;
+    bool isFolder = false;
+};
+
+// Walks the whole tree, entering every folder it may, and gives the items in walk order.
+std::vector<Seen> walkAll(DirectoryWalk& walk, int openLimit = 0)
+{
+    std::vector<Seen> seen;
+    DirectoryWalk::Item item;
+    while (walk.next(item)) {
+        seen.push_back({std::string(item.folderPath) + "/" + std::string(item.name), item.depth, item.isFolder()});
+        if (item.isFolder())
+            walk.enter();
+        if (openLimit > 0) {
+            EXPECT_LE(walk.openFolders(), openLimit);
+        }
+    }
+    return seen;
+}
+
+std::map<std::string, size_t> positions(const std::vector<Seen>& seen)
+{
+    std::map<std::string, size_t> at;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_FALSE(at.contains(seen[i].path)) << seen[i].path << " came twice";
+        at[seen[i].path] = i;
+    }
+    return at;
+}
+
+TEST(DirectoryWalk, ADeepChainWithFewOpenFoldersListsEverythingOnceAfterItsFolder)
+{
+    // Each level holds a few files besides the next folder, so that names are left over when
+    // a level is closed and read again when the walk comes back to it.
+    QTemporaryDir dir;
+    FileTree tree(dir.path().toStdString() + "/root");
+    const int depth = 300;
+    std::string folder;
+    std::vector<std::string> expected;
+    for (int level = 0; level < depth; ++level) {
+        for (const char* name : {"a", "m", "z"}) {
+            tree.file(folder.empty() ? name : folder.substr(1) + "/" + name);
+            expected.push_back(folder + "/" + name);
+        }
+        folder += "/d" + std::to_string(level);
+        expected.push_back(folder);
+    }
+    tree.folder(folder.substr(1));
+
+    const int limit = 4;
+    DirectoryWalk walk(tree.root(), limit);
+    const std::vector<Seen> seen = walkAll(walk, limit);
+
+    EXPECT_EQ(walk.unreadable(), 0);
+    EXPECT_EQ(walk.openFolders(), 0);
+    ASSERT_EQ(seen.size(), expected.size());
+    const auto at = positions(seen);
+    for (const std::string& path : expected) {
+        ASSERT_TRUE(at.contains(path)) << path;
+        const size_t slash = path.rfind('/');
+        const std::string parent = path.substr(0, slash);
+        if (!parent.empty()) {
+            EXPECT_LT(at.at(parent), at.at(path)) << path;
+        }
+        EXPECT_EQ(seen[at.at(path)].depth, std::count(path.begin(), path.end(), '/') - 1) << path;
+    }
+    // A folder's items follow it directly: nothing of another folder comes in between.
+    for (size_t i = 0; i + 1 < seen.size(); ++i) {
+        if (seen[i].isFolder && seen[i + 1].depth > seen[i].depth) {
+            EXPECT_EQ(seen[i + 1].path.rfind(seen[i].path + "/", 0), 0u) << seen[i].path;
+        }
+    }
+}
+
+TEST(DirectoryWalk, FoldersAreEnteredOnlyWhenAsked)
+{
+    QTemporaryDir dir;
+    FileTree tree(dir.path().toStdString());
+    tree.file("A/x");
+    tree.file("B/y");
+    tree.file("c");
+
+    DirectoryWalk walk(tree.root());
+    std::vector<std::string> seen;
+    DirectoryWalk::Item item;
+    while (walk.next(item)) {
+        seen.push_back(std::string(item.folderPath) + "/" + std::string(item.name));
+        if (item.name == "A") {
+            EXPECT_TRUE(walk.enter());
+        }
+        if (item.name == "c") {
+            EXPECT_FALSE(walk.enter());
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"/A", "/A/x", "/B", "/c"}));
+}
+
+TEST(DirectoryWalk, ARootThatIsNotAFolderCannotBeWalked)
+{
+    QTemporaryDir dir;
+    FileTree tree(dir.path().toStdString());
+    tree.file("plain");
+    EXPECT_THROW(DirectoryWalk(tree.path("plain")), std::system_error);
+    EXPECT_THROW(DirectoryWalk(tree.path("missing")), std::system_error);
+}
+
+TEST(DirectoryWalk, AnotherFileSystemMountedInsideIsListedButNotEntered)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount";
+    QTemporaryDir dir;
+    FileTree tree(dir.path().toStdString());
+    tree.file("Inner/covered");
+    tree.file("outer");
+    if (mount("ck-walk", tree.path("Inner").c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{tree.path("Inner")};
+    tree.file("Inner/mounted");
+
+    DirectoryWalk walk(tree.root());
+    std::map<std::string, DirectoryWalk::Item> items;
+    DirectoryWalk::Item item;
+    while (walk.next(item)) {
+        const std::string path = std::string(item.folderPath) + "/" + std::string(item.name);
+        items[path] = item;
+        if (item.name == "Inner")
+            EXPECT_FALSE(walk.enter());
+        else if (item.isFolder())
+            walk.enter();
+    }
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items.at("/Inner").isFolder());
+    EXPECT_TRUE(items.at("/Inner").mountedHere);
+    EXPECT_FALSE(items.at("/outer").mountedHere);
+    EXPECT_EQ(walk.unreadable(), 0);
+}
+
+} // namespace
