@@ -81,7 +81,7 @@ void AppState::startScan(int64_t driveId, bool requestAccess)
                         Qt::QueuedConnection);
                 },
                 stop);
-        } catch (const DriveScanner::Cancelled&) {
+        } catch (const TaskCancelled&) {
         } catch (const std::exception& e) {
             error = describeError(e);
         } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "platform/DeviceProbe.h"
 #include "volumes/DriveAccess.h"
+#include "volumes/Scanner.h"
 #include "volumes/VolumeWatcher.h"
 
 #include <filesystem>
@@ -71,4 +72,11 @@ bool DriveVolumeAccess::requestAccess(const MountedVolume& volume)
 bool DriveVolumeAccess::storeAccess(const std::string& chosenFolder, const MountedVolume& volume)
 {
     return m_access.storeAccess(chosenFolder, volume);
+}
+
+ScanProgress CatalogDriveScanner::scan(int64_t driveId, const std::string& rootPath, const std::string& volumeName,
+                                       const ProgressHandler& progress, std::stop_token stop)
+{
+    Scanner scanner(driveId, rootPath, volumeName, m_db);
+    return scanner.scan(stop, progress);
 }

@@ -26,6 +26,20 @@ private:
     std::unique_ptr<DeviceProbe> m_probe;
 };
 
+// Scans with the real scanner into the catalog.
+class CatalogDriveScanner final : public DriveScanner {
+public:
+    explicit CatalogDriveScanner(Database& db)
+        : m_db(db)
+    {
+    }
+    ScanProgress scan(int64_t driveId, const std::string& rootPath, const std::string& volumeName,
+                      const ProgressHandler& progress, std::stop_token stop) override;
+
+private:
+    Database& m_db;
+};
+
 // The coordinator's view of the real drive access manager.
 class DriveVolumeAccess final : public VolumeAccess {
 public:

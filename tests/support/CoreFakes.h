@@ -213,11 +213,11 @@ public:
         progress(ScanProgress{1, 0, 10, "DCIM", 0});
         while (hold && !released) {
             if (stop.stop_requested())
-                throw Cancelled();
+                throw TaskCancelled();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (stop.stop_requested())
-            throw Cancelled();
+            throw TaskCancelled();
         if (!failure.empty())
             throw std::runtime_error(failure);
         return result;

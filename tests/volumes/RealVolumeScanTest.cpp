@@ -7,11 +7,9 @@
 #include "volumes/MountedVolume.h"
 #include "volumes/Scanner.h"
 
-#include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
+#include "support/LoopVolume.h"
+
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -20,50 +18,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
 namespace {
-
-struct ToolRun {
-    bool ok = false;
-    QString output;
-};
-
-ToolRun run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60'000))
-        return {false, program + " did not finish"};
-    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
-    return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output};
-}
-
-QString tool(const QString& name)
-{
-    return QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
-}
-
-// Undoes whatever was set up, in reverse order, however the test ends.
-struct Teardown {
-    QString loopDevice;
-    QString mountPoint;
-    QString innerMount;
-    QString mediaFolder;
-    ~Teardown()
-    {
-        if (!innerMount.isEmpty())
-            run(tool("umount"), {innerMount});
-        if (!mountPoint.isEmpty())
-            run(tool("umount"), {mountPoint});
-        if (!loopDevice.isEmpty())
-            run(tool("losetup"), {"--detach", loopDevice});
-        if (!mediaFolder.isEmpty())
-            QDir(mediaFolder).removeRecursively(); // empty once unmounted
-    }
-};
 
 struct Stored {
     bool isDir = false;
@@ -76,41 +34,19 @@ struct Stored {
 
 TEST(RealVolume, AScanOfAnExt4ImageRecordsItsTreeButNothingMountedInside)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to attach a loop device and mount it";
-    if (!std::filesystem::exists("/dev/loop-control"))
-        GTEST_SKIP() << "loop devices cannot be made here (no /dev/loop-control)";
-    for (const char* name : {"mkfs.ext4", "losetup", "mount", "umount"}) {
-        if (tool(name).isEmpty())
-            GTEST_SKIP() << name << " is not installed (e2fsprogs, mount)";
-    }
-
-    QTemporaryDir work;
-    ASSERT_TRUE(work.isValid());
-    const QString image = work.filePath("volume.img");
-    {
-        std::ofstream file(image.toStdString(), std::ios::binary);
-        file.seekp(32 * 1024 * 1024 - 1);
-        file.put('\0');
-    }
+    if (const auto reason = LoopVolume::unavailable())
+        GTEST_SKIP() << *reason;
     const QString label = "Cairn Scan";
-    // Inodes large enough to keep birth times, which small ext4 file systems leave out.
-    const ToolRun mkfs = run(tool("mkfs.ext4"), {"-q", "-F", "-I", "256", "-L", label, image});
-    ASSERT_TRUE(mkfs.ok) << mkfs.output.toStdString();
-
-    Teardown teardown;
-    const ToolRun attach = run(tool("losetup"), {"--find", "--show", image});
-    if (!attach.ok)
-        GTEST_SKIP() << "loop devices cannot be made here: " << attach.output.toStdString();
-    teardown.loopDevice = attach.output;
-
-    teardown.mediaFolder = "/media/ck-scan-" + QUuid::createUuid().toString(QUuid::Id128);
-    const QString mountPoint = teardown.mediaFolder + "/" + label;
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
-    const ToolRun mount = run(tool("mount"), {"-t", "ext4", teardown.loopDevice, mountPoint});
+    LoopVolume::Options options;
+    options.label = label;
+    options.birthTimes = true;
+    LoopVolume loop("scan", options);
+    if (!loop.error().empty())
+        GTEST_SKIP() << loop.error();
+    const LoopVolume::ToolRun mount = loop.mount();
     if (!mount.ok)
-        GTEST_SKIP() << "cannot mount a loop device here: " << mount.output.toStdString();
-    teardown.mountPoint = mountPoint;
+        GTEST_SKIP() << "cannot mount a loop device here: " << mount.output;
+    const QString mountPoint = loop.mountPoint();
 
     const FileTree tree(mountPoint.toStdString());
     tree.file("Photos/2024/IMG_0001.jpg", 1000);
@@ -121,9 +57,8 @@ TEST(RealVolume, AScanOfAnExt4ImageRecordsItsTreeButNothingMountedInside)
     ASSERT_EQ(mknod(tree.path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     tree.link("Shortcut", "Photos");
     tree.folder("Inner");
-    const ToolRun inner = run(tool("mount"), {"-t", "tmpfs", "-o", "size=1m", "ck-inner", mountPoint + "/Inner"});
-    ASSERT_TRUE(inner.ok) << inner.output.toStdString();
-    teardown.innerMount = mountPoint + "/Inner";
+    const LoopVolume::ToolRun inner = loop.mountTmpfsInside("Inner");
+    ASSERT_TRUE(inner.ok) << inner.output;
     tree.file("Inner/covered", 7);
 
     const auto volume = MountedVolume::describe(mountPoint.toStdString(), DeviceProbe());

@@ -1,0 +1,123 @@
+#include "support/LoopVolume.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+QString findTool(const QString& name)
+{
+    return QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+}
+
+} // namespace
+
+LoopVolume::ToolRun LoopVolume::run(const QString& tool, const QStringList& arguments)
+{
+    const QString program = findTool(tool);
+    if (program.isEmpty())
+        return {false, tool.toStdString() + " is not installed"};
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000))
+        return {false, tool.toStdString() + " did not finish"};
+    const QByteArray output = (process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+    return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output.toStdString()};
+}
+
+std::optional<std::string> LoopVolume::unavailable()
+{
+    if (geteuid() != 0)
+        return "needs root to attach a loop device and mount it";
+    if (!std::filesystem::exists("/dev/loop-control"))
+        return "loop devices cannot be made here (no /dev/loop-control)";
+    for (const char* name : {"mkfs.ext4", "e2label", "losetup", "mount", "umount"}) {
+        if (findTool(QString::fromLatin1(name)).isEmpty())
+            return std::string(name) + " is not installed (e2fsprogs, mount)";
+    }
+    return std::nullopt;
+}
+
+LoopVolume::LoopVolume(const QString& purpose, const Options& options)
+{
+    const QString image = m_work.filePath(QStringLiteral("volume.img"));
+    {
+        std::ofstream file(image.toStdString(), std::ios::binary);
+        file.seekp(32 * 1024 * 1024 - 1);
+        file.put('\0');
+    }
+    QStringList mkfs{"-q", "-F", "-L", options.label};
+    if (!options.uuid.isEmpty())
+        mkfs << "-U" << options.uuid;
+    if (options.birthTimes)
+        mkfs << "-I" << "256";
+    const ToolRun made = run(QStringLiteral("mkfs.ext4"), mkfs << image);
+    if (!made.ok) {
+        m_error = "mkfs.ext4: " + made.output;
+        return;
+    }
+    const ToolRun attach = run(QStringLiteral("losetup"), {"--find", "--show", image});
+    if (!attach.ok) {
+        m_error = "loop devices cannot be made here: " + attach.output;
+        return;
+    }
+    m_device = QString::fromStdString(attach.output);
+    m_mediaFolder = QStringLiteral("/media/ck-%1-%2").arg(purpose, QUuid::createUuid().toString(QUuid::Id128));
+    m_mountPoint = m_mediaFolder + QLatin1Char('/') + options.label;
+}
+
+LoopVolume::~LoopVolume()
+{
+    for (auto it = m_innerMounts.rbegin(); it != m_innerMounts.rend(); ++it)
+        run(QStringLiteral("umount"), {*it});
+    if (m_mounted)
+        unmount();
+    if (!m_device.isEmpty())
+        run(QStringLiteral("losetup"), {"--detach", m_device});
+    if (!m_mediaFolder.isEmpty())
+        QDir(m_mediaFolder).removeRecursively(); // empty once unmounted
+}
+
+LoopVolume::ToolRun LoopVolume::mount()
+{
+    if (!QDir().mkpath(m_mountPoint))
+        return {false, "cannot make " + m_mountPoint.toStdString()};
+    ToolRun result = run(QStringLiteral("mount"), {"-t", "ext4", m_device, m_mountPoint});
+    m_mounted = m_mounted || result.ok;
+    return result;
+}
+
+LoopVolume::ToolRun LoopVolume::unmount()
+{
+    ToolRun result = run(QStringLiteral("umount"), {m_mountPoint});
+    if (result.ok)
+        m_mounted = false;
+    return result;
+}
+
+LoopVolume::ToolRun LoopVolume::remountReadOnly()
+{
+    return run(QStringLiteral("mount"), {"-o", "remount,ro", m_mountPoint});
+}
+
+LoopVolume::ToolRun LoopVolume::relabel(const QString& label)
+{
+    return run(QStringLiteral("e2label"), {m_device, label});
+}
+
+LoopVolume::ToolRun LoopVolume::mountTmpfsInside(const QString& folder)
+{
+    const QString path = m_mountPoint + QLatin1Char('/') + folder;
+    QDir().mkpath(path);
+    ToolRun result = run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "ck-inner", path});
+    if (result.ok)
+        m_innerMounts.push_back(path);
+    return result;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A real ext4 volume for tests: an image made by the test on a loop device, mounted under a
+// folder of its own in /media as a desktop mounts a drive. Everything is undone however the test
+// ends. Needs root, loop devices and the tools of e2fsprogs and mount; `unavailable()` says why
+// not, for a skip.
+class LoopVolume {
+public:
+    struct ToolRun {
+        bool ok = false;
+        std::string output;
+    };
+    // Runs a system tool found in the usual folders.
+    static ToolRun run(const QString& tool, const QStringList& arguments);
+
+    // Why a loop volume cannot be made here; none when it can (checked without making one).
+    static std::optional<std::string> unavailable();
+
+    struct Options {
+        QString label = QStringLiteral("Cairn Test");
+        QString uuid; // empty: mkfs chooses
+        // Inodes large enough to keep birth times, which small ext4 file systems leave out.
+        bool birthTimes = false;
+    };
+    // Formats and attaches the image; check error() before use. `purpose` names the media folder.
+    LoopVolume(const QString& purpose, const Options& options);
+    ~LoopVolume();
+    LoopVolume(const LoopVolume&) = delete;
+    LoopVolume& operator=(const LoopVolume&) = delete;
+
+    // Empty when the volume is ready; else what failed (the test skips or fails with it).
+    const std::string& error() const { return m_error; }
+
+    // Mounts the file system at mountPoint() (made on first use).
+    ToolRun mount();
+    ToolRun unmount();
+    ToolRun remountReadOnly();
+    ToolRun relabel(const QString& label);
+    // Mounts a small tmpfs at `folder` inside the volume; unmounted before the volume.
+    ToolRun mountTmpfsInside(const QString& folder);
+
+    const QString& device() const { return m_device; }
+    const QString& mediaFolder() const { return m_mediaFolder; }
+    const QString& mountPoint() const { return m_mountPoint; }
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QTemporaryDir m_work;
+    QString m_device;
+    QString m_mediaFolder;
+    QString m_mountPoint;
+    bool m_mounted = false;
+    std::vector<QString> m_innerMounts;
+    std::string m_error;
+};
