@@ -30,8 +30,9 @@ DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* pare
     if (!bus.isConnected())
         return;
     QDBusConnection connection = bus;
+    // Taken as a whole message: QtDBus will not hand a variant argument to a slot by type.
     connection.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                       SLOT(settingChanged(QString, QString, QDBusVariant)));
+                       SLOT(settingChanged(QDBusMessage)));
 
     // Only a portal that already runs is asked: starting one is the desktop's business.
     const QDBusConnectionInterface* names = bus.interface();
@@ -68,10 +69,11 @@ DesktopColorScheme::Preference DesktopColorScheme::fromPortalValue(const QVarian
     }
 }
 
-void DesktopColorScheme::settingChanged(const QString& changedGroup, const QString& changedKey, const QDBusVariant& value)
+void DesktopColorScheme::settingChanged(const QDBusMessage& signal)
 {
-    if (changedGroup == group && changedKey == key)
-        setPreference(fromPortalValue(value.variant()));
+    const QVariantList args = signal.arguments();
+    if (args.size() == 3 && args[0].toString() == group && args[1].toString() == key)
+        setPreference(fromPortalValue(args[2]));
 }
 
 void DesktopColorScheme::setPreference(Preference preference)

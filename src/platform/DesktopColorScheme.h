@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 #include <QVariant>
 
@@ -27,8 +27,9 @@ public:
 signals:
     void changed();
 
-private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+public slots:
+    // The portal's change signal: group, key and value.
+    void settingChanged(const QDBusMessage& signal);
 
 private:
     void setPreference(Preference preference);

@@ -103,7 +103,7 @@ void ConnectFlag::expire()
 
 QPoint ConnectFlag::position(const std::optional<QRect>& anchor, const QSize& panel, const QRect& available)
 {
-    int x = anchor ? anchor->center().x() - panel.width() / 2 : available.right() + 1 - panel.width() - 12;
+    int x = anchor ? anchor->x() + anchor->width() / 2 - panel.width() / 2 : available.right() + 1 - panel.width() - 12;
     x = std::max(x, available.left() + 8);
     // When the panel is wider than the area, its left edge wins over its right.
     x = std::min(x, available.right() + 1 - panel.width() - 8);

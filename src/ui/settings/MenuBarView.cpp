@@ -40,7 +40,7 @@ QPixmap MenuBarView::drawIcon(qreal scale)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     // Trays come light and dark: a light shape with a dark rim reads on both.
-    painter.setPen(QPen(QColor(0x30, 0x30, 0x33), 0.6));
+    painter.setPen(QPen(QColor(0x30, 0x30, 0x33), 0.4));
     painter.setBrush(QColor(0xEE, 0xEE, 0xF0));
     painter.drawPath(path);
     return pixmap;
