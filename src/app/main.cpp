@@ -1,8 +1,37 @@
+#include "app/App.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
 #include "catalog/Database.h"
-#include "ui/window/MainWindow.h"
+#include "platform/Settings.h"
+#include "ui/kit/AppIconChoice.h"
+#include "ui/kit/AppearanceMode.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+// The catalog folder must exist before its lock can be taken; created private to the user, as
+// the catalog creates it. Whether it exists now.
+bool prepareCatalogFolder(const std::string& folder)
+{
+    const std::filesystem::path path = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return std::filesystem::is_directory(path, ec);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -10,13 +39,46 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Cairnkeeper"));
     QApplication::setApplicationName(QStringLiteral("Cairnkeeper"));
     QApplication::setApplicationVersion(QStringLiteral(CK_VERSION));
+    // Ties the windows to our desktop entry, so the taskbar shows its name and icon.
+    QApplication::setDesktopFileName(QStringLiteral("cairnkeeper"));
+    QApplication::setWindowIcon(AppIconChoice::icon(AppIconChoice::blue));
 
     // The catalog knows no widgets; the application shows its fatal stop to the user.
     Database::setFatalStopHook([](const QString& message) {
         QMessageBox::critical(nullptr, QStringLiteral("Cairnkeeper"), message);
     });
 
-    MainWindow window;
-    window.show();
-    return app.exec();
+    const std::string folder = Database::directory();
+    std::unique_ptr<SingleInstance> instance;
+    if (prepareCatalogFolder(folder)) {
+        instance = SingleInstance::claim(folder);
+        if (!instance) {
+            // Another start runs on this catalog: bring its window up instead.
+            if (SingleInstance::askToShow(folder, 5000))
+                return EXIT_SUCCESS;
+            const QString message = QObject::tr("Cairnkeeper is already running with this catalog but does not answer.");
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            QMessageBox::critical(nullptr, QStringLiteral("Cairnkeeper"), message);
+            return EXIT_FAILURE;
+        }
+    }
+    // Without a folder there is nothing to lock; opening the catalog stops with the reason.
+
+    Settings::shared().importFromOldBundleID();
+    AppearanceMode::apply(AppearanceMode::fromDefaults());
+
+    QuitSignals quitSignals;
+    App application(std::move(instance));
+    QObject::connect(&quitSignals, &QuitSignals::received, &application, &App::quit);
+    QTimer::singleShot(0, &application, [] {
+        if (AppIconChoice::fromDefaults() == AppIconChoice::neon)
+            AppIconChoice::apply(AppIconChoice::neon);
+    });
+
+    const int result = app.exec();
+    application.shutDown();
+    // Workers may still hold the catalog: end the process without running destructors, after
+    // everything worth keeping was written.
+    std::fflush(nullptr);
+    std::quick_exit(result);
 }

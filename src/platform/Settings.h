@@ -42,6 +42,13 @@ public:
     // Whether a newly connected volume that is not in the archive is offered for adding.
     bool askOnConnect() const;
 
+    // The settings file of the program's previous identifier, "local.cairnkeeper.Cairnkeeper".
+    static QString oldBundleFile();
+    // Once per user: copies every key of the previous identifier's settings that these settings
+    // do not already yield (their fallback files included), then sets `settingsFromOldBundleID`.
+    // The previous file is only read, and only when it exists. Never fails.
+    void importFromOldBundleID(const QString& previousFile = oldBundleFile());
+
 signals:
     void valueChanged(const QString& key);
 

@@ -1,0 +1,85 @@
+#include "platform/DesktopColorScheme.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString group = QStringLiteral("org.freedesktop.appearance");
+const QString key = QStringLiteral("color-scheme");
+
+// The first answer comes before any window shows; a portal that is slow must not hold that up.
+constexpr int readTimeoutMs = 700;
+
+} // namespace
+
+DesktopColorScheme& DesktopColorScheme::shared()
+{
+    static DesktopColorScheme* instance = new DesktopColorScheme(QDBusConnection::sessionBus());
+    return *instance;
+}
+
+DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent)
+{
+    if (!bus.isConnected())
+        return;
+    QDBusConnection connection = bus;
+    // Taken as a whole message: QtDBus will not hand a variant argument to a slot by type.
+    connection.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
+                       SLOT(settingChanged(QDBusMessage)));
+
+    // Only a portal that already runs is asked: starting one is the desktop's business.
+    const QDBusConnectionInterface* names = bus.interface();
+    if (!names || !names->isServiceRegistered(service))
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
+    call << group << key;
+    const QDBusMessage reply = connection.call(call, QDBus::Block, readTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        m_preference = fromPortalValue(reply.arguments().constFirst());
+}
+
+DesktopColorScheme::Preference DesktopColorScheme::fromPortalValue(const QVariant& value)
+{
+    QVariant v = value;
+    // Read answers a variant inside a variant; the change signal one variant.
+    for (int depth = 0; depth < 4; ++depth) {
+        if (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+            v = v.value<QDBusVariant>().variant();
+        else if (v.userType() == qMetaTypeId<QDBusArgument>())
+            v = qdbus_cast<QDBusVariant>(v.value<QDBusArgument>()).variant();
+        else
+            break;
+    }
+    if (v.typeId() != QMetaType::UInt && v.typeId() != QMetaType::Int)
+        return Preference::none;
+    switch (v.toLongLong()) {
+    case 1:
+        return Preference::dark;
+    case 2:
+        return Preference::light;
+    default:
+        return Preference::none;
+    }
+}
+
+void DesktopColorScheme::settingChanged(const QDBusMessage& signal)
+{
+    const QVariantList args = signal.arguments();
+    if (args.size() == 3 && args[0].toString() == group && args[1].toString() == key)
+        setPreference(fromPortalValue(args[2]));
+}
+
+void DesktopColorScheme::setPreference(Preference preference)
+{
+    if (preference == m_preference)
+        return;
+    m_preference = preference;
+    emit changed();
+}

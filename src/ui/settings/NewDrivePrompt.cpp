@@ -1,0 +1,226 @@
+#include "ui/settings/NewDrivePrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QString quoted(const std::string& name)
+{
+    return QStringLiteral("“") + QString::fromStdString(name) + QStringLiteral("”");
+}
+
+// Message, informative text and an optional block of controls, with "Add & Scan" and "Cancel".
+class PromptDialog : public QDialog {
+public:
+    PromptDialog(const QString& message, const QString& informative)
+    {
+        setWindowTitle(QStringLiteral("Cairnkeeper"));
+        auto* icon = new QLabel;
+        icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(64));
+        auto* text = new QLabel(message);
+        text->setObjectName(QStringLiteral("message"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        QFont bold = text->font();
+        bold.setBold(true);
+        text->setFont(bold);
+        auto* info = new QLabel(informative);
+        info->setTextFormat(Qt::PlainText);
+        info->setWordWrap(true);
+
+        m_body = new QVBoxLayout;
+        m_body->setSpacing(10);
+        m_body->addWidget(text);
+        m_body->addWidget(info);
+
+        auto* buttons = new QDialogButtonBox;
+        QPushButton* add = buttons->addButton(QObject::tr("Add & Scan"), QDialogButtonBox::AcceptRole);
+        add->setObjectName(QStringLiteral("add"));
+        add->setDefault(true);
+        buttons->addButton(QObject::tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+        auto* top = new QHBoxLayout;
+        top->setSpacing(16);
+        top->addWidget(icon, 0, Qt::AlignTop);
+        top->addLayout(m_body, 1);
+        auto* root = new QVBoxLayout(this);
+        root->addLayout(top);
+        root->addWidget(buttons);
+    }
+
+    void addBlock(QWidget* block) { m_body->addWidget(block); }
+
+private:
+    QVBoxLayout* m_body;
+};
+
+// "Purchased on:" with a day-month-year field that cannot lie in the future; editable only
+// while the box is ticked.
+class PurchasePicker : public QWidget {
+public:
+    PurchasePicker()
+    {
+        m_check = new QCheckBox(QObject::tr("Purchased on:"));
+        m_check->setObjectName(QStringLiteral("purchasedCheck"));
+        m_picker = new QDateEdit(QDate::currentDate());
+        m_picker->setObjectName(QStringLiteral("purchasedDate"));
+        m_picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        m_picker->setMaximumDate(QDate::currentDate());
+        m_picker->setEnabled(false);
+        connect(m_check, &QCheckBox::toggled, m_picker, &QWidget::setEnabled);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(m_check);
+        row->addWidget(m_picker);
+        row->addStretch();
+    }
+
+    // The start of the picked day, when the box is ticked.
+    std::optional<Date> date() const
+    {
+        if (!m_check->isChecked())
+            return std::nullopt;
+        const QDateTime start = m_picker->date().startOfDay();
+        return Date{static_cast<double>(start.toSecsSinceEpoch())};
+    }
+
+private:
+    QCheckBox* m_check;
+    QDateEdit* m_picker;
+};
+
+// Maker, type and icon. Until the user picks an icon, a change of maker or type selects that
+// pair's standard icon, unless a memory card's icon is shown.
+class DetailsPicker : public QWidget {
+public:
+    explicit DetailsPicker(const MountedVolume& volume)
+    {
+        m_maker = new QComboBox;
+        m_maker->setObjectName(QStringLiteral("maker"));
+        m_maker->addItem(QObject::tr("Unknown"), -1);
+        for (const Manufacturer m : Manufacturer::allCases())
+            m_maker->addItem(m.displayName(), static_cast<int>(m.value()));
+        if (volume.manufacturer)
+            m_maker->setCurrentIndex(m_maker->findData(static_cast<int>(volume.manufacturer->value())));
+
+        m_kind = new QComboBox;
+        m_kind->setObjectName(QStringLiteral("kind"));
+        for (const DriveKind k : DriveKind::allCases())
+            m_kind->addItem(k.displayName());
+        m_kind->setCurrentIndex(static_cast<int>(volume.detectedKind.value_or(DriveKind::ssd).value()));
+
+        m_icon = new QComboBox;
+        m_icon->setObjectName(QStringLiteral("icon"));
+        for (const IconStyle s : IconStyle::allCases())
+            m_icon->addItem(s.displayName());
+        m_icon->setCurrentIndex(static_cast<int>(volume.suggestedIcon.value()));
+
+        connect(m_maker, &QComboBox::activated, this, [this] { makerChanged(); });
+        connect(m_kind, &QComboBox::activated, this, [this] { makerChanged(); });
+        connect(m_icon, &QComboBox::activated, this, [this] { m_iconTouched = true; });
+
+        auto* form = new QFormLayout(this);
+        form->setContentsMargins(0, 0, 0, 0);
+        form->setVerticalSpacing(6);
+        form->addRow(QObject::tr("Manufacturer:"), m_maker);
+        form->addRow(QObject::tr("Type:"), m_kind);
+        form->addRow(QObject::tr("Icon:"), m_icon);
+    }
+
+    std::optional<Manufacturer> maker() const
+    {
+        const int tag = m_maker->currentData().toInt();
+        if (m_maker->currentIndex() < 0 || tag < 0)
+            return std::nullopt;
+        return Manufacturer(static_cast<ManufacturerCase>(tag));
+    }
+    DriveKind kind() const { return DriveKind(static_cast<DriveKindCase>(std::max(m_kind->currentIndex(), 0))); }
+    IconStyle icon() const { return IconStyle(static_cast<IconStyleCase>(std::max(m_icon->currentIndex(), 0))); }
+
+private:
+    void makerChanged()
+    {
+        if (m_iconTouched || icon().cardLabel())
+            return;
+        m_icon->setCurrentIndex(static_cast<int>(MountedVolume::defaultIcon(maker(), kind()).value()));
+    }
+
+    QComboBox* m_maker;
+    QComboBox* m_kind;
+    QComboBox* m_icon;
+    bool m_iconTouched = false;
+};
+
+} // namespace
+
+namespace NewDrivePrompt {
+
+int runModal(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+std::optional<DriveDetails> askDetails(const MountedVolume& volume, bool withPurchaseDate, const Runner& run)
+{
+    PromptDialog dialog(QObject::tr("How should %1 appear?").arg(quoted(volume.name)),
+                        QObject::tr("Detected values are preselected. You can change them later in the drive's settings."));
+    auto* details = new DetailsPicker(volume);
+    dialog.addBlock(details);
+    PurchasePicker* purchase = nullptr;
+    if (withPurchaseDate) {
+        purchase = new PurchasePicker;
+        dialog.addBlock(purchase);
+    }
+    if (run(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return DriveDetails{
+        .manufacturer = details->maker(),
+        .kind = details->kind(),
+        .icon = details->icon(),
+        .purchasedAt = purchase ? purchase->date() : std::nullopt,
+    };
+}
+
+UserPrompts::PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume, const Runner& run)
+{
+    PromptDialog dialog(QObject::tr("When was %1 purchased?").arg(quoted(volume.name)),
+                        QObject::tr("Used for reminders when the drive gets old. You can change it later in the drive's settings."));
+    auto* purchase = new PurchasePicker;
+    dialog.addBlock(purchase);
+    if (run(dialog) != QDialog::Accepted)
+        return {};
+    return {.cancelled = false, .date = purchase->date()};
+}
+
+void timeMachineNotice(const QString& driveName, const Runner& run)
+{
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Cairnkeeper"),
+                      QObject::tr("%1 couldn't be fully scanned").arg(QStringLiteral("“") + driveName + QStringLiteral("”")),
+                      QMessageBox::Ok);
+    alert.setTextFormat(Qt::PlainText);
+    alert.setInformativeText(QObject::tr("This drive contains a Time Machine backup. Encrypted backups can't be scanned."));
+    // The notice comes after a scan in the background: bring the application forward for it.
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.show();
+    alert.raise();
+    alert.activateWindow();
+    run(alert);
+}
+
+} // namespace NewDrivePrompt

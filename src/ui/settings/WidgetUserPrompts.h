@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/UserPrompts.h"
+#include "ui/settings/ConnectFlag.h"
+#include "ui/settings/NewDrivePrompt.h"
+
+#include <QPointer>
+
+class QDialog;
+class Settings;
+
+// The prompts of the coordinator as widgets. Once the application quits, every prompt answers at
+// once as cancelled (the notice with `dismiss`) and the one on screen closes so.
+class WidgetUserPrompts final : public UserPrompts {
+public:
+    WidgetUserPrompts(Settings& settings, ConnectFlag::Anchor trayAnchor = {},
+                      NewDrivePrompt::Runner runner = NewDrivePrompt::runModal);
+
+    void showConnectNotice(const MountedVolume& volume, std::function<void(ConnectChoice)> callback) override;
+    std::optional<DriveDetails> askDetails(const MountedVolume& volume) override;
+    PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume) override;
+    void timeMachineNotice(const QString& driveName) override;
+
+    void setQuitting();
+    bool quitting() const { return m_quitting; }
+
+    ConnectFlag& connectFlag() { return m_flag; }
+
+private:
+    int run(QDialog& dialog);
+
+    Settings& m_settings;
+    ConnectFlag m_flag;
+    NewDrivePrompt::Runner m_runner;
+    QPointer<QDialog> m_open;
+    bool m_quitting = false;
+};

@@ -1,0 +1,175 @@
+#include "app/App.h"
+#include "app/SingleInstance.h"
+#include "catalog/Database.h"
+#include "core/AppState.h"
+#include "ui/browser/QuickLook.h"
+#include "ui/kit/NotificationCenter.h"
+#include "ui/settings/WidgetUserPrompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// A user of our own: catalog, settings and runtime folders inside the test's folder.
+class TemporaryUser {
+public:
+    TemporaryUser()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CAIRNKEEPER_DB_DIR"), path("catalog"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.remove(QStringLiteral("DISPLAY"));
+        return env;
+    }
+    // Points this process at the folders (for an application built in the test itself).
+    void adopt() const
+    {
+        const QProcessEnvironment env = environment();
+        for (const char* key : {"CAIRNKEEPER_DB_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+            qputenv(key, env.value(QString::fromLatin1(key)).toUtf8());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path("config"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class AppTest : public testing::Test {
+protected:
+    AppTest()
+    {
+        m_user.adopt();
+        QDir().mkpath(QString::fromStdString(Database::directory()));
+        m_app = std::make_unique<App>(SingleInstance::claim(Database::directory()));
+    }
+    ~AppTest() override { m_app->shutDown(); }
+
+    TemporaryUser m_user;
+    std::unique_ptr<App> m_app;
+};
+
+TEST_F(AppTest, ShowsTheMainWindowWithTheCommands)
+{
+    MainWindow* window = m_app->mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(window->size(), QSize(1100, 700));
+    EXPECT_TRUE(QFile::exists(m_user.path("catalog") + QStringLiteral("/catalog.sqlite")));
+
+    QStringList items;
+    for (QAction* menu : window->menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            items << item->text();
+    for (const char* command : {"About Cairnkeeper", "Find…", "New Group…", "Quit Cairnkeeper"})
+        EXPECT_TRUE(items.contains(QString::fromUtf8(command))) << command;
+    EXPECT_EQ(m_app->findCommand()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_EQ(m_app->newGroupCommand()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    // The tray carries the same commands.
+    ASSERT_NE(m_app->trayIcon(), nullptr);
+    EXPECT_TRUE(m_app->trayIcon()->contextMenu()->actions().contains(m_app->aboutCommand()));
+}
+
+TEST_F(AppTest, FindPostsTheFocusSignalAndNewGroupOpensTheEditor)
+{
+    QSignalSpy posted(&NotificationCenter::shared(), &NotificationCenter::posted);
+    m_app->findCommand()->trigger();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.front().front().toString(), QStringLiteral("Cairnkeeper.focusSearch"));
+
+    m_app->newGroupCommand()->trigger();
+    EXPECT_TRUE(m_app->state().groupEditorShown());
+    EXPECT_TRUE(m_app->state().groupEditorAssign().empty());
+}
+
+TEST_F(AppTest, AClosedMainWindowComesBackWhenAsked)
+{
+    m_app->mainWindow()->close();
+    EXPECT_FALSE(m_app->mainWindow()->isVisible());
+    m_app->showMainWindow();
+    EXPECT_TRUE(m_app->mainWindow()->isVisible());
+}
+
+TEST_F(AppTest, ShuttingDownStopsPromptsAndRemovesThePreviewFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(QuickLook::previewFolder()));
+    EXPECT_TRUE(m_app->shutDown());
+    EXPECT_TRUE(m_app->prompts().quitting());
+    EXPECT_FALSE(QFile::exists(QuickLook::previewFolder()));
+    EXPECT_FALSE(m_app->mainWindow()->isVisible());
+    m_app->showMainWindow();
+    EXPECT_FALSE(m_app->mainWindow()->isVisible());
+}
+
+// The real program, started as the user would.
+class ProgramTest : public testing::Test {
+protected:
+    std::unique_ptr<QProcess> start()
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_user.environment());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(CK_PROGRAM), QStringList());
+        EXPECT_TRUE(process->waitForStarted(30000));
+        return process;
+    }
+    // Whether an instance listens in the runtime folder (its socket appears once it does).
+    bool instanceListens(int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            if (!QDir(m_user.path("run")).entryList({QStringLiteral("cairnkeeper-*")}, QDir::System).isEmpty())
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    TemporaryUser m_user;
+};
+
+TEST_F(ProgramTest, ASecondStartHandsOverAndATermQuitsCleanly)
+{
+    std::unique_ptr<QProcess> first = start();
+    ASSERT_TRUE(instanceListens(60000));
+    // The first start creates the catalog and takes the folder; a second start then asks it to
+    // show its window and ends successfully.
+    std::unique_ptr<QProcess> second = start();
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_TRUE(QFile::exists(m_user.path("catalog") + QStringLiteral("/catalog.sqlite")));
+    EXPECT_TRUE(QSettings(m_user.path("config") + QStringLiteral("/Cairnkeeper/Cairnkeeper.ini"), QSettings::IniFormat)
+                    .value(QStringLiteral("settingsFromOldBundleID"))
+                    .toBool());
+
+    ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+    ASSERT_TRUE(first->waitForFinished(60000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+}
+
+} // namespace

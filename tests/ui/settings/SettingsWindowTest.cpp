@@ -1,0 +1,105 @@
+#include "platform/Settings.h"
+#include "ui/settings/AppSettingsView.h"
+#include "ui/settings/MenuBarView.h"
+
+#include "catalog/Database.h"
+#include "core/AppState.h"
+#include "support/CoreFakes.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A coordinator over a catalog of its own and fake services.
+struct CoreFixture {
+    explicit CoreFixture(Settings& settings)
+        : db(Database::open(dir.filePath(QStringLiteral("catalog")).toStdString()))
+        , appState(AppState::Services{*db, watcher, access, prompts, scheduler, clock, settings})
+    {
+    }
+    AppState& state() { return appState; }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    FakeVolumeEvents watcher;
+    FakeVolumeAccess access;
+    FakePrompts prompts;
+    FakeScheduler scheduler;
+    FakeClock clock;
+    AppState appState;
+};
+
+struct PaneCase {
+    const char* stored; // nullptr: absent
+    AppSettingsView::Pane shown;
+};
+
+TEST(AppSettingsView, StoredPaneSelectsExactlyAndChoosingStoresIt)
+{
+    using Pane = AppSettingsView::Pane;
+    const PaneCase cases[] = {
+        {nullptr, Pane::general}, {"general", Pane::general}, {"theme", Pane::theme},  {"media", Pane::media},
+        {"Theme", Pane::general}, {"", Pane::general},        {"other", Pane::general},
+    };
+    for (const PaneCase& c : cases) {
+        QTemporaryDir dir;
+        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        if (c.stored)
+            settings.setValue(QStringLiteral("settingsPane"), QString::fromLatin1(c.stored));
+        CoreFixture core(settings);
+        AppSettingsView view(core.state(), settings);
+        EXPECT_EQ(view.shownPane(), c.shown) << (c.stored ? c.stored : "(absent)");
+        // Showing writes nothing.
+        EXPECT_EQ(settings.contains(QStringLiteral("settingsPane")), c.stored != nullptr);
+        if (c.stored) {
+            EXPECT_EQ(settings.text(QStringLiteral("settingsPane")), QString::fromLatin1(c.stored));
+        }
+    }
+}
+
+TEST(AppSettingsView, ChoosingAPaneStoresItsRawText)
+{
+    QTemporaryDir dir;
+    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+    CoreFixture core(settings);
+    AppSettingsView view(core.state(), settings);
+    view.choose(AppSettingsView::Pane::theme);
+    EXPECT_EQ(settings.text(QStringLiteral("settingsPane")), QStringLiteral("theme"));
+    EXPECT_EQ(view.shownPane(), AppSettingsView::Pane::theme);
+    view.choose(AppSettingsView::Pane::general);
+    EXPECT_EQ(settings.text(QStringLiteral("settingsPane")), QStringLiteral("general"));
+    EXPECT_EQ(view.size(), QSize(820, 600));
+}
+
+TEST(MenuBarView, IconIsThreeSlabsWithTheirLampsCutOut)
+{
+    const QImage image = MenuBarView::drawIcon(4.0).toImage();
+    ASSERT_EQ(image.size(), QSize(72, 64));
+    const auto alphaAt = [&](qreal x, qreal y) { return qAlpha(image.pixel(qRound(x * 4), qRound(y * 4))); };
+    // Inside the middle slab, beside its lamp.
+    EXPECT_EQ(alphaAt(5.0, 8.0), 255);
+    // The middle lamp's centre is a hole; the gap between two slabs (under a px wide) stays clear.
+    EXPECT_EQ(alphaAt(15.0, 8.0), 0);
+    EXPECT_LT(alphaAt(5.0, 5.5), 128);
+    EXPECT_EQ(alphaAt(17.8, 8.0), 0);
+    EXPECT_FALSE(MenuBarView::icon().isNull());
+}
+
+TEST(MenuBarView, OffersTheWindowTheCommandsAndQuit)
+{
+    QTemporaryDir dir;
+    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+    CoreFixture core(settings);
+    QAction about(QStringLiteral("About Cairnkeeper"));
+    MenuBarView menu(core.state(), {&about});
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Open Cairnkeeper"), QStringLiteral("-"), QStringLiteral("About Cairnkeeper"),
+                                  QStringLiteral("-"), QStringLiteral("Quit Cairnkeeper")}));
+}
+
+} // namespace
