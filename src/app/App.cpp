@@ -44,6 +44,7 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
     });
     m_scheduler = std::make_unique<TimerScheduler>();
     m_clock = std::make_unique<SystemClock>();
+    m_scanner = std::make_unique<CatalogDriveScanner>(Database::shared());
     m_state = std::make_unique<AppState>(AppState::Services{
         .db = Database::shared(),
         .watcher = *m_events,
@@ -52,6 +53,7 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
         .scheduler = *m_scheduler,
         .clock = *m_clock,
         .settings = Settings::shared(),
+        .scanner = *m_scanner,
     });
 
     makeCommands();

@@ -9,6 +9,7 @@
 #include <string>
 
 class AppState;
+class CatalogDriveScanner;
 class MenuBarView;
 class QAction;
 class QSystemTrayIcon;
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<WidgetUserPrompts> m_prompts;
     std::unique_ptr<TimerScheduler> m_scheduler;
     std::unique_ptr<SystemClock> m_clock;
+    std::unique_ptr<CatalogDriveScanner> m_scanner;
     std::unique_ptr<AppState> m_state;
 
     QAction* m_about = nullptr;

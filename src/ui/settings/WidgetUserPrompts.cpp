@@ -3,6 +3,8 @@
 #include "platform/Settings.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 
 WidgetUserPrompts::WidgetUserPrompts(Settings& settings, ConnectFlag::Anchor trayAnchor, NewDrivePrompt::Runner runner)
     : m_settings(settings)
@@ -59,4 +61,17 @@ void WidgetUserPrompts::setQuitting()
     m_flag.close(ConnectChoice::dismiss);
     if (m_open)
         m_open->reject();
+}
+
+std::optional<std::string> WidgetUserPrompts::chooseFolder(const std::string& startFolder, const QString& acceptLabel,
+                                                           const QString& message)
+{
+    QFileDialog dialog(nullptr, message, QFile::decodeName(QByteArray::fromStdString(startFolder)));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::ReadOnly);
+    dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }

@@ -20,6 +20,8 @@ public:
     std::optional<DriveDetails> askDetails(const MountedVolume& volume) override;
     PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume) override;
     void timeMachineNotice(const QString& driveName) override;
+    std::optional<std::string> chooseFolder(const std::string& startFolder, const QString& acceptLabel,
+                                            const QString& message) override;
 
     void setQuitting();
     bool quitting() const { return m_quitting; }

@@ -17,7 +17,7 @@ namespace {
 struct CoreFixture {
     explicit CoreFixture(Settings& settings)
         : db(Database::open(dir.filePath(QStringLiteral("catalog")).toStdString()))
-        , appState(AppState::Services{*db, watcher, access, prompts, scheduler, clock, settings})
+        , appState(AppState::Services{*db, watcher, access, prompts, scheduler, clock, settings, scanner})
     {
     }
     AppState& state() { return appState; }
@@ -29,6 +29,7 @@ struct CoreFixture {
     FakePrompts prompts;
     FakeScheduler scheduler;
     FakeClock clock;
+    FakeScanner scanner;
     AppState appState;
 };
 
