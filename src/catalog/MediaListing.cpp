@@ -80,8 +80,10 @@ const std::string& MediaListing::folderPath(int64_t folderId)
             base = known->second;
             break;
         }
+        if (!visited.insert(id).second)
+            break;
         const auto folder = m_folders.find(id);
-        if (folder == m_folders.end() || !folder->second.parentId || !visited.insert(id).second) {
+        if (folder == m_folders.end() || !folder->second.parentId) {
             m_paths.emplace(id, std::string());
             break;
         }
