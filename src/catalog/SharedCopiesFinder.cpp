@@ -142,12 +142,11 @@ void SharedCopiesFinder::endDrive()
         instance.parentSignature = parent[parent[i]] == none ? 0 : signature[parent[i]];
         instance.id = m_rows.ids[i];
         instance.parentId = m_rows.parentIds[i];
-        instance.hasParent = true;
         instance.size = m_rows.sizes[i];
         instance.itemCount = m_rows.itemCounts[i];
         instance.nameOffset = m_rows.nameOffsets[i];
         instance.nameLength = m_rows.nameLengths[i];
-        instance.drive = drive;
+        instance.drive = drive & 0x7fffffffu;
         instance.isDir = isDir;
         m_instances.push_back(instance);
     }
@@ -168,8 +167,8 @@ std::vector<SharedItem::Place> SharedCopiesFinder::places(const std::vector<cons
         if (previous && previous->drive == instance->drive)
             continue;
         previous = instance;
-        result.push_back({m_driveIds[instance->drive], instance->id,
-                          instance->hasParent ? std::optional<int64_t>(instance->parentId) : std::nullopt, {}});
+        // Candidates are never root rows, so each has a parent.
+        result.push_back({m_driveIds[instance->drive], instance->id, instance->parentId, {}});
     }
     return result;
 }
@@ -180,7 +179,7 @@ std::vector<SharedItem> SharedCopiesFinder::items(int64_t limit) const
     // a 64-bit group value, ties by their position, so each group keeps the order in which its
     // instances came (drive order, then row order) and its first instance leads. A run of equal
     // values is then split by the exact key, which a collision of the value cannot merge.
-    const auto exactKey = [](const Instance& i) { return std::tuple(i.isDir, i.key, i.isDir ? 0 : i.size); };
+    const auto exactKey = [](const Instance& i) { return std::tuple(bool(i.isDir), i.key, i.isDir ? 0 : i.size); };
     std::vector<std::pair<uint64_t, uint32_t>> order;
     order.reserve(m_instances.size());
     for (uint32_t i = 0; i < m_instances.size(); ++i) {

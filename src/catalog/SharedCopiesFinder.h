@@ -3,6 +3,7 @@
 #include "catalog/SharedItem.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ public:
 private:
     static constexpr uint32_t none = UINT32_MAX;
 
-    // One candidate instance.
+    // One candidate instance; kept small, since a large archive has millions of candidates.
     struct Instance {
         uint64_t key = 0; // a folder's content signature, or a file's name hash
         uint64_t parentSignature = 0; // 0 when the parent is a root row
@@ -45,9 +46,8 @@ private:
         int64_t itemCount = 0;
         uint64_t nameOffset = 0;
         uint32_t nameLength = 0;
-        uint32_t drive = 0; // index into m_driveIds
-        bool hasParent = false;
-        bool isDir = false;
+        uint32_t drive : 31 = 0; // index into m_driveIds
+        uint32_t isDir : 1 = 0;
     };
 
     // The rows of the drive being fed, as columns.
@@ -72,5 +72,6 @@ private:
     DriveRows m_rows;
     // Names of the kept rows of every drive, one after another.
     std::string m_names;
-    std::vector<Instance> m_instances;
+    // A deque grows without copying what it holds, so the peak stays near the candidates' size.
+    std::deque<Instance> m_instances;
 };
