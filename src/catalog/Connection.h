@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
     double real(int column) const { return sqlite3_column_double(m_statement, column); }
     // A NULL reads as the empty text.
     std::string text(int column) const;
+    // The same bytes without a copy, valid until the statement moves on; empty for a NULL.
+    std::string_view textView(int column) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(m_statement, column))) : std::string_view();
+    }
     QByteArray blob(int column) const;
 
     std::optional<int64_t> optionalInt64(int column) const;

@@ -10,12 +10,19 @@
 #include "catalog/ScannedEntry.h"
 #include "platform/SerialQueue.h"
 
+#include "catalog/Duplicates.h"
+#include "catalog/FileTypeTotal.h"
+#include "catalog/MediaFile.h"
+#include "catalog/SharedItem.h"
+#include "platform/TypeRegistry.h"
+
 #include <QString>
 
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -238,6 +245,31 @@ public:
     }
 
     SerialQueue& analysisQueue() { return *m_analysisQueue; }
+
+    // --- analyses ---
+    // Whole-archive reads over the current indexes, on the analysis connection: each holds the
+    // analysis queue for its statements and never the catalog queue. Each throws DBError; the
+    // callers turn a failure into an empty result. None may be called from a catalog queue.
+
+    // Files (never folders) per type identifier, the empty identifier for none: one row per
+    // identifier, in SQLite's order. All drives, or the one given.
+    std::vector<FileTypeTotal::TypeRow> fileTypeTotals(std::optional<int64_t> driveId);
+
+    // The drive's photos, RAW images and videos of the kinds asked for, in the catalog's order,
+    // with their paths below the volume root. No kinds: nothing, without reading the catalog.
+    std::vector<MediaFile> mediaFiles(int64_t driveId, const std::set<MediaKind>& kinds,
+                                      const TypeRegistry& registry = TypeRegistry::shared());
+
+    // Files that share their name (exactly, letter case included) and size across the archive,
+    // files of 0 bytes aside: bytes and copies beyond the first, and the groups wasting most.
+    DuplicateSummary duplicateSummary();
+    static constexpr int64_t duplicateGroupsShown = 10;
+
+    // Folders (by content) and files (by name and size) found on two or more scanned drives,
+    // at least `minimumSize` bytes, the topmost shared folders only: at most `limit` items,
+    // largest first, each place with its folder path. Each drive's rows are read in their own
+    // block on the analysis queue, and hashed outside it; the paths come from `ancestors`.
+    std::vector<SharedItem> sharedCopies(int64_t limit, int64_t minimumSize);
 
 private:
     explicit Database(std::string folder);

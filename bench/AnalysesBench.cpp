@@ -1,0 +1,446 @@
+// The whole-archive analyses on a large generated catalog: file-type totals (all drives and
+// the largest drive), the duplicate summary, the shared-copies analysis and a drive's media
+// listing. For each: wall time (cold page cache once, then the median of warm runs), the peak
+// of resident memory above what the process held before, the peak size of SQLite's temporary
+// files, and the longest wait of a main-thread reader on the catalog queue meanwhile (the
+// analyses run on their own connection and must never hold it).
+//
+//   ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep]
+//                     [--reuse] [--try-indexes]
+//
+// The catalog goes to the folder "analyses" of the benchmarks' folder (--dir, else
+// CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench), on a disk, not tmpfs. SQLite's
+// temporary files go to its subfolder "sqlite-tmp" (SQLITE_TMPDIR), where they are measured.
+// --reuse keeps a catalog made by an earlier --keep run; --try-indexes then adds covering
+// indexes to the benchmark's catalog and measures totals and duplicates again with them.
+
+#include "CatalogGenerator.h"
+
+#include "catalog/Database.h"
+#include "catalog/FileTypeTotal.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <linux/magic.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double mib(int64_t bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+struct Options {
+    int64_t entries = 10'000'000;
+    int drives = 5;
+    uint64_t seed = 1;
+    int runs = 3;
+    std::string dir;
+    bool keep = false;
+    bool reuse = false;
+    bool tryIndexes = false;
+};
+
+[[noreturn]] void usage(const char* message)
+{
+    std::fprintf(stderr,
+                 "%s\nusage: ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep] "
+                 "[--reuse] [--try-indexes]\n",
+                 message);
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    const auto number = [&](int& i) {
+        if (i + 1 >= argc)
+            usage("missing value");
+        char* end = nullptr;
+        const long long value = std::strtoll(argv[++i], &end, 10);
+        if (*end || value < 0)
+            usage("not a count");
+        return int64_t(value);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--entries")
+            o.entries = number(i);
+        else if (arg == "--drives")
+            o.drives = int(number(i));
+        else if (arg == "--seed")
+            o.seed = uint64_t(number(i));
+        else if (arg == "--runs")
+            o.runs = std::max(1, int(number(i)));
+        else if (arg == "--dir" && i + 1 < argc)
+            o.dir = argv[++i];
+        else if (arg == "--keep")
+            o.keep = true;
+        else if (arg == "--reuse")
+            o.reuse = true;
+        else if (arg == "--try-indexes")
+            o.tryIndexes = true;
+        else
+            usage(("unknown argument " + arg).c_str());
+    }
+    if (o.dir.empty()) {
+        const char* env = std::getenv("CAIRNKEEPER_BENCH_DIR");
+        o.dir = env && *env ? env : "/var/tmp/cairnkeeper-bench";
+    }
+    o.dir = (fs::path(o.dir) / "analyses").string();
+    if (o.drives < 1)
+        usage("needs a drive");
+    return o;
+}
+
+const char* const catalogFiles[] = {"catalog.sqlite", "catalog.sqlite-wal", "catalog.sqlite-shm"};
+const char* const tempFolder = "sqlite-tmp";
+
+// The folder is the benchmark's own: catalog files and the temporary folder, nothing else.
+bool prepareFolder(const Options& o)
+{
+    const bool made = fs::create_directories(o.dir);
+    for (const auto& item : fs::directory_iterator(o.dir)) {
+        const std::string name = item.path().filename().string();
+        if (name != tempFolder &&
+            std::find(std::begin(catalogFiles), std::end(catalogFiles), name) == std::end(catalogFiles)) {
+            std::fprintf(stderr, "%s holds %s, which is not the benchmark's; choose an empty folder\n", o.dir.c_str(),
+                         name.c_str());
+            std::exit(1);
+        }
+    }
+    if (!o.reuse) {
+        for (const char* name : catalogFiles)
+            fs::remove(fs::path(o.dir) / name);
+    }
+    fs::create_directories(fs::path(o.dir) / tempFolder);
+    struct statfs info {};
+    if (statfs(o.dir.c_str(), &info) != 0) {
+        std::perror("statfs");
+        std::exit(1);
+    }
+    if (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC) {
+        std::fprintf(stderr, "%s lies in memory (tmpfs); the figures need a disk\n", o.dir.c_str());
+        std::exit(1);
+    }
+    return made;
+}
+
+void evict(const std::string& dir)
+{
+    for (const char* name : catalogFiles) {
+        const int fd = ::open((fs::path(dir) / name).c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+int64_t catalogBytes(const std::string& dir)
+{
+    int64_t bytes = 0;
+    for (const char* name : catalogFiles) {
+        struct stat st {};
+        if (::stat((fs::path(dir) / name).c_str(), &st) == 0)
+            bytes += st.st_size;
+    }
+    return bytes;
+}
+
+// A line "Key:   123 kB" of /proc/self/status, in bytes.
+int64_t statusBytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':')
+            return std::atoll(line.c_str() + length + 1) * 1024;
+    }
+    return -1;
+}
+
+// Lets the peak of resident memory start again from the present (Linux 4.0 and later).
+bool resetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return bool(clear);
+}
+
+// Watches the temporary files SQLite holds open in the dedicated folder (it unlinks them at
+// once, so they are found through the process's open descriptors) and keeps the largest total
+// seen; also asks the catalog queue for empty blocks, as a main-thread reader would.
+class Watch {
+public:
+    Watch(Database& db, std::string tempDir)
+        : m_tempDir(std::move(tempDir))
+        , m_files([this] {
+            while (!m_stop.load()) {
+                m_tempPeak = std::max(m_tempPeak.load(), tempBytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        })
+        , m_probe([this, &db] {
+            while (!m_stop.load()) {
+                const auto start = Clock::now();
+                db.sync([] {});
+                m_longestWait = std::max(m_longestWait.load(), millisecondsSince(start));
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        })
+    {
+    }
+
+    void stop()
+    {
+        m_stop = true;
+        m_files.join();
+        m_probe.join();
+    }
+    int64_t tempPeak() const { return m_tempPeak; }
+    double longestWait() const { return m_longestWait; }
+
+private:
+    int64_t tempBytes() const
+    {
+        int64_t total = 0;
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
+            char target[4096];
+            const ssize_t n = ::readlink(fd.path().c_str(), target, sizeof target - 1);
+            if (n <= 0)
+                continue;
+            target[n] = 0;
+            if (std::strncmp(target, m_tempDir.c_str(), m_tempDir.size()) != 0)
+                continue;
+            struct stat st {};
+            if (::stat(fd.path().c_str(), &st) == 0)
+                total += st.st_size;
+        }
+        return total;
+    }
+
+    std::string m_tempDir;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_tempPeak{0};
+    std::atomic<double> m_longestWait{0};
+    std::thread m_files;
+    std::thread m_probe;
+};
+
+struct Measure {
+    double ms = 0;
+    int64_t peakMemory = 0; // above the resident memory at the start
+    int64_t tempPeak = 0;
+    double longestWait = 0;
+};
+
+Measure measure(Database& db, const std::string& tempDir, const std::function<void()>& work)
+{
+    const int64_t before = statusBytes("VmRSS");
+    resetPeakMemory();
+    Watch watch(db, tempDir);
+    const auto start = Clock::now();
+    work();
+    Measure m;
+    m.ms = millisecondsSince(start);
+    watch.stop();
+    m.peakMemory = std::max<int64_t>(0, statusBytes("VmHWM") - before);
+    m.tempPeak = watch.tempPeak();
+    m.longestWait = watch.longestWait();
+    return m;
+}
+
+void report(const char* title, const std::vector<Measure>& cold, std::vector<Measure> warm, const std::string& result)
+{
+    std::sort(warm.begin(), warm.end(), [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
+    const Measure& median = warm[warm.size() / 2];
+    int64_t memory = 0, temp = 0;
+    double wait = 0;
+    std::vector<Measure> all = cold;
+    all.insert(all.end(), warm.begin(), warm.end());
+    for (const Measure& m : all) {
+        memory = std::max(memory, m.peakMemory);
+        temp = std::max(temp, m.tempPeak);
+        wait = std::max(wait, m.longestWait);
+    }
+    std::printf("%-34s", title);
+    if (!cold.empty())
+        std::printf(" cold %8.0f ms |", cold.front().ms);
+    std::printf(" warm median %8.0f ms (min %.0f, max %.0f) | peak memory +%.0f MiB | temp files %.0f MiB | "
+                "catalog queue longest wait %.2f ms\n",
+                median.ms, warm.front().ms, warm.back().ms, mib(memory), mib(temp), wait);
+    std::printf("%-34s %s\n", "", result.c_str());
+}
+
+void printPlan(Connection& c, const std::string& sql)
+{
+    std::printf("plan of: %s\n", sql.c_str());
+    c.query("EXPLAIN QUERY PLAN " + sql, {}, [](const Row& row) { std::printf("    %s\n", row.text(3).c_str()); });
+}
+
+const std::string totalsAll = "SELECT COALESCE(e.uti, ''), COUNT(*), COALESCE(SUM(e.size), 0)\n"
+                              "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n"
+                              "WHERE e.is_dir = 0  GROUP BY e.uti";
+const std::string duplicateGroups = "SELECT e.name AS name, e.size AS size, COUNT(*) AS cnt\n"
+                                    "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n"
+                                    "WHERE e.is_dir = 0 AND e.size > 0 AND e.parent_id IS NOT NULL\n"
+                                    "GROUP BY e.name, e.size HAVING COUNT(*) > 1";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parse(argc, argv);
+    const bool madeFolder = prepareFolder(o);
+    const std::string tempDir = (fs::path(o.dir) / tempFolder).string();
+    // Before SQLite makes its first temporary file: it reads the variable once.
+    ::setenv("SQLITE_TMPDIR", tempDir.c_str(), 1);
+    QCoreApplication app(argc, argv);
+
+    const bool exists = fs::exists(fs::path(o.dir) / "catalog.sqlite");
+    if (!exists) {
+        CatalogShape shape;
+        shape.currentEntries = o.entries;
+        shape.drives = o.drives;
+        shape.seed = o.seed;
+        const auto t = Clock::now();
+        const GeneratedCatalog made = generateCatalog(o.dir, shape);
+        std::printf("generated %lld rows (%lld files, %lld folders) on %d drives in %.1f s\n",
+                    (long long)made.currentEntries, (long long)made.files, (long long)made.folders, o.drives,
+                    millisecondsSince(t) / 1000);
+    } else {
+        std::printf("reusing the catalog in %s\n", o.dir.c_str());
+    }
+    std::printf("catalog %.0f MiB in %s; temporary files in %s\n", mib(catalogBytes(o.dir)), o.dir.c_str(),
+                tempDir.c_str());
+    {
+        Connection c((fs::path(o.dir) / "catalog.sqlite").string(), SQLITE_OPEN_READONLY);
+        std::printf("SQLite %s; temp_store %lld; cache_size %lld\n", sqlite3_libversion(),
+                    (long long)c.scalar("PRAGMA temp_store").value_or(-1),
+                    (long long)c.scalar("PRAGMA cache_size").value_or(0));
+        printPlan(c, totalsAll);
+        printPlan(c, duplicateGroups);
+    }
+
+    std::unique_ptr<Database> db = Database::open(o.dir);
+    const std::vector<Drive> drives = db->drives();
+    const int64_t largest = std::max_element(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) {
+                                return a.fileCount < b.fileCount;
+                            })->id;
+    const auto run = [&](const char* title, const std::function<std::string()>& work, bool cold) {
+        std::string result;
+        std::vector<Measure> coldRuns, warmRuns;
+        if (cold) {
+            db.reset();
+            evict(o.dir);
+            db = Database::open(o.dir);
+            coldRuns.push_back(measure(*db, tempDir, [&] { result = work(); }));
+        }
+        for (int i = 0; i < o.runs; ++i)
+            warmRuns.push_back(measure(*db, tempDir, [&] { result = work(); }));
+        report(title, coldRuns, warmRuns, result);
+    };
+
+    const auto totals = [&](std::optional<int64_t> drive) {
+        return [&, drive] {
+            const std::vector<FileTypeTotal::TypeRow> rows = db->fileTypeTotals(drive);
+            const std::vector<FileTypeTotal> folded = FileTypeTotal::byCategory(rows);
+            int64_t files = 0;
+            for (const FileTypeTotal& t : folded)
+                files += t.count;
+            return std::to_string(rows.size()) + " type rows, " + std::to_string(files) + " files";
+        };
+    };
+    const auto duplicates = [&] {
+        const DuplicateSummary s = db->duplicateSummary();
+        return std::to_string(s.copies) + " extra copies, " + std::to_string(s.bytes / (1024 * 1024)) +
+               " MiB, top group " + (s.top.empty() ? std::string("none") : s.top.front().name);
+    };
+    const auto shared = [&] {
+        const std::vector<SharedItem> items = db->sharedCopies(50, 1024 * 1024);
+        return std::to_string(items.size()) + " items" +
+               (items.empty() ? std::string() : ", largest " + items.front().name + " on " +
+                                                    std::to_string(items.front().places.size()) + " drives");
+    };
+    const auto media = [&] {
+        const std::vector<MediaFile> files =
+            db->mediaFiles(largest, {MediaKind::photo, MediaKind::raw, MediaKind::video});
+        return std::to_string(files.size()) + " media files on the largest drive";
+    };
+
+    std::printf("\n%lld entries, %zu drives; %d warm runs each\n", (long long)o.entries, drives.size(), o.runs);
+    run("file-type totals, all drives", totals(std::nullopt), true);
+    run("file-type totals, largest drive", totals(largest), false);
+    run("duplicate summary", duplicates, true);
+    run("shared copies (50, 1 MiB)", shared, true);
+    run("media files of the largest drive", media, false);
+
+    if (o.tryIndexes) {
+        // Candidate covering indexes: totals read files in type order, duplicates in (name, size)
+        // order, neither touching the table nor sorting.
+        const char* const indexes[][2] = {
+            {"totals", "CREATE INDEX IF NOT EXISTS bench_entries_files_by_type ON entries(is_dir, uti, drive_id, "
+                       "snapshot, size)"},
+            {"duplicates", "CREATE INDEX IF NOT EXISTS bench_entries_files_by_name ON entries(is_dir, name, size, "
+                           "drive_id, snapshot, parent_id)"},
+        };
+        db.reset();
+        const int64_t sizeBefore = catalogBytes(o.dir);
+        {
+            Connection c((fs::path(o.dir) / "catalog.sqlite").string());
+            for (const auto& [what, sql] : indexes) {
+                const auto t = Clock::now();
+                c.exec(sql);
+                std::printf("\nindex for %s made in %.1f s: %s\n", what, millisecondsSince(t) / 1000, sql);
+            }
+            c.exec("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)");
+            printPlan(c, totalsAll);
+            printPlan(c, duplicateGroups);
+        }
+        std::printf("catalog grew by %.0f MiB\n", mib(catalogBytes(o.dir) - sizeBefore));
+        db = Database::open(o.dir);
+        run("with index: totals, all drives", totals(std::nullopt), true);
+        run("with index: totals, largest drive", totals(largest), false);
+        run("with index: duplicate summary", duplicates, true);
+    }
+
+    db.reset();
+    if (!o.keep) {
+        for (const char* name : catalogFiles)
+            fs::remove(fs::path(o.dir) / name);
+        fs::remove_all(tempDir);
+        if (madeFolder)
+            fs::remove(o.dir);
+        std::printf("catalog deleted\n");
+    }
+    return 0;
+}

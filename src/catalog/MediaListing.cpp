@@ -1,0 +1,99 @@
+#include "catalog/MediaListing.h"
+
+#include "catalog/FileCategory.h"
+#include "platform/TypeRegistry.h"
+
+#include <unordered_set>
+
+MediaListing::MediaListing(std::set<MediaKind> kinds, const TypeRegistry& registry)
+    : m_kinds(std::move(kinds))
+    , m_registry(registry)
+{
+}
+
+std::optional<MediaKind> MediaListing::kindOf(std::string_view identifier, const TypeRegistry& registry)
+{
+    if (identifier.empty())
+        return std::nullopt;
+    if (registry.isKnown(identifier) && registry.isRawImage(identifier))
+        return MediaKind::raw;
+    switch (FileCategory::classify(identifier, registry).value()) {
+    case FileCategory::images: return MediaKind::photo;
+    case FileCategory::videos: return MediaKind::video;
+    default: return std::nullopt;
+    }
+}
+
+// The answer depends on the identifier alone, and a drive holds few distinct ones.
+std::optional<MediaKind> MediaListing::memoisedKind(std::string_view identifier)
+{
+    const std::string key(identifier);
+    if (const auto known = m_kindByIdentifier.find(key); known != m_kindByIdentifier.end())
+        return known->second;
+    const std::optional<MediaKind> kind = kindOf(identifier, m_registry);
+    m_kindByIdentifier.emplace(key, kind);
+    return kind;
+}
+
+void MediaListing::add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
+                       double modified, std::string_view identifier)
+{
+    if (isDir) {
+        m_folders.insert_or_assign(id, Folder{parentId, std::string(name)});
+        return;
+    }
+    if (identifier.empty() || m_kinds.empty())
+        return;
+    const std::optional<MediaKind> kind = memoisedKind(identifier);
+    if (!kind || !m_kinds.contains(*kind) || !parentId)
+        return;
+    m_pending.push_back({*parentId, MediaFile{{}, std::string(name), size, modified, *kind}});
+}
+
+std::vector<MediaFile> MediaListing::files()
+{
+    std::vector<MediaFile> files;
+    files.reserve(m_pending.size());
+    for (Pending& pending : m_pending) {
+        const std::string& folder = folderPath(pending.parentId);
+        pending.file.path = folder.empty() ? pending.file.name : folder + "/" + pending.file.name;
+        files.push_back(std::move(pending.file));
+    }
+    m_pending.clear();
+    return files;
+}
+
+// The root's path is empty, a folder A below it has "A", a folder B in A has "A/B". A folder the
+// rows do not hold ends the chain as the root does. Walked upwards in a loop until a known path,
+// then written on the way back down: a chain may be deeper than any stack, and a damaged catalog
+// may hold a parent cycle, which ends at the folder seen twice.
+const std::string& MediaListing::folderPath(int64_t folderId)
+{
+    if (const auto known = m_paths.find(folderId); known != m_paths.end())
+        return known->second;
+
+    std::vector<int64_t> below;
+    std::unordered_set<int64_t> visited;
+    std::string base;
+    for (int64_t id = folderId;;) {
+        if (const auto known = m_paths.find(id); known != m_paths.end()) {
+            base = known->second;
+            break;
+        }
+        if (!visited.insert(id).second)
+            break;
+        const auto folder = m_folders.find(id);
+        if (folder == m_folders.end() || !folder->second.parentId) {
+            m_paths.emplace(id, std::string());
+            break;
+        }
+        below.push_back(id);
+        id = *folder->second.parentId;
+    }
+    for (auto id = below.rbegin(); id != below.rend(); ++id) {
+        const std::string& name = m_folders.at(*id).name;
+        base = base.empty() ? name : base + "/" + name;
+        m_paths.emplace(*id, base);
+    }
+    return m_paths.at(folderId);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "catalog/MediaFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TypeRegistry;
+
+// Turns one drive's current entry rows into the media files of the requested kinds, with each
+// file's path below the volume root. Rows come in the catalog's order, which the listing keeps;
+// a folder may come after the files inside it, so paths are built only at the end.
+class MediaListing {
+public:
+    MediaListing(std::set<MediaKind> kinds, const TypeRegistry& registry);
+
+    // The kind of media a type identifier is, if any. Camera RAW is asked of the registry first
+    // (it knows the RAW formats its database lacks), so a RAW image is never listed as a photo;
+    // otherwise images are photos and videos videos, by the file categories.
+    static std::optional<MediaKind> kindOf(std::string_view identifier, const TypeRegistry& registry);
+
+    // One row: `identifier` empty when the catalog has none, `modified` 0 when it has none.
+    void add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
+             double modified, std::string_view identifier);
+
+    // The files in the order their rows were added.
+    std::vector<MediaFile> files();
+
+private:
+    struct Folder {
+        std::optional<int64_t> parentId;
+        std::string name;
+    };
+    struct Pending {
+        int64_t parentId;
+        MediaFile file;
+    };
+
+    std::optional<MediaKind> memoisedKind(std::string_view identifier);
+    const std::string& folderPath(int64_t folderId);
+
+    std::set<MediaKind> m_kinds;
+    const TypeRegistry& m_registry;
+    std::unordered_map<std::string, std::optional<MediaKind>> m_kindByIdentifier;
+    std::unordered_map<int64_t, Folder> m_folders;
+    std::unordered_map<int64_t, std::string> m_paths;
+    std::vector<Pending> m_pending;
+};
