@@ -23,7 +23,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <set>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -117,21 +119,24 @@ public:
     int64_t deleteEntriesChunk(const EntryScope& scope);
     // Deletes every entry of `scope`, one chunk per block on the queue so other catalog work
     // interleaves. Gives false when a chunk failed (the error is dropped).
-    bool deleteEntriesInChunks(const EntryScope& scope);
+    bool deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {});
     // Start-up clean-up: rows of other snapshots than a drive's current one, then the entries of
-    // removed drives. Never fails.
-    void removeStaleSnapshots();
+    // removed drives. A drive being scanned is left alone (its new rows are not stale). Stops
+    // early when asked; a later start finishes the job. Never fails.
+    void removeStaleSnapshots(std::stop_token stop = {});
     // Removes the drive row and marks its entries for deletion, in one transaction.
     void deleteDrive(int64_t driveId);
     // Deletes the entries of every marked drive; a mark stays until its entries are gone.
-    void processPendingDeletes();
+    void processPendingDeletes(std::stop_token stop = {});
 
     // --- scanning ---
     // A scan writes its rows under the drive's next snapshot number and switches the drive to it
     // in its last transaction; until then readers see the previous index.
 
-    // The drive's snapshot number plus 1 (a drive without a row or never scanned gives 1).
+    // The drive's snapshot number plus 1 (a drive without a row or never scanned gives 1). The
+    // drive counts as being scanned from here until scanEnded.
     int64_t nextSnapshot(int64_t driveId);
+    void scanEnded(int64_t driveId);
     // Writes the root entry of a scan ("public.volume", "Volume", totals filled in by finishScan)
     // and gives its id.
     int64_t insertScanRoot(int64_t driveId, int64_t snapshot, const std::string& volumeName,
@@ -280,6 +285,8 @@ private:
 
     std::string m_folder;
     std::unique_ptr<Connection> m_conn;
+    // Drives whose scan is writing a new snapshot; touched only on the catalog queue.
+    std::multiset<int64_t> m_scanning;
     // Declared last so it is destroyed first: its worker finishes before the connection closes.
     std::unique_ptr<SerialQueue> m_queue;
 

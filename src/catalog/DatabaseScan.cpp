@@ -71,8 +71,18 @@ void insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::
 
 int64_t Database::nextSnapshot(int64_t driveId)
 {
-    return m_queue->sync([&] { return m_conn->scalar("SELECT snapshot FROM drives WHERE id=?", {driveId}).value_or(0); })
-        + 1;
+    return m_queue->sync([&] {
+        m_scanning.insert(driveId);
+        return m_conn->scalar("SELECT snapshot FROM drives WHERE id=?", {driveId}).value_or(0) + 1;
+    });
+}
+
+void Database::scanEnded(int64_t driveId)
+{
+    m_queue->sync([&] {
+        if (const auto it = m_scanning.find(driveId); it != m_scanning.end())
+            m_scanning.erase(it);
+    });
 }
 
 int64_t Database::insertScanRoot(int64_t driveId, int64_t snapshot, const std::string& volumeName,

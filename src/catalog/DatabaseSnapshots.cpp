@@ -9,9 +9,11 @@ int64_t Database::deleteEntriesChunk(const EntryScope& scope)
     return m_conn->changes();
 }
 
-bool Database::deleteEntriesInChunks(const EntryScope& scope)
+bool Database::deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop)
 {
     for (;;) {
+        if (stop.stop_requested())
+            return false;
         try {
             if (m_queue->sync([&] { return deleteEntriesChunk(scope); }) == 0)
                 return true;
@@ -21,7 +23,7 @@ bool Database::deleteEntriesInChunks(const EntryScope& scope)
     }
 }
 
-void Database::removeStaleSnapshots()
+void Database::removeStaleSnapshots(std::stop_token stop)
 {
     std::vector<std::pair<int64_t, int64_t>> drives;
     try {
@@ -47,13 +49,30 @@ void Database::removeStaleSnapshots()
             return false;
         }
     };
+    // Each chunk first checks that the drive is still as it was read: a scan started since then
+    // writes rows above the old number that are not stale at all.
+    const auto deleteStaleChunk = [&](int64_t driveId, int64_t snapshot, const EntryScope& stale) {
+        return m_queue->sync([&]() -> int64_t {
+            if (m_scanning.contains(driveId) ||
+                m_conn->scalar("SELECT snapshot FROM drives WHERE id=?", {driveId}) != snapshot)
+                return 0;
+            return deleteEntriesChunk(stale);
+        });
+    };
     for (const auto& [driveId, snapshot] : drives) {
         for (const EntryScope& stale : {EntryScope::before(driveId, snapshot), EntryScope::after(driveId, snapshot)}) {
-            if (hasRows(stale))
-                deleteEntriesInChunks(stale);
+            if (!hasRows(stale))
+                continue;
+            try {
+                while (!stop.stop_requested() && deleteStaleChunk(driveId, snapshot, stale) > 0) {
+                }
+            } catch (const DBError&) {
+            }
         }
+        if (stop.stop_requested())
+            return;
     }
-    processPendingDeletes();
+    processPendingDeletes(stop);
 }
 
 void Database::deleteDrive(int64_t driveId)
@@ -66,7 +85,7 @@ void Database::deleteDrive(int64_t driveId)
     });
 }
 
-void Database::processPendingDeletes()
+void Database::processPendingDeletes(std::stop_token stop)
 {
     std::vector<int64_t> marked;
     try {
@@ -79,7 +98,7 @@ void Database::processPendingDeletes()
     }
     for (int64_t driveId : marked) {
         // A mark whose entries are not all gone stays, so a later start finishes the job.
-        if (!deleteEntriesInChunks(EntryScope::wholeDrive(driveId)))
+        if (!deleteEntriesInChunks(EntryScope::wholeDrive(driveId), stop))
             continue;
         try {
             m_queue->sync([&] { m_conn->run("DELETE FROM pending_deletes WHERE drive_id=?", {driveId}); });

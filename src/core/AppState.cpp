@@ -71,7 +71,7 @@ void AppState::startUp()
 
     // Stale rows are invisible to every reader, and a new drive never reuses an id whose rows
     // remain, so their deletion need not hold up the window.
-    m_cleanup = std::make_unique<BackgroundCleanup>(std::jthread([&db] { db.removeStaleSnapshots(); }));
+    m_cleanup = std::make_unique<BackgroundCleanup>(std::jthread([&db](std::stop_token stop) { db.removeStaleSnapshots(stop); }));
 
     try {
         const std::vector<std::string> ignored = db.ignoredVolumes();

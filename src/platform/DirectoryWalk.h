@@ -50,6 +50,9 @@ public:
     DirectoryWalk(const DirectoryWalk&) = delete;
     DirectoryWalk& operator=(const DirectoryWalk&) = delete;
 
+    // The device of the root's file system.
+    dev_t rootDevice() const { return m_rootDevice; }
+
     // The root's own dates; absent when they could not be read.
     std::optional<Date> rootCreated() const { return m_rootCreated; }
     std::optional<Date> rootModified() const { return m_rootModified; }

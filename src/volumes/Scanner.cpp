@@ -6,6 +6,8 @@
 #include "volumes/ScanError.h"
 #include "volumes/ScanWriter.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -97,8 +99,16 @@ const std::string& Scanner::kindDescription(const std::optional<std::string>& ut
 ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgress)
 {
     const int64_t snapshot = m_db.nextSnapshot(m_driveId);
-    // Rows of an earlier scan that stopped before its switch carry the same number.
-    m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot));
+    // The catalog's own clean-up leaves a drive alone while it is being scanned.
+    struct ScanEnd {
+        Database& db;
+        int64_t driveId;
+        ~ScanEnd() { db.scanEnded(driveId); }
+    } scanEnd{m_db, m_driveId};
+    // Rows of an earlier scan that stopped before its switch carry the same number; left in
+    // place they would join this scan's index.
+    if (!m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot)))
+        throw DBError("the rows of an unfinished earlier scan could not be removed");
     ScanProgress result;
     try {
         result = walk(snapshot, stop, onProgress);
@@ -120,6 +130,8 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
     } catch (const std::system_error&) {
         throw ScanError::cannotOpen(m_rootPath);
     }
+    if (m_requiredDevice && tree->rootDevice() != *m_requiredDevice)
+        throw ScanError::cannotOpen(m_rootPath);
     const int64_t rootId = m_db.insertScanRoot(m_driveId, snapshot, m_volumeName, tree->rootCreated(),
                                                tree->rootModified());
 
@@ -131,6 +143,11 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> lastReport;
 
+    // A root whose names can be listed but none of whose items can be looked at (a folder
+    // readable but not searchable) gives nothing worth an index.
+    int64_t rootItems = 0;
+    int64_t rootItemsRead = 0;
+
     DirectoryWalk::Item item;
     for (;;) {
         TaskCancelled::throwIfRequested(stop);
@@ -139,6 +156,10 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
                 break;
         } catch (const std::system_error&) {
             throw ScanError::cannotOpen(m_rootPath);
+        }
+        if (item.depth == 0) {
+            ++rootItems;
+            rootItemsRead += item.detailsRead ? 1 : 0;
         }
         const bool isFolder = item.isFolder();
         if (isFolder && isSkippedFolderName(item.name))
@@ -184,6 +205,13 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
     }
     writer.finish();
     TaskCancelled::throwIfRequested(stop);
+    if (rootItems > 0 && rootItemsRead == 0)
+        throw ScanError::cannotOpen(m_rootPath);
+    if (m_requiredDevice) {
+        struct stat now {};
+        if (::lstat(m_rootPath.c_str(), &now) != 0 || now.st_dev != *m_requiredDevice)
+            throw ScanError::cannotOpen(m_rootPath);
+    }
 
     folders.rollUp();
     progress.unreadable = tree->unreadable();

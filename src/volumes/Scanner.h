@@ -12,6 +12,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <sys/types.h>
+
 class Database;
 
 // Walks one mounted volume read-only into a new snapshot of its drive's index. The drive keeps
@@ -25,6 +27,11 @@ public:
 
     Scanner(int64_t driveId, std::string rootPath, std::string volumeName, Database& db,
             const TypeRegistry& types = TypeRegistry::shared());
+
+    // The scan then reads only the file system on `device` at the root: a root that is another
+    // file system (the empty folder left when the volume went away) is cannotOpen, checked when
+    // the walk starts and again before the switch.
+    void requireDevice(dev_t device) { m_requiredDevice = device; }
 
     // Scans the volume and gives the totals. `onProgress` is called on the calling thread: for the
     // first item at once, then when more than progressInterval has passed, and once more with
@@ -49,4 +56,5 @@ private:
     Database& m_db;
     const TypeRegistry& m_types;
     std::unordered_map<std::string, std::string> m_kindCache;
+    std::optional<dev_t> m_requiredDevice;
 };

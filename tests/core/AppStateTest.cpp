@@ -119,11 +119,13 @@ TEST_F(AppStateTest, StartUpRemovesStaleRowsInTheBackground)
         m_db->connection().run("INSERT INTO pending_deletes(drive_id) VALUES(77)");
     });
     start();
-    m_state.reset(); // waits for the clean-up
-    m_db->sync([&] {
-        EXPECT_EQ(m_db->connection().scalar("SELECT COUNT(*) FROM entries"), 0);
-        EXPECT_EQ(m_db->connection().scalar("SELECT COUNT(*) FROM pending_deletes"), 0);
-    });
+    const auto rowsLeft = [&] {
+        return m_db->sync([&] {
+            return *m_db->connection().scalar("SELECT COUNT(*) FROM entries") +
+                   *m_db->connection().scalar("SELECT COUNT(*) FROM pending_deletes");
+        });
+    };
+    EXPECT_TRUE(waitUntil([&] { return rowsLeft() == 0; }));
 }
 
 TEST_F(AppStateTest, TheMainSectionComesFromTheCatalog)
