@@ -14,6 +14,8 @@
 // --reuse keeps a catalog made by an earlier --keep run; --try-indexes then adds covering
 // indexes to the benchmark's catalog and measures totals and duplicates again with them.
 
+#include "BenchArgs.h"
+#include "BenchFolder.h"
 #include "CatalogGenerator.h"
 
 #include "catalog/Database.h"
@@ -27,14 +29,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <linux/magic.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -49,11 +48,6 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double mib(int64_t bytes)
-{
-    return double(bytes) / (1024.0 * 1024.0);
-}
-
 struct Options {
     int64_t entries = 10'000'000;
     int drives = 5;
@@ -65,113 +59,39 @@ struct Options {
     bool tryIndexes = false;
 };
 
-[[noreturn]] void usage(const char* message)
-{
-    std::fprintf(stderr,
-                 "%s\nusage: ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep] "
-                 "[--reuse] [--try-indexes]\n",
-                 message);
-    std::exit(2);
-}
-
 Options parse(int argc, char** argv)
 {
     Options o;
-    const auto number = [&](int& i) {
-        if (i + 1 >= argc)
-            usage("missing value");
-        char* end = nullptr;
-        const long long value = std::strtoll(argv[++i], &end, 10);
-        if (*end || value < 0)
-            usage("not a count");
-        return int64_t(value);
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--entries")
-            o.entries = number(i);
-        else if (arg == "--drives")
-            o.drives = int(number(i));
-        else if (arg == "--seed")
-            o.seed = uint64_t(number(i));
-        else if (arg == "--runs")
-            o.runs = std::max(1, int(number(i)));
-        else if (arg == "--dir" && i + 1 < argc)
-            o.dir = argv[++i];
-        else if (arg == "--keep")
+    BenchArgs args(argc, argv,
+                   "ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep] "
+                   "[--reuse] [--try-indexes]");
+    while (args.next()) {
+        if (args.is("--entries"))
+            o.entries = args.count();
+        else if (args.is("--drives"))
+            o.drives = int(args.count());
+        else if (args.is("--seed"))
+            o.seed = uint64_t(args.count());
+        else if (args.is("--runs"))
+            o.runs = std::max(1, int(args.count()));
+        else if (args.is("--dir"))
+            o.dir = args.text();
+        else if (args.is("--keep"))
             o.keep = true;
-        else if (arg == "--reuse")
+        else if (args.is("--reuse"))
             o.reuse = true;
-        else if (arg == "--try-indexes")
+        else if (args.is("--try-indexes"))
             o.tryIndexes = true;
         else
-            usage(("unknown argument " + arg).c_str());
+            args.unknown();
     }
-    if (o.dir.empty()) {
-        const char* env = std::getenv("CAIRNKEEPER_BENCH_DIR");
-        o.dir = env && *env ? env : "/var/tmp/cairnkeeper-bench";
-    }
-    o.dir = (fs::path(o.dir) / "analyses").string();
+    o.dir = benchFolder(o.dir, "analyses");
     if (o.drives < 1)
-        usage("needs a drive");
+        args.fail("needs a drive");
     return o;
 }
 
-const char* const catalogFiles[] = {"catalog.sqlite", "catalog.sqlite-wal", "catalog.sqlite-shm"};
 const char* const tempFolder = "sqlite-tmp";
-
-// The folder is the benchmark's own: catalog files and the temporary folder, nothing else.
-bool prepareFolder(const Options& o)
-{
-    const bool made = fs::create_directories(o.dir);
-    for (const auto& item : fs::directory_iterator(o.dir)) {
-        const std::string name = item.path().filename().string();
-        if (name != tempFolder &&
-            std::find(std::begin(catalogFiles), std::end(catalogFiles), name) == std::end(catalogFiles)) {
-            std::fprintf(stderr, "%s holds %s, which is not the benchmark's; choose an empty folder\n", o.dir.c_str(),
-                         name.c_str());
-            std::exit(1);
-        }
-    }
-    if (!o.reuse) {
-        for (const char* name : catalogFiles)
-            fs::remove(fs::path(o.dir) / name);
-    }
-    fs::create_directories(fs::path(o.dir) / tempFolder);
-    struct statfs info {};
-    if (statfs(o.dir.c_str(), &info) != 0) {
-        std::perror("statfs");
-        std::exit(1);
-    }
-    if (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC) {
-        std::fprintf(stderr, "%s lies in memory (tmpfs); the figures need a disk\n", o.dir.c_str());
-        std::exit(1);
-    }
-    return made;
-}
-
-void evict(const std::string& dir)
-{
-    for (const char* name : catalogFiles) {
-        const int fd = ::open((fs::path(dir) / name).c_str(), O_RDONLY);
-        if (fd < 0)
-            continue;
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-}
-
-int64_t catalogBytes(const std::string& dir)
-{
-    int64_t bytes = 0;
-    for (const char* name : catalogFiles) {
-        struct stat st {};
-        if (::stat((fs::path(dir) / name).c_str(), &st) == 0)
-            bytes += st.st_size;
-    }
-    return bytes;
-}
 
 // A line "Key:   123 kB" of /proc/self/status, in bytes.
 int64_t statusBytes(const char* key)
@@ -320,7 +240,7 @@ const std::string duplicateGroups = "SELECT e.name AS name, e.size AS size, COUN
 int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
-    const bool madeFolder = prepareFolder(o);
+    const bool madeFolder = prepareFolder(o.dir, FolderUse{o.reuse, tempFolder});
     const std::string tempDir = (fs::path(o.dir) / tempFolder).string();
     // Before SQLite makes its first temporary file: it reads the variable once.
     ::setenv("SQLITE_TMPDIR", tempDir.c_str(), 1);
@@ -340,7 +260,7 @@ int main(int argc, char** argv)
     } else {
         std::printf("reusing the catalog in %s\n", o.dir.c_str());
     }
-    std::printf("catalog %.0f MiB in %s; temporary files in %s\n", mib(catalogBytes(o.dir)), o.dir.c_str(),
+    std::printf("catalog %.0f MiB in %s; temporary files in %s\n", mib(diskUse(o.dir).bytes), o.dir.c_str(),
                 tempDir.c_str());
     {
         Connection c((fs::path(o.dir) / "catalog.sqlite").string(), SQLITE_OPEN_READONLY);
@@ -414,7 +334,7 @@ int main(int argc, char** argv)
                            "drive_id, snapshot, parent_id)"},
         };
         db.reset();
-        const int64_t sizeBefore = catalogBytes(o.dir);
+        const int64_t sizeBefore = diskUse(o.dir).bytes;
         {
             Connection c((fs::path(o.dir) / "catalog.sqlite").string());
             for (const auto& [what, sql] : indexes) {
@@ -426,7 +346,7 @@ int main(int argc, char** argv)
             printPlan(c, totalsAll);
             printPlan(c, duplicateGroups);
         }
-        std::printf("catalog grew by %.0f MiB\n", mib(catalogBytes(o.dir) - sizeBefore));
+        std::printf("catalog grew by %.0f MiB\n", mib(diskUse(o.dir).bytes - sizeBefore));
         db = Database::open(o.dir);
         run("with index: totals, all drives", totals(std::nullopt), true);
         run("with index: totals, largest drive", totals(largest), false);
@@ -435,11 +355,8 @@ int main(int argc, char** argv)
 
     db.reset();
     if (!o.keep) {
-        for (const char* name : catalogFiles)
-            fs::remove(fs::path(o.dir) / name);
         fs::remove_all(tempDir);
-        if (madeFolder)
-            fs::remove(o.dir);
+        removeCatalog(o.dir, madeFolder);
         std::printf("catalog deleted\n");
     }
     return 0;

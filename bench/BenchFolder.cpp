@@ -17,19 +17,34 @@ const char* const catalogFiles[] = {"catalog.sqlite", "catalog.sqlite-wal", "cat
 
 } // namespace
 
-bool prepareFolder(const std::string& dir)
+std::string benchFolder(const std::string& given, const std::string& name)
+{
+    std::string base = given;
+    if (base.empty()) {
+        const char* env = std::getenv("CAIRNKEEPER_BENCH_DIR");
+        base = env && *env ? env : "/var/tmp/cairnkeeper-bench";
+    }
+    return (fs::path(base) / name).string();
+}
+
+bool prepareFolder(const std::string& dir, const FolderUse& use)
 {
     const bool made = fs::create_directories(dir);
     for (const auto& item : fs::directory_iterator(dir)) {
         const std::string name = item.path().filename().string();
-        if (std::find(std::begin(catalogFiles), std::end(catalogFiles), name) == std::end(catalogFiles)) {
-            std::fprintf(stderr, "%s holds %s, which is not a catalog file; choose an empty folder\n", dir.c_str(),
+        if (name != use.subfolder &&
+            std::find(std::begin(catalogFiles), std::end(catalogFiles), name) == std::end(catalogFiles)) {
+            std::fprintf(stderr, "%s holds %s, which is not the benchmark's; choose an empty folder\n", dir.c_str(),
                          name.c_str());
             std::exit(1);
         }
     }
-    for (const char* name : catalogFiles)
-        fs::remove(fs::path(dir) / name);
+    if (!use.reuseCatalog) {
+        for (const char* name : catalogFiles)
+            fs::remove(fs::path(dir) / name);
+    }
+    if (!use.subfolder.empty())
+        fs::create_directories(fs::path(dir) / use.subfolder);
 
     struct statfs info {};
     if (statfs(dir.c_str(), &info) != 0) {

@@ -3,10 +3,21 @@
 #include <cstdint>
 #include <string>
 
+// The folder `name` of the benchmarks' folder: `given` (the --dir option), else
+// CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench.
+std::string benchFolder(const std::string& given, const std::string& name);
+
+struct FolderUse {
+    // An earlier run's catalog stays, to be used again.
+    bool reuseCatalog = false;
+    // A folder of the benchmark's own beside the catalog files (made here when not empty).
+    std::string subfolder;
+};
+
 // A benchmark's own catalog folder on a disk (never tmpfs: the figures are about real I/O).
-// Exits the program when the folder holds anything but catalog files or lies in memory.
+// Exits the program when the folder holds anything but the benchmark's files or lies in memory.
 // Gives whether the folder was made here, so that only such a folder is removed at the end.
-bool prepareFolder(const std::string& dir);
+bool prepareFolder(const std::string& dir, const FolderUse& use = {});
 
 // Writes the catalog's pages out and drops them from the page cache, so an open reads from disk
 // as after a reboot. Only the benchmark's own files are touched.

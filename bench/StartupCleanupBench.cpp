@@ -11,6 +11,7 @@
 // it is made afresh on every run, since the clean-up changes it, and deleted afterwards unless
 // --keep is given.
 
+#include "BenchArgs.h"
 #include "BenchFolder.h"
 #include "CatalogGenerator.h"
 
@@ -22,16 +23,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <linux/magic.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -53,56 +48,34 @@ struct Options {
     bool keep = false;
 };
 
-[[noreturn]] void usage(const char* message)
-{
-    std::fprintf(stderr,
-                 "%s\nusage: ck_bench_startup_cleanup [--entries N] [--stale N] [--drives N] [--seed N] [--dir PATH] "
-                 "[--keep]\n",
-                 message);
-    std::exit(2);
-}
-
 Options parse(int argc, char** argv)
 {
     Options o;
-    const auto number = [&](int& i) {
-        if (i + 1 >= argc)
-            usage("missing value");
-        char* end = nullptr;
-        const long long value = std::strtoll(argv[++i], &end, 10);
-        if (*end || value < 0)
-            usage("not a count");
-        return int64_t(value);
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--entries")
-            o.entries = number(i);
-        else if (arg == "--stale")
-            o.stale = number(i);
-        else if (arg == "--drives")
-            o.drives = int(number(i));
-        else if (arg == "--seed")
-            o.seed = uint64_t(number(i));
-        else if (arg == "--dir" && i + 1 < argc)
-            o.dir = argv[++i];
-        else if (arg == "--keep")
+    BenchArgs args(argc, argv,
+                   "ck_bench_startup_cleanup [--entries N] [--stale N] [--drives N] [--seed N] [--dir PATH] [--keep]");
+    while (args.next()) {
+        if (args.is("--entries"))
+            o.entries = args.count();
+        else if (args.is("--stale"))
+            o.stale = args.count();
+        else if (args.is("--drives"))
+            o.drives = int(args.count());
+        else if (args.is("--seed"))
+            o.seed = uint64_t(args.count());
+        else if (args.is("--dir"))
+            o.dir = args.text();
+        else if (args.is("--keep"))
             o.keep = true;
         else
-            usage(("unknown argument " + arg).c_str());
+            args.unknown();
     }
-    if (o.dir.empty()) {
-        const char* env = std::getenv("CAIRNKEEPER_BENCH_DIR");
-        o.dir = env && *env ? env : "/var/tmp/cairnkeeper-bench";
-    }
-    o.dir = (fs::path(o.dir) / "startup-cleanup").string();
+    o.dir = benchFolder(o.dir, "startup-cleanup");
     if (o.stale < 0)
         o.stale = o.entries / 10;
     if (o.drives < 1 || o.stale > o.entries)
-        usage("needs a drive and no more stale rows than rows");
+        args.fail("needs a drive and no more stale rows than rows");
     return o;
 }
-
 
 // Keeps asking the catalog queue for an empty block, as a main-thread reader would, and keeps
 // the time each ask waited.

@@ -8,6 +8,7 @@
 // folder "window-startup" of the benchmarks' folder (--dir, else CAIRNKEEPER_BENCH_DIR, else
 // /var/tmp/cairnkeeper-bench) and is deleted afterwards unless --keep is given.
 
+#include "BenchArgs.h"
 #include "BenchFolder.h"
 #include "CatalogGenerator.h"
 
@@ -108,28 +109,22 @@ int main(int argc, char** argv)
     int64_t entries = 10'000'000, stale = -1;
     std::string dir;
     bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--entries" && i + 1 < argc)
-            entries = std::stoll(argv[++i]);
-        else if (arg == "--stale" && i + 1 < argc)
-            stale = std::stoll(argv[++i]);
-        else if (arg == "--dir" && i + 1 < argc)
-            dir = argv[++i];
-        else if (arg == "--keep")
+    BenchArgs args(argc, argv, "ck_bench_window_startup [--entries N] [--stale N] [--dir PATH] [--keep]");
+    while (args.next()) {
+        if (args.is("--entries"))
+            entries = args.count();
+        else if (args.is("--stale"))
+            stale = args.count();
+        else if (args.is("--dir"))
+            dir = args.text();
+        else if (args.is("--keep"))
             keep = true;
-        else {
-            std::fprintf(stderr, "usage: ck_bench_window_startup [--entries N] [--stale N] [--dir PATH] [--keep]\n");
-            return 2;
-        }
+        else
+            args.unknown();
     }
     if (stale < 0)
         stale = entries / 10;
-    if (dir.empty()) {
-        const char* env = std::getenv("CAIRNKEEPER_BENCH_DIR");
-        dir = env ? env : "/var/tmp/cairnkeeper-bench";
-    }
-    dir += "/window-startup";
+    dir = benchFolder(dir, "window-startup");
     const bool madeFolder = prepareFolder(dir);
 
     CatalogShape shape;

@@ -1,20 +1,11 @@
 #include "CatalogFixture.h"
-#include "CatalogRows.h"
 
 #include <algorithm>
 
 namespace {
 
-class BrowseTest : public CatalogFixture {
+class BrowseTest : public PhotosDriveFixture {
 protected:
-    void SetUp() override
-    {
-        openCatalog();
-        rows = std::make_unique<CatalogRows>(file());
-        drive = rows->drive("Photos");
-        root = rows->root(drive);
-    }
-
     std::vector<int64_t> idsOf(const std::vector<Entry>& list)
     {
         std::vector<int64_t> ids;
@@ -22,10 +13,6 @@ protected:
             ids.push_back(e.id);
         return ids;
     }
-
-    std::unique_ptr<CatalogRows> rows;
-    int64_t drive = 0;
-    int64_t root = 0;
 };
 
 TEST_F(BrowseTest, ReadsEveryColumnOfAnEntryRow)

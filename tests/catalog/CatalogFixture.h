@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatalogRows.h"
+
 #include "catalog/Database.h"
 #include "volumes/MountedVolume.h"
 
@@ -63,4 +65,20 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
+};
+
+// A catalog with one indexed drive, "Photos", whose rows the test writes under its root.
+class PhotosDriveFixture : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        openCatalog();
+        rows = std::make_unique<CatalogRows>(file());
+        drive = rows->drive("Photos");
+        root = rows->root(drive);
+    }
+
+    std::unique_ptr<CatalogRows> rows;
+    int64_t drive = 0;
+    int64_t root = 0;
 };

@@ -1,21 +1,12 @@
 #include "CatalogFixture.h"
-#include "CatalogRows.h"
 
 #include <algorithm>
 #include <set>
 
 namespace {
 
-class SearchTest : public CatalogFixture {
+class SearchTest : public PhotosDriveFixture {
 protected:
-    void SetUp() override
-    {
-        openCatalog();
-        rows = std::make_unique<CatalogRows>(file());
-        drive = rows->drive("Photos");
-        root = rows->root(drive);
-    }
-
     std::set<std::string> namesFound(const std::string& query, std::optional<int64_t> driveId = std::nullopt)
     {
         std::set<std::string> names;
@@ -28,10 +19,6 @@ protected:
     {
         return m_db->analysisSync([](Connection& c) { return c.cachedStatementCount(); });
     }
-
-    std::unique_ptr<CatalogRows> rows;
-    int64_t drive = 0;
-    int64_t root = 0;
 };
 
 using Names = std::set<std::string>;

@@ -1,11 +1,8 @@
 #include "core/AppState.h"
 
-#include "support/CoreFakes.h"
-#include "catalog/Database.h"
-#include "platform/Settings.h"
+#include "support/CoordinatorHarness.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,43 +10,8 @@
 
 namespace {
 
-MountedVolume volume(const std::string& uuid, const std::string& name)
-{
-    MountedVolume v;
-    v.url = "/media/user/" + name;
-    v.uuid = uuid;
-    v.name = name;
-    v.capacity = 1000;
-    v.available = 100;
-    v.detectedKind = DriveKind::ssd;
-    return v;
-}
-
-class AppStateTest : public testing::Test {
+class AppStateTest : public CoordinatorFixture {
 protected:
-    void SetUp() override
-    {
-        // Each call starts from a new, empty catalog and new settings.
-        ++m_generation;
-        m_state.reset();
-        m_prompts.notices.clear();
-        m_watcher.volumes.clear();
-        m_db = Database::open(m_dir.filePath(QStringLiteral("catalog%1").arg(m_generation)).toStdString());
-        m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("settings%1.ini").arg(m_generation)));
-    }
-
-    AppState& start()
-    {
-        m_state = std::make_unique<AppState>(
-            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, *m_settings, m_scanner},
-            AppState::PendingOperations{
-            [this] { m_calls.push_back("checkDriveAges"); },
-            [this](int64_t id) { m_calls.push_back("startThumbnails " + std::to_string(id)); },
-            [this](int64_t id) { m_calls.push_back("stopThumbnails " + std::to_string(id)); },
-        });
-        return *m_state;
-    }
-
     // A drive of the archive, scanned `scannedAgo` seconds before the fake clock's now.
     int64_t addDrive(const MountedVolume& v, std::optional<double> scannedAgo)
     {
@@ -62,19 +24,6 @@ protected:
         }
         return id;
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<Settings> m_settings;
-    FakeVolumeEvents m_watcher;
-    FakeVolumeAccess m_access;
-    FakePrompts m_prompts;
-    FakeScheduler m_scheduler;
-    FakeClock m_clock;
-    FakeScanner m_scanner;
-    std::unique_ptr<AppState> m_state;
-    std::vector<std::string> m_calls;
-    int m_generation = 0;
 };
 
 TEST_F(AppStateTest, StartUpLoadsTheArchiveAndReportsMountedDrivesAsConnectedWithoutANotice)
@@ -201,7 +150,10 @@ TEST_F(AppStateTest, MountsOfKnownAndUnknownVolumes)
     };
     for (const MountCase& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        // Each case starts from a new, empty catalog and new settings.
+        startOver();
+        m_prompts.notices.clear();
+        m_watcher.volumes.clear();
         m_calls.clear();
         m_scheduler.calls.clear();
         m_settings->setValue(QStringLiteral("rescanPolicy"), QString::fromLatin1(c.policy));

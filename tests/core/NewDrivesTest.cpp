@@ -1,4 +1,4 @@
-#include "CoordinatorFixture.h"
+#include "support/CoordinatorHarness.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(NewDrivesTest, AddingWithoutQuestionsTakesTheDetectedValuesAndScans)
 
 TEST_F(NewDrivesTest, OnlyThePurchaseDateIsAskedWhenSoSet)
 {
-    m_settings.setValue(QStringLiteral("askPurchaseDate"), true);
+    m_settings->setValue(QStringLiteral("askPurchaseDate"), true);
     m_prompts.purchase = {true, std::nullopt};
     m_state->addVolume(volume("A", "One"));
     EXPECT_EQ(m_prompts.asked, std::vector<std::string>{"purchase A"});
@@ -96,8 +96,8 @@ TEST_F(NewDrivesTest, OnlyThePurchaseDateIsAskedWhenSoSet)
 
 TEST_F(NewDrivesTest, DetailsAreAskedButNeverForADiskImage)
 {
-    m_settings.setValue(QStringLiteral("askDetailsOnConnect"), true);
-    m_settings.setValue(QStringLiteral("askPurchaseDate"), true);
+    m_settings->setValue(QStringLiteral("askDetailsOnConnect"), true);
+    m_settings->setValue(QStringLiteral("askPurchaseDate"), true);
     MountedVolume image = volume("IMG", "Image");
     image.isDiskImage = true;
     m_state->addVolume(image);
@@ -166,7 +166,7 @@ TEST_F(NewDrivesTest, TheAddDrivePanelTakesTheWholeVolume)
 
 TEST_F(NewDrivesTest, AMountDuringAModalQuestionWaitsForIt)
 {
-    m_settings.setValue(QStringLiteral("askDetailsOnConnect"), true);
+    m_settings->setValue(QStringLiteral("askDetailsOnConnect"), true);
     m_prompts.details = DriveDetails{std::nullopt, DriveKind::hdd, IconStyle::auto_, std::nullopt};
     m_prompts.whileAsking = [&] { m_watcher.mount(volume("B", "Second")); };
     m_watcher.mount(volume("A", "First"));

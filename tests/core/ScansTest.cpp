@@ -1,4 +1,4 @@
-#include "CoordinatorFixture.h"
+#include "support/CoordinatorHarness.h"
 
 #include <QLocale>
 #include <QSignalSpy>

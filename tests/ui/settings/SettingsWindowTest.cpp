@@ -2,36 +2,13 @@
 #include "ui/settings/AppSettingsView.h"
 #include "ui/settings/MenuBarView.h"
 
-#include "catalog/Database.h"
-#include "core/AppState.h"
-#include "support/CoreFakes.h"
+#include "support/CoordinatorHarness.h"
 
 #include <QAction>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// A coordinator over a catalog of its own and fake services.
-struct CoreFixture {
-    explicit CoreFixture(Settings& settings)
-        : db(Database::open(dir.filePath(QStringLiteral("catalog")).toStdString()))
-        , appState(AppState::Services{*db, watcher, access, prompts, scheduler, clock, settings, scanner})
-    {
-    }
-    AppState& state() { return appState; }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    FakeVolumeEvents watcher;
-    FakeVolumeAccess access;
-    FakePrompts prompts;
-    FakeScheduler scheduler;
-    FakeClock clock;
-    FakeScanner scanner;
-    AppState appState;
-};
 
 struct PaneCase {
     const char* stored; // nullptr: absent
@@ -46,12 +23,11 @@ TEST(AppSettingsView, StoredPaneSelectsExactlyAndChoosingStoresIt)
         {"Theme", Pane::general}, {"", Pane::general},        {"other", Pane::general},
     };
     for (const PaneCase& c : cases) {
-        QTemporaryDir dir;
-        Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        CoordinatorHarness core;
+        Settings& settings = *core.m_settings;
         if (c.stored)
             settings.setValue(QStringLiteral("settingsPane"), QString::fromLatin1(c.stored));
-        CoreFixture core(settings);
-        AppSettingsView view(core.state(), settings);
+        AppSettingsView view(core.start(), settings);
         EXPECT_EQ(view.shownPane(), c.shown) << (c.stored ? c.stored : "(absent)");
         // Showing writes nothing.
         EXPECT_EQ(settings.contains(QStringLiteral("settingsPane")), c.stored != nullptr);
@@ -63,10 +39,9 @@ TEST(AppSettingsView, StoredPaneSelectsExactlyAndChoosingStoresIt)
 
 TEST(AppSettingsView, ChoosingAPaneStoresItsRawText)
 {
-    QTemporaryDir dir;
-    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
-    CoreFixture core(settings);
-    AppSettingsView view(core.state(), settings);
+    CoordinatorHarness core;
+    Settings& settings = *core.m_settings;
+    AppSettingsView view(core.start(), settings);
     view.choose(AppSettingsView::Pane::theme);
     EXPECT_EQ(settings.text(QStringLiteral("settingsPane")), QStringLiteral("theme"));
     EXPECT_EQ(view.shownPane(), AppSettingsView::Pane::theme);
@@ -91,11 +66,9 @@ TEST(MenuBarView, IconIsThreeSlabsWithTheirLampsCutOut)
 
 TEST(MenuBarView, OffersTheWindowTheCommandsAndQuit)
 {
-    QTemporaryDir dir;
-    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
-    CoreFixture core(settings);
+    CoordinatorHarness core;
     QAction about(QStringLiteral("About Cairnkeeper"));
-    MenuBarView menu(core.state(), {&about});
+    MenuBarView menu(core.start(), {&about});
     QStringList texts;
     for (QAction* a : menu.actions())
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());

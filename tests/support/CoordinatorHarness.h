@@ -9,20 +9,25 @@
 
 #include <gtest/gtest.h>
 
-// A coordinator over a real catalog in a temporary folder, with fake services.
-class CoordinatorFixture : public testing::Test {
-protected:
-    CoordinatorFixture()
-        : m_db(Database::open(m_dir.filePath(QStringLiteral("catalog")).toStdString()))
-        , m_settings(m_dir.filePath(QStringLiteral("settings.ini")))
-    {
-    }
-    ~CoordinatorFixture() override
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A coordinator over a real catalog and settings file in a temporary folder, with fakes for the
+// services the system provides. Tests reach every part directly.
+class CoordinatorHarness {
+public:
+    CoordinatorHarness() { startOver(); }
+    ~CoordinatorHarness()
     {
         m_scanner.released = true;
         m_state.reset();
     }
+    CoordinatorHarness(const CoordinatorHarness&) = delete;
+    CoordinatorHarness& operator=(const CoordinatorHarness&) = delete;
 
+    // A mounted volume as the probe would describe a Seagate hard disk.
     static MountedVolume volume(const std::string& uuid, const std::string& name)
     {
         MountedVolume v;
@@ -38,16 +43,27 @@ protected:
         return v;
     }
 
+    // Makes the coordinator; the operations it leaves to others are recorded in `m_calls`.
     AppState& start()
     {
         m_state = std::make_unique<AppState>(
-            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, m_settings, m_scanner},
+            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, *m_settings, m_scanner},
             AppState::PendingOperations{
                 [this] { m_calls.push_back("checkDriveAges"); },
                 [this](int64_t id) { m_calls.push_back("startThumbnails " + std::to_string(id)); },
                 [this](int64_t id) { m_calls.push_back("stopThumbnails " + std::to_string(id)); },
             });
         return *m_state;
+    }
+
+    // Drops the coordinator and goes on with a new, empty catalog and new settings, each in a
+    // file of its own; the fakes keep what they hold.
+    void startOver()
+    {
+        ++m_generation;
+        m_state.reset();
+        m_db = Database::open(m_dir.filePath(QStringLiteral("catalog%1").arg(m_generation)).toStdString());
+        m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("settings%1.ini").arg(m_generation)));
     }
 
     bool called(const std::string& call) const
@@ -57,7 +73,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
-    Settings m_settings;
+    std::unique_ptr<Settings> m_settings;
     FakeVolumeEvents m_watcher;
     FakeVolumeAccess m_access;
     FakePrompts m_prompts;
@@ -66,4 +82,10 @@ protected:
     FakeScanner m_scanner;
     std::unique_ptr<AppState> m_state;
     std::vector<std::string> m_calls;
+
+private:
+    int m_generation = 0;
 };
+
+// The harness as a test fixture.
+class CoordinatorFixture : public testing::Test, public CoordinatorHarness {};
