@@ -1,7 +1,9 @@
 #include "core/SystemServices.h"
 
 #include "platform/DeviceProbe.h"
+#include "platform/DirectoryWalk.h"
 #include "volumes/DriveAccess.h"
+#include "volumes/ScanError.h"
 #include "volumes/Scanner.h"
 #include "volumes/VolumeWatcher.h"
 
@@ -78,5 +80,11 @@ ScanProgress CatalogDriveScanner::scan(int64_t driveId, const std::string& rootP
                                        const ProgressHandler& progress, std::stop_token stop)
 {
     Scanner scanner(driveId, rootPath, volumeName, m_db);
+    // Only the file system mounted there now is the drive: a mount folder left empty by a
+    // volume that went away must not become its index.
+    const std::optional<dev_t> device = DirectoryWalk::mountedDevice(rootPath);
+    if (!device)
+        throw ScanError::cannotOpen(rootPath);
+    scanner.requireDevice(*device);
     return scanner.scan(stop, progress);
 }

@@ -47,6 +47,32 @@ bool isMountRoot(const struct statx& stx)
 
 } // namespace
 
+std::optional<dev_t> DirectoryWalk::mountedDevice(const std::string& path)
+{
+    struct statx stx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &stx) != 0 ||
+        !S_ISDIR(stx.stx_mode))
+        return std::nullopt;
+    bool mountRoot = false;
+#ifdef STATX_ATTR_MOUNT_ROOT
+    if (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        mountRoot = stx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+    else
+#endif
+    {
+        // Older kernels do not say; a mount root lies on another device than its parent ("/"
+        // is its own parent and a mount root too).
+        struct statx parent {};
+        if (::statx(AT_FDCWD, (path + "/..").c_str(), AT_NO_AUTOMOUNT, STATX_TYPE, &parent) != 0)
+            return std::nullopt;
+        mountRoot = parent.stx_dev_major != stx.stx_dev_major || parent.stx_dev_minor != stx.stx_dev_minor ||
+                    parent.stx_ino == stx.stx_ino;
+    }
+    if (!mountRoot)
+        return std::nullopt;
+    return makedev(stx.stx_dev_major, stx.stx_dev_minor);
+}
+
 struct DirectoryWalk::Level {
     // -1 while closed to stay within the limit of open folders.
     int fd = -1;

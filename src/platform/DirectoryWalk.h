@@ -43,6 +43,10 @@ public:
 
     static constexpr int defaultOpenFolderLimit = 64;
 
+    // The device of the file system mounted at `path`; none when `path` is not where a file
+    // system is mounted (for instance the empty folder a volume leaves behind when it goes).
+    static std::optional<dev_t> mountedDevice(const std::string& path);
+
     // Opens the root folder. Throws std::system_error when it cannot be opened.
     explicit DirectoryWalk(const std::string& root, int openFolderLimit = defaultOpenFolderLimit);
     ~DirectoryWalk();

@@ -145,3 +145,38 @@ TEST_F(SnapshotsTest, OtherCatalogWorkInterleavesWithALongDeletion)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SnapshotsTest, TheCleanUpLeavesADriveBeingScannedAlone)
+{
+    const int64_t a = addScannedDrive("A", 1);
+    addEntries(a, 1, 10);
+    // A scan has begun: it writes under the next number, which is no stale row.
+    ASSERT_EQ(m_db->nextSnapshot(a), 2);
+    addEntries(a, 2, 30);
+    m_db->removeStaleSnapshots();
+    EXPECT_EQ(entriesOf(a, 1), 10);
+    EXPECT_EQ(entriesOf(a, 2), 30);
+
+    // Switched and ended: now the older rows are stale.
+    raw()->run("UPDATE drives SET snapshot=2 WHERE id=?", {a});
+    m_db->scanEnded(a);
+    m_db->removeStaleSnapshots();
+    EXPECT_EQ(entriesOf(a, 1), 0);
+    EXPECT_EQ(entriesOf(a, 2), 30);
+}
+
+TEST_F(SnapshotsTest, AStoppedCleanUpLeavesTheRestForTheNextStart)
+{
+    const int64_t a = addScannedDrive("A", 2);
+    addEntries(a, 1, 50);
+    std::stop_source stop;
+    stop.request_stop();
+    m_db->removeStaleSnapshots(stop.get_token());
+    EXPECT_EQ(entriesOf(a, 1), 50);
+    m_db->removeStaleSnapshots();
+    EXPECT_EQ(entriesOf(a, 1), 0);
+}
+
+} // namespace

@@ -160,3 +160,21 @@ TEST(DirectoryWalk, AnotherFileSystemMountedInsideIsListedButNotEntered)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DirectoryWalk, OnlyAMountRootHasAMountedDevice)
+{
+    QTemporaryDir plain;
+    EXPECT_EQ(DirectoryWalk::mountedDevice(plain.path().toStdString()), std::nullopt);
+    EXPECT_EQ(DirectoryWalk::mountedDevice(plain.filePath(QStringLiteral("missing")).toStdString()), std::nullopt);
+    struct stat root {};
+    ASSERT_EQ(::stat("/", &root), 0);
+    EXPECT_EQ(DirectoryWalk::mountedDevice("/"), root.st_dev);
+    struct stat proc {};
+    if (::stat("/proc", &proc) == 0 && proc.st_dev != root.st_dev) {
+        EXPECT_EQ(DirectoryWalk::mountedDevice("/proc"), proc.st_dev);
+    }
+}
+
+} // namespace

@@ -475,6 +475,46 @@ TEST_F(ScannerTest, ARootThatCannotBeOpenedFailsAndKeepsThePreviousIndex)
     }
 }
 
+TEST_F(ScannerTest, ARootOnAnotherDeviceThanTheVolumeFailsAndKeepsThePreviousIndex)
+{
+    // The volume went away and left its empty mount folder: that folder is not the drive.
+    m_tree.file("kept", 1);
+    scan();
+    const Drive before = drive();
+    struct stat root {};
+    ASSERT_EQ(::stat(m_tree.root().c_str(), &root), 0);
+    Scanner scanner(m_driveId, m_tree.root(), "Disk", *m_db, m_types);
+    scanner.requireDevice(root.st_dev + 1);
+    EXPECT_THROW(scanner.scan({}), ScanError);
+    EXPECT_EQ(drive(), before);
+    EXPECT_EQ(paths(), (std::set<std::string>{"", "/kept"}));
+
+    Scanner same(m_driveId, m_tree.root(), "Disk", *m_db, m_types);
+    same.requireDevice(root.st_dev);
+    EXPECT_EQ(same.scan({}).files, 1);
+}
+
+TEST_F(ScannerTest, ARootWhoseItemsCannotBeLookedAtFailsAndKeepsThePreviousIndex)
+{
+    m_tree.file("Photos/a.jpg", 10);
+    m_tree.file("b.jpg", 5);
+    scan();
+    const Drive before = drive();
+    const auto pathsBefore = paths();
+    // Listable but not searchable: the names can be read, nothing about the items.
+    ASSERT_EQ(chmod(m_volumeDir.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(chmod(m_tree.root().c_str(), 0744), 0);
+    if (geteuid() == 0 && access(m_volumeDir.path().toLocal8Bit().constData(), R_OK) != 0)
+        GTEST_SKIP() << "the test folder cannot be made readable for an ordinary user";
+    {
+        OrdinaryUser user;
+        EXPECT_THROW(scan(), ScanError);
+    }
+    ASSERT_EQ(chmod(m_tree.root().c_str(), 0755), 0);
+    EXPECT_EQ(drive(), before);
+    EXPECT_EQ(paths(), pathsBefore);
+}
+
 TEST_F(ScannerTest, AFolderWhoseDetailsCannotBeReadIsNotEntered)
 {
     // Listable but not searchable: its names can be read, the details of its items cannot.
