@@ -188,6 +188,7 @@ bool App::shutDown()
         return !busy();
     m_shuttingDown = true;
 
+    m_state->beginShutdown();
     m_prompts->setQuitting();
     for (const auto& [driveId, progress] : std::map(m_state->scans()))
         m_state->cancelScan(driveId);

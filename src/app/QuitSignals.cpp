@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,9 +13,12 @@ int g_pipe[2] = {-1, -1};
 
 void onSignal(int)
 {
-    // Only async-signal-safe calls here: one byte to wake the main thread.
+    // Only async-signal-safe calls here: one byte to wake the main thread. The interrupted code
+    // may be about to read errno, which write() can change.
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace

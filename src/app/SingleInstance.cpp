@@ -8,11 +8,14 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
 const QByteArray showRequest = "show\n";
 const QByteArray confirmation = "ok\n";
+// How long a peer may take to say what it wants.
+constexpr int peerTimeoutMs = 2000;
 // A peer that says more than a request is not one of us.
 constexpr qint64 longestRequest = 64;
 
@@ -29,9 +32,9 @@ QString SingleInstance::socketPath(const std::string& folder)
            + QString::fromLatin1(hash) + QStringLiteral(".socket");
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& folder)
+std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& folder, int* error)
 {
-    std::unique_ptr<CatalogLock> lock = CatalogLock::acquire(folder);
+    std::unique_ptr<CatalogLock> lock = CatalogLock::acquire(folder, error);
     if (!lock)
         return nullptr;
     return std::unique_ptr<SingleInstance>(new SingleInstance(std::move(lock), socketPath(folder)));
@@ -57,6 +60,8 @@ void SingleInstance::accept()
 {
     while (QLocalSocket* peer = m_server.nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        // A peer that connects and says nothing is dropped soon, so none can pile up.
+        QTimer::singleShot(peerTimeoutMs, peer, [peer] { peer->abort(); });
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
             if (peer->bytesAvailable() > longestRequest) {
                 peer->abort();

@@ -16,7 +16,7 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // Becomes the instance of `folder` (which must exist); null when another process holds it.
-    static std::unique_ptr<SingleInstance> claim(const std::string& folder);
+    static std::unique_ptr<SingleInstance> claim(const std::string& folder, int* error = nullptr);
     ~SingleInstance() override;
 
     // From a second start: asks the instance of `folder` to show its main window. Whether it

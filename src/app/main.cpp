@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -51,7 +52,16 @@ int main(int argc, char* argv[])
     const std::string folder = Database::directory();
     std::unique_ptr<SingleInstance> instance;
     if (prepareCatalogFolder(folder)) {
-        instance = SingleInstance::claim(folder);
+        int lockError = 0;
+        instance = SingleInstance::claim(folder, &lockError);
+        if (!instance && lockError != EWOULDBLOCK) {
+            // Not another instance: the folder itself is unusable, and the catalog would be too.
+            const QString message = QStringLiteral("Cairnkeeper could not open its catalog: ") +
+                                    QString::fromLocal8Bit(std::strerror(lockError));
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            QMessageBox::critical(nullptr, QStringLiteral("Cairnkeeper"), message);
+            return EXIT_FAILURE;
+        }
         if (!instance) {
             // Another start runs on this catalog: bring its window up instead.
             if (SingleInstance::askToShow(folder, 5000))

@@ -227,6 +227,8 @@ void AppState::checkDriveAges()
 
 void AppState::startThumbnails(int64_t driveId)
 {
+    if (m_shuttingDown)
+        return;
     if (m_pending.startThumbnails)
         m_pending.startThumbnails(driveId);
 }

@@ -158,6 +158,11 @@ public:
     void recordOutcome(int64_t driveId, TaskKey::Step step, TaskOutcome outcome);
     void dismissOutcome(int64_t driveId, TaskKey::Step step);
 
+    // The application is quitting: no scan, thumbnail job or notice starts any more, so the
+    // running work can be waited for.
+    void beginShutdown() { m_shuttingDown = true; }
+    bool shuttingDown() const { return m_shuttingDown; }
+
     // --- operations whose bodies belong to the age and thumbnail work ---
     void checkDriveAges();
     void startThumbnails(int64_t driveId);
@@ -239,6 +244,7 @@ private:
     std::map<int64_t, std::unique_ptr<ScanTask>> m_scanTasks;
     std::vector<MountedVolume> m_promptQueue;
     bool m_isPrompting = false;
+    bool m_shuttingDown = false;
     // A modal question about a queued volume is open: the queue waits for it.
     bool m_addingFromPrompt = false;
     std::map<int64_t, ThumbnailJobProgress> m_thumbJobs;

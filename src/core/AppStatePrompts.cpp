@@ -31,7 +31,7 @@ std::string removableMediaFolder()
 
 void AppState::processPromptQueue()
 {
-    while (!m_isPrompting && !m_addingFromPrompt && !m_promptQueue.empty()) {
+    while (!m_shuttingDown && !m_isPrompting && !m_addingFromPrompt && !m_promptQueue.empty()) {
         const MountedVolume volume = m_promptQueue.front();
         m_promptQueue.erase(m_promptQueue.begin());
         if (!m_mounted.contains(volume.uuid))

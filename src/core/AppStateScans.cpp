@@ -14,7 +14,7 @@
 
 void AppState::startScan(int64_t driveId, bool requestAccess)
 {
-    if (m_scanTasks.contains(driveId))
+    if (m_shuttingDown || m_scanTasks.contains(driveId))
         return;
     const std::optional<Drive> drive = this->drive(driveId);
     if (!drive)
@@ -27,10 +27,15 @@ void AppState::startScan(int64_t driveId, bool requestAccess)
             return;
     }
     // The access panel may have run its own event loop: the drive may have gone meanwhile.
-    if (m_scanTasks.contains(driveId) || !this->drive(driveId) || !m_mounted.contains(volume->uuid))
+    if (m_shuttingDown || m_scanTasks.contains(driveId) || !this->drive(driveId) || !m_mounted.contains(volume->uuid))
         return;
+    volume = m_mounted.at(volume->uuid);
 
     if (std::optional<MountedVolume> fresh = m_services.watcher.describe(volume->url)) {
+        // Another volume at the same place (swapped before the watcher said so) is not this
+        // drive: scanning it would replace the drive's index with a stranger's.
+        if (fresh->uuid != volume->uuid)
+            return;
         volume = fresh;
         m_mounted[volume->uuid] = *volume;
         emit mountedChanged();
@@ -129,7 +134,9 @@ void AppState::scanFinished(int64_t driveId, std::optional<ScanProgress> result,
 
     if (error || (result && result->unreadable > 0)) {
         const std::optional<MountedVolume> mounted = drive ? mountedVolume(*drive) : std::nullopt;
-        const std::optional<MountedVolume> fresh = mounted ? m_services.watcher.describe(mounted->url) : std::nullopt;
+        std::optional<MountedVolume> fresh = mounted ? m_services.watcher.describe(mounted->url) : std::nullopt;
+        if (fresh && fresh->uuid != mounted->uuid)
+            fresh.reset();
         if (drive && fresh && fresh->isTimeMachine) {
             const std::string key = std::string("tm|") + (fresh->isEncrypted ? "1" : "0") + "|" + fresh->filesystem;
             if (key != drive->tmNotice) {
@@ -148,6 +155,8 @@ void AppState::scanFinished(int64_t driveId, std::optional<ScanProgress> result,
         setErrorMessage(tr("Scanning %1 failed: %2").arg(name, *error));
         return;
     }
+    if (m_shuttingDown)
+        return;
     startThumbnails(driveId);
     if (result && result->files == 0 && result->folders == 0 && result->unreadable > 0)
         setErrorMessage(tr("Cairnkeeper couldn't read %1. Check that your user may read the drive's files "

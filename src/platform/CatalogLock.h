@@ -7,8 +7,9 @@
 // held for as long as this object lives and released by the kernel if the process dies.
 class CatalogLock {
 public:
-    // The lock of `folder`, or null when another holder has it or the file cannot be opened.
-    static std::unique_ptr<CatalogLock> acquire(const std::string& folder);
+    // The lock of `folder`, or null when another holder has it or the lock file cannot be
+    // opened; `error`, when given, then receives the errno (EWOULDBLOCK: held by another).
+    static std::unique_ptr<CatalogLock> acquire(const std::string& folder, int* error = nullptr);
     ~CatalogLock();
 
     CatalogLock(const CatalogLock&) = delete;

@@ -203,8 +203,12 @@ bool MimeTypeRegistry::isRawImage(std::string_view identifier) const
     return facts(identifier).raw;
 }
 
-const MimeTypeRegistry::TypeFacts& MimeTypeRegistry::facts(std::string_view identifier) const
+MimeTypeRegistry::TypeFacts MimeTypeRegistry::facts(std::string_view identifier) const
 {
+    // Dynamic identifiers are one per extension, without bound on a drive of numbered names,
+    // and cheap to work out: only the database's own types are kept.
+    if (dynamicExtension(identifier))
+        return readFacts(identifier);
     {
         std::shared_lock lock(m_factsMutex);
         if (auto it = m_facts.find(identifier); it != m_facts.end())
@@ -212,7 +216,6 @@ const MimeTypeRegistry::TypeFacts& MimeTypeRegistry::facts(std::string_view iden
     }
     TypeFacts facts = readFacts(identifier);
     std::unique_lock lock(m_factsMutex);
-    // Identifiers name types, a few hundred at most (dynamic ones one per extension).
     return m_facts.try_emplace(std::string(identifier), std::move(facts)).first->second;
 }
 

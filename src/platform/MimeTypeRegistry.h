@@ -43,7 +43,7 @@ private:
 
     std::optional<std::string> matchedIdentifier(const QString& name) const;
     std::optional<std::string> databaseIdentifier(const QString& name) const;
-    const TypeFacts& facts(std::string_view identifier) const;
+    TypeFacts facts(std::string_view identifier) const;
     static TypeFacts readFacts(std::string_view identifier);
 
     const Caching m_caching;

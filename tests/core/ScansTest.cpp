@@ -233,3 +233,49 @@ TEST_F(ScansTest, EveryFinishedScanEmptiesTheStatisticsCaches)
 }
 
 } // namespace
+
+namespace {
+
+class ScanGuardsTest : public CoordinatorFixture {
+};
+
+TEST_F(ScanGuardsTest, AnotherVolumeAtTheDrivesPlaceIsNotScannedAsTheDrive)
+{
+    const MountedVolume mine = volume("A", "Photos");
+    const int64_t id = m_db->addDrive(mine, mine.manufacturer, std::nullopt);
+    m_watcher.mountedAtStart.push_back(mine);
+    AppState& state = start();
+    // Swapped for another drive before the watcher said so.
+    MountedVolume stranger = volume("B", "Photos");
+    stranger.name = "Stranger";
+    m_watcher.volumes[mine.url] = stranger;
+    state.startScan(id, true);
+    EXPECT_FALSE(state.hasScanTask(id));
+    EXPECT_EQ(state.drive(id)->name, "Photos");
+    EXPECT_FALSE(state.mounted().contains("B"));
+    EXPECT_TRUE(m_scanner.runsSoFar().empty());
+}
+
+TEST_F(ScanGuardsTest, NothingNewStartsOnceTheApplicationQuits)
+{
+    const MountedVolume v = volume("A", "Photos");
+    const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+    m_watcher.mountedAtStart.push_back(v);
+    m_scanner.hold = true;
+    AppState& state = start();
+    state.startScan(id, true);
+    m_calls.clear();
+    state.beginShutdown();
+    state.cancelScan(id);
+    ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id); }));
+    // The cancelled scan ends without restarting thumbnails, and nothing new begins.
+    EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+    state.startScan(id, true);
+    EXPECT_FALSE(state.hasScanTask(id));
+    m_watcher.mount(volume("N", "New"));
+    EXPECT_TRUE(m_prompts.notices.empty());
+    m_scheduler.fireAfter(2000);
+    EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+}
+
+} // namespace

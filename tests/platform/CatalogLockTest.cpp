@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 TEST(CatalogLock, OneHolderPerFolderUntilReleased)
@@ -20,4 +22,16 @@ TEST(CatalogLock, AMissingFolderGivesNoLock)
 {
     QTemporaryDir dir;
     EXPECT_EQ(CatalogLock::acquire(dir.filePath(QStringLiteral("missing")).toStdString()), nullptr);
+}
+
+TEST(CatalogLock, SaysWhetherAnotherHolderHasItOrTheFolderIsUnusable)
+{
+    QTemporaryDir dir;
+    auto held = CatalogLock::acquire(dir.path().toStdString());
+    ASSERT_NE(held, nullptr);
+    int error = 0;
+    EXPECT_EQ(CatalogLock::acquire(dir.path().toStdString(), &error), nullptr);
+    EXPECT_EQ(error, EWOULDBLOCK);
+    EXPECT_EQ(CatalogLock::acquire(dir.filePath(QStringLiteral("missing")).toStdString(), &error), nullptr);
+    EXPECT_EQ(error, ENOENT);
 }

@@ -28,6 +28,8 @@ void ContentView::showErrorMessage()
         m_alert->setTextFormat(Qt::PlainText);
         m_alert->setWindowModality(Qt::WindowModal);
         connect(m_alert, &QMessageBox::finished, this, [this] {
+            // The closed alert is on its way out: a message arriving now gets a new one.
+            m_alert = nullptr;
             if (m_state.errorMessage())
                 m_state.setErrorMessage(std::nullopt);
         });

@@ -37,8 +37,14 @@ TEST_F(ContentViewTest, AnErrorMessageShowsUntilOkClearsIt)
 
     QTest::mouseClick(alert->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_EQ(state.errorMessage(), std::nullopt);
-    QTest::qWait(0);
     EXPECT_EQ(view->errorAlert(), nullptr);
+
+    // A message that arrives while the closed alert is still being taken down gets its own.
+    state.setErrorMessage(QStringLiteral("Scanning Disk failed: Database error: disk I/O error"));
+    QTest::qWait(0);
+    ASSERT_NE(view->errorAlert(), nullptr);
+    EXPECT_TRUE(view->errorAlert()->isVisible());
+    EXPECT_EQ(view->errorAlert()->text(), QStringLiteral("Scanning Disk failed: Database error: disk I/O error"));
 }
 
 } // namespace
