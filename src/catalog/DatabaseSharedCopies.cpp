@@ -1,6 +1,8 @@
 #include "catalog/Database.h"
 #include "catalog/SharedCopiesFinder.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::string scannedDrives = "SELECT id, snapshot FROM drives WHERE root_id IS NOT NULL ORDER BY sort_index, name";
@@ -39,17 +41,25 @@ std::vector<SharedItem> Database::sharedCopies(int64_t limit, int64_t minimumSiz
     }
 
     std::vector<SharedItem> items = finder.items(limit);
-    for (SharedItem& item : items) {
-        for (SharedItem::Place& place : item.places) {
-            // The folders between the drive's root and the item: the walk without its first
-            // element (the root) and its last (the item).
-            const std::vector<Entry> chain = ancestors(place.entryId);
-            for (std::size_t i = 1; i + 1 < chain.size(); ++i) {
-                if (i > 1)
-                    place.path += pathSeparator;
-                place.path += chain[i].name;
+    // The folders between a drive's root and each place, read on the connection and in the
+    // block that serve the analysis, with what one place learns kept for the next.
+    analysisSync([&](Connection& c) {
+        PathMemo memo;
+        for (SharedItem& item : items) {
+            for (SharedItem::Place& place : item.places) {
+                if (!place.parentId)
+                    continue;
+                // "/A/B" from the root down; names never hold a "/".
+                const std::string folders = folderPath(c, *place.parentId, memo);
+                for (std::size_t start = 1; start < folders.size();) {
+                    const std::size_t end = std::min(folders.find('/', start), folders.size());
+                    if (!place.path.empty())
+                        place.path += pathSeparator;
+                    place.path.append(folders, start, end - start);
+                    start = end + 1;
+                }
             }
         }
-    }
+    });
     return items;
 }
