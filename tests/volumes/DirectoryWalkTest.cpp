@@ -168,9 +168,10 @@ TEST(DirectoryWalk, OnlyAMountRootHasAMountedDevice)
     QTemporaryDir plain;
     EXPECT_EQ(DirectoryWalk::mountedDevice(plain.path().toStdString()), std::nullopt);
     EXPECT_EQ(DirectoryWalk::mountedDevice(plain.filePath(QStringLiteral("missing")).toStdString()), std::nullopt);
+    // "/" itself need not be a mount root (inside a chroot it is not); /proc is one wherever it
+    // lies on another device than "/".
     struct stat root {};
     ASSERT_EQ(::stat("/", &root), 0);
-    EXPECT_EQ(DirectoryWalk::mountedDevice("/"), root.st_dev);
     struct stat proc {};
     if (::stat("/proc", &proc) == 0 && proc.st_dev != root.st_dev) {
         EXPECT_EQ(DirectoryWalk::mountedDevice("/proc"), proc.st_dev);
