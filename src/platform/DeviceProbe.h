@@ -52,6 +52,9 @@ struct BlockDeviceFacts {
 // and the /dev/disk links, all read below a root folder ("/" on a running system; tests point it at
 // a fixture tree). Space figures and superblock probing touch real devices, so they are virtual and
 // only done on the real root; tests supply them by overriding.
+//
+// A probe holds nothing but its root and each call reads afresh, so its const calls may run on
+// several threads at once; overrides must keep it that way.
 class DeviceProbe {
 public:
     explicit DeviceProbe(std::string root = "/");

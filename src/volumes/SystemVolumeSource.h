@@ -7,7 +7,9 @@
 #include <memory>
 
 // The volumes of the running system: described through the device probe, looked at again when
-// the mount table changes or a block device announces a change.
+// the mount table changes or a block device announces a change. current() reads only the probe,
+// which keeps no state between calls, so it may run on the watcher's worker while the monitor
+// keeps listening here.
 class SystemVolumeSource final : public VolumeSource {
     Q_OBJECT
 public:
@@ -17,6 +19,6 @@ public:
     std::vector<MountedVolume> current() override;
 
 private:
-    std::unique_ptr<DeviceProbe> m_probe;
+    const std::unique_ptr<const DeviceProbe> m_probe;
     MountMonitor m_monitor;
 };

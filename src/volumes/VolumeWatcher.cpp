@@ -1,5 +1,6 @@
 #include "volumes/VolumeWatcher.h"
 
+#include "platform/SerialQueue.h"
 #include "volumes/SystemVolumeSource.h"
 
 #include <map>
@@ -26,10 +27,15 @@ VolumeWatcher::VolumeWatcher(std::unique_ptr<VolumeSource> source, QObject* pare
 {
     m_fold.setSingleShot(true);
     m_fold.setInterval(foldMs);
-    connect(&m_fold, &QTimer::timeout, this, &VolumeWatcher::compare);
+    connect(&m_fold, &QTimer::timeout, this, &VolumeWatcher::lookAgain);
 }
 
-VolumeWatcher::~VolumeWatcher() = default;
+VolumeWatcher::~VolumeWatcher()
+{
+    // Waits for a look under way: it reads the source, which goes with us. The result it
+    // queued to us is discarded unrun together with our other pending calls.
+    m_worker.reset();
+}
 
 void VolumeWatcher::start()
 {
@@ -44,6 +50,9 @@ void VolumeWatcher::start()
             m_fold.start();
     });
     m_source->start();
+    m_worker = std::make_unique<SerialQueue>("Cairnkeeper.volumes");
+    // The one look on this thread: whoever starts the watcher counts on the volumes mounted now
+    // being reported by the time start() returns.
     m_known = m_source->current();
     // A copy: a handler may do anything, even cause another look at the table.
     const std::vector<MountedVolume> found = m_known;
@@ -53,10 +62,46 @@ void VolumeWatcher::start()
     }
 }
 
-void VolumeWatcher::compare()
+void VolumeWatcher::lookAgain()
 {
-    std::vector<MountedVolume> now = m_source->current();
+    // A look under way may have read the system before this change: one more follows it,
+    // however many changes come meanwhile.
+    if (m_looking)
+        m_changedWhileLooking = true;
+    else
+        beginLook();
+}
 
+void VolumeWatcher::beginLook()
+{
+    m_looking = true;
+    m_changedWhileLooking = false;
+    VolumeSource* source = m_source.get();
+    m_worker->async([this, source] {
+        std::optional<std::vector<MountedVolume>> now;
+        try {
+            now = source->current();
+        } catch (...) {
+            // Nothing learnt; the watcher must still hear that the look is over.
+        }
+        // Safe while we run: the destructor waits for this job, and QObject's destructor
+        // drops the call if it has not been delivered by then.
+        QMetaObject::invokeMethod(
+            this, [this, now = std::move(now)]() mutable { lookFinished(std::move(now)); }, Qt::QueuedConnection);
+    });
+}
+
+void VolumeWatcher::lookFinished(std::optional<std::vector<MountedVolume>> now)
+{
+    m_looking = false;
+    if (m_changedWhileLooking)
+        beginLook();
+    if (now)
+        compare(std::move(*now));
+}
+
+void VolumeWatcher::compare(std::vector<MountedVolume> now)
+{
     std::map<std::string, const MountedVolume*> before;
     for (const MountedVolume& volume : m_known)
         before.emplace(deviceKey(volume), &volume);
@@ -89,7 +134,7 @@ void VolumeWatcher::compare()
             reports.push_back({{}, volume, false});
     }
 
-    // Remember before reporting, so that a comparison started from a handler sees the new state.
+    // Remember before reporting: a handler may cause another look, whose result is compared with this one.
     m_known = std::move(now);
     for (const Report& report : reports) {
         if (!report.unmounted.empty() && m_onUnmount)

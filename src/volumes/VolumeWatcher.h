@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class SerialQueue;
 class VolumeSource;
 
 // Turns the system's volume changes into two callbacks on the main thread: a volume was
@@ -19,6 +21,11 @@ class VolumeSource;
 // The initial flag is false for a real connect. It is true for volumes found at start and for a
 // volume whose name changed while it stayed connected; such a volume is reported gone under
 // its old description and then mounted again, so a rename never counts as a new connect.
+//
+// Describing volumes touches their devices, and a spun-down disk or a failing stick can take
+// seconds to answer, so after the start every look happens on a worker thread, one at a time;
+// the comparison and the reports stay on the watcher's thread. Destroying the watcher waits for
+// a look that is under way and drops its result.
 class VolumeWatcher : public QObject {
     Q_OBJECT
 public:
@@ -38,11 +45,16 @@ public:
     void setOnMount(MountHandler handler) { m_onMount = std::move(handler); }
     void setOnUnmount(UnmountHandler handler) { m_onUnmount = std::move(handler); }
 
-    // Starts watching and reports the volumes mounted now, as initial mounts. Called once.
+    // Starts watching and reports the volumes mounted now, as initial mounts, before it returns.
+    // Called once.
     void start();
 
 private:
-    void compare();
+    void lookAgain();
+    void beginLook();
+    // Takes in a look's result; none when the look failed.
+    void lookFinished(std::optional<std::vector<MountedVolume>> now);
+    void compare(std::vector<MountedVolume> now);
 
     std::unique_ptr<VolumeSource> m_source;
     MountHandler m_onMount;
@@ -50,4 +62,8 @@ private:
     std::vector<MountedVolume> m_known; // as last reported
     QTimer m_fold;
     bool m_started = false;
+    bool m_looking = false; // a look is under way on the worker
+    bool m_changedWhileLooking = false; // that look may have missed a change
+    // Declared after the source: it goes first, so no look outlives what it reads.
+    std::unique_ptr<SerialQueue> m_worker;
 };

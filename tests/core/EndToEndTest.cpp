@@ -30,17 +30,26 @@ std::set<std::string> namesOf(Database& db, int64_t driveId)
 }
 
 // A loop device is a disk image, and disk images are never offered for adding. The volume is
-// shown to the coordinator as the external drive it stands for; everything else is real.
+// shown to the coordinator as the external drive it stands for; everything else is real. Only
+// this test's volume is passed on: other tests may mount theirs meanwhile.
 class AsExternalDrive final : public VolumeEvents {
 public:
-    explicit AsExternalDrive(VolumeEvents& real)
+    AsExternalDrive(VolumeEvents& real, std::string mediaFolder)
         : m_real(real)
+        , m_mediaFolder(std::move(mediaFolder))
     {
     }
     void setHandlers(MountHandler onMount, UnmountHandler onUnmount) override
     {
-        m_real.setHandlers([onMount](const MountedVolume& v, bool initial) { onMount(external(v), initial); },
-                           std::move(onUnmount));
+        m_real.setHandlers(
+            [this, onMount](const MountedVolume& v, bool initial) {
+                if (v.url.starts_with(m_mediaFolder))
+                    onMount(external(v), initial);
+            },
+            [this, onUnmount](const std::string& url) {
+                if (url.starts_with(m_mediaFolder))
+                    onUnmount(url);
+            });
     }
     void start() override { m_real.start(); }
     std::optional<MountedVolume> describe(const std::string& mountPoint) override
@@ -58,6 +67,7 @@ private:
         return v;
     }
     VolumeEvents& m_real;
+    std::string m_mediaFolder;
 };
 
 void writeFile(const QString& path)
@@ -83,7 +93,7 @@ TEST(EndToEnd, APluggedDriveIsOfferedAddedScannedAndRescannedByPolicy)
     settings.setValue(QStringLiteral("rescanPolicy"), QStringLiteral("everyConnect"));
     VolumeWatcher watcher;
     WatcherVolumeEvents realEvents(watcher);
-    AsExternalDrive events(realEvents);
+    AsExternalDrive events(realEvents, loop.mediaFolder().toStdString());
     DriveAccess access(settings, false);
     DriveVolumeAccess volumeAccess(access);
     CatalogDriveScanner scanner(*db);

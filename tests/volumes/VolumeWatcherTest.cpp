@@ -2,29 +2,115 @@
 
 #include "volumes/VolumeSource.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
-// Volumes as the test sets them; changes are announced by the test.
+// Holds looks back until the test lets them go. Owned by the test, so that letting go from
+// another thread never touches a source that is being destroyed.
+class Gate {
+public:
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = false;
+        }
+        m_changed.notify_all();
+    }
+    // Called by a look: waits while the gate is closed. Gives up after a while, so that a look
+    // made on the test's own thread fails the test instead of hanging it.
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_closed)
+            ++m_waiting;
+        (void)m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_closed; });
+    }
+    int waiting() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_closed = false;
+    int m_waiting = 0; // looks that found the gate closed
+};
+
+// Opens the gate when the test ends, failed or not, so that no watcher waits for ever.
+struct OpenOnExit {
+    Gate& gate;
+    ~OpenOnExit() { gate.open(); }
+};
+
+// Volumes as the test sets them; changes are announced by the test. Looks run on the watcher's
+// worker, so what they read is behind a lock.
 class ScriptedSource : public VolumeSource {
 public:
-    std::vector<MountedVolume> volumes;
-    int looks = 0;
+    explicit ScriptedSource(Gate* gate = nullptr)
+        : m_gate(gate)
+    {
+    }
+
     bool announceOnStart = false;
+
+    void setVolumes(std::vector<MountedVolume> volumes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_volumes = std::move(volumes);
+    }
+    void addVolume(MountedVolume volume)
+    {
+        std::lock_guard lock(m_mutex);
+        m_volumes.push_back(std::move(volume));
+    }
+    int looks() const { return m_looks; }
+    int finishedLooks() const { return m_finished; }
 
     void start() override
     {
         if (announceOnStart)
             emit changed();
     }
+    // What was mounted when the look began, handed over once the gate lets it.
     std::vector<MountedVolume> current() override
     {
-        ++looks;
-        return volumes;
+        std::vector<MountedVolume> found;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_looks;
+            found = m_volumes;
+        }
+        if (m_gate)
+            m_gate->pass();
+        ++m_finished;
+        return found;
     }
+
+private:
+    Gate* m_gate;
+    std::mutex m_mutex;
+    std::vector<MountedVolume> m_volumes;
+    std::atomic<int> m_looks = 0;
+    std::atomic<int> m_finished = 0;
 };
 
 MountedVolume volume(const std::string& device, const std::string& name)
@@ -69,13 +155,13 @@ using Reports = std::vector<std::string>;
 
 TEST_F(VolumeWatcherTest, StartReportsMountedVolumesAsInitialBeforeAnyChange)
 {
-    m_source->volumes = {volume("sdb1", "Travel"), volume("sdc1", "CARD"), volume("loop3", "Image")};
+    m_source->setVolumes({volume("sdb1", "Travel"), volume("sdc1", "CARD"), volume("loop3", "Image")});
     m_source->announceOnStart = true;
     m_watcher->start();
     EXPECT_EQ(m_reports, (Reports{"mount Travel initial", "mount CARD initial", "mount Image initial"}));
 
     // The change announced while starting finds nothing new.
-    m_source->volumes.push_back(volume("sdd1", "Backup"));
+    m_source->addVolume(volume("sdd1", "Backup"));
     announceAndWait(4);
     EXPECT_EQ(m_reports.back(), "mount Backup");
     EXPECT_EQ(m_reports.size(), 4u);
@@ -114,7 +200,7 @@ TEST_F(VolumeWatcherTest, MountsUnmountsAndRenames)
         SCOPED_TRACE(c.title);
         auto source = std::make_unique<ScriptedSource>();
         ScriptedSource* s = source.get();
-        s->volumes = {travel, card};
+        s->setVolumes({travel, card});
         VolumeWatcher watcher(std::move(source));
         Reports reports;
         watcher.setOnMount([&](const MountedVolume& v, bool initial) {
@@ -123,7 +209,7 @@ TEST_F(VolumeWatcherTest, MountsUnmountsAndRenames)
         watcher.setOnUnmount([&](const std::string& url) { reports.push_back("unmount " + url); });
         watcher.start();
         reports.clear();
-        s->volumes = c.after;
+        s->setVolumes(c.after);
         emit s->changed();
         (void)QTest::qWaitFor([&] { return reports.size() >= c.reports.size(); }, 30000);
         EXPECT_EQ(reports, c.reports);
@@ -133,30 +219,33 @@ TEST_F(VolumeWatcherTest, MountsUnmountsAndRenames)
 TEST_F(VolumeWatcherTest, BurstOfChangesIsLookedAtOnce)
 {
     m_watcher->start();
-    ASSERT_EQ(m_source->looks, 1);
+    ASSERT_EQ(m_source->looks(), 1);
     for (const char* device : {"sdb1", "sdb2", "sdb3"}) {
-        m_source->volumes.push_back(volume(device, std::string("Part-") + device));
+        m_source->addVolume(volume(device, std::string("Part-") + device));
         emit m_source->changed();
     }
     (void)QTest::qWaitFor([&] { return m_reports.size() >= 3; }, 30000);
     EXPECT_EQ(m_reports, (Reports{"mount Part-sdb1", "mount Part-sdb2", "mount Part-sdb3"}));
-    EXPECT_EQ(m_source->looks, 2);
+    EXPECT_EQ(m_source->looks(), 2);
 }
 
 TEST_F(VolumeWatcherTest, WithoutHandlersNothingIsReportedButTheStateIsKept)
 {
     auto source = std::make_unique<ScriptedSource>();
     ScriptedSource* s = source.get();
-    s->volumes = {volume("sdb1", "Travel")};
+    s->setVolumes({volume("sdb1", "Travel")});
     VolumeWatcher watcher(std::move(source));
     watcher.start();
-    s->volumes = {volume("sdc1", "CARD")};
+    s->setVolumes({volume("sdc1", "CARD")});
     emit s->changed();
-    (void)QTest::qWaitFor([&] { return s->looks == 2; }, 30000);
+    (void)QTest::qWaitFor([&] { return s->looks() == 2; }, 30000);
+    // The second look has been taken in once a third one begins: looks follow one another.
+    emit s->changed();
+    (void)QTest::qWaitFor([&] { return s->looks() == 3; }, 30000);
 
     Reports reports;
     watcher.setOnUnmount([&](const std::string& url) { reports.push_back("unmount " + url); });
-    s->volumes = {};
+    s->setVolumes({});
     emit s->changed();
     (void)QTest::qWaitFor([&] { return !reports.empty(); }, 30000);
     EXPECT_EQ(reports, (Reports{"unmount /media/u/CARD"}));
@@ -166,11 +255,86 @@ TEST_F(VolumeWatcherTest, VolumeWithoutDeviceIsKnownByItsMountPoint)
 {
     MountedVolume share = volume("x", "Share");
     share.bsdName.reset();
-    m_source->volumes = {share};
+    m_source->setVolumes({share});
     m_watcher->start();
-    m_source->volumes = {};
+    m_source->setVolumes({});
     announceAndWait(2);
     EXPECT_EQ(m_reports, (Reports{"mount Share initial", "unmount /media/u/Share"}));
+}
+
+TEST(VolumeWatcherLooks, SlowLookLeavesTheEventLoopRunningAndIsFollowedByOneMore)
+{
+    Gate gate;
+    auto source = std::make_unique<ScriptedSource>(&gate);
+    ScriptedSource* s = source.get();
+    s->setVolumes({volume("sdb1", "Travel")});
+    VolumeWatcher watcher(std::move(source));
+    const OpenOnExit openOnExit{gate};
+    Reports reports;
+    watcher.setOnMount([&](const MountedVolume& v, bool initial) {
+        reports.push_back("mount " + v.name + (initial ? " initial" : ""));
+    });
+    watcher.setOnUnmount([&](const std::string& url) { reports.push_back("unmount " + url); });
+    watcher.start();
+    ASSERT_EQ(reports, (Reports{"mount Travel initial"}));
+    reports.clear();
+
+    gate.close();
+    s->setVolumes({volume("sdb1", "Travel"), volume("sdc1", "CARD")});
+    emit s->changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000));
+
+    // The look hangs, yet timers and queued calls keep being served; the changes that come
+    // meanwhile are folded as usual (the timer below is due after the fold).
+    s->setVolumes({volume("sdc1", "CARD")});
+    emit s->changed();
+    emit s->changed();
+    bool served = false;
+    QTimer::singleShot(2 * VolumeWatcher::foldMs, qApp, [&] { served = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served; }, 30000));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(s->looks(), 2);
+    EXPECT_EQ(s->finishedLooks(), 1);
+
+    gate.open();
+    (void)QTest::qWaitFor([&] { return reports.size() >= 2; }, 30000);
+    EXPECT_EQ(reports, (Reports{"mount CARD", "unmount /media/u/Travel"}));
+    EXPECT_EQ(s->looks(), 3);
+}
+
+TEST(VolumeWatcherLooks, WatcherDestroyedWhileALookRunsDropsItsResult)
+{
+    Gate gate;
+    auto source = std::make_unique<ScriptedSource>(&gate);
+    ScriptedSource* s = source.get();
+    Reports reports;
+    auto watcher = std::make_unique<VolumeWatcher>(std::move(source));
+    const OpenOnExit openOnExit{gate};
+    watcher->setOnMount([&](const MountedVolume& v, bool) { reports.push_back("mount " + v.name); });
+    watcher->setOnUnmount([&](const std::string& url) { reports.push_back("unmount " + url); });
+    watcher->start();
+
+    gate.close();
+    s->setVolumes({volume("sdb1", "Travel")});
+    emit s->changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000));
+
+    // Let go from another thread, most likely while the watcher is being destroyed (the pause
+    // only makes that order likely; the other one must be just as safe): either way the
+    // finished look is never taken in.
+    std::atomic<bool> destroying = false;
+    std::thread opener([&] {
+        while (!destroying)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.open();
+    });
+    destroying = true;
+    watcher.reset();
+    opener.join();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reports.empty());
 }
 
 } // namespace
