@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -33,3 +34,9 @@ double mib(int64_t bytes);
 
 // Removes the catalog files, and the folder too when `madeFolder`.
 void removeCatalog(const std::string& dir, bool madeFolder);
+
+// Milliseconds since `start` on the steady clock.
+inline double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}

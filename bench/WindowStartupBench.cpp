@@ -38,11 +38,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-double millisecondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
 // A start-up asks the user nothing.
 class SilentPrompts final : public UserPrompts {
 public:

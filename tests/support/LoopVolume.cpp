@@ -45,6 +45,24 @@ std::optional<std::string> LoopVolume::unavailable()
     return std::nullopt;
 }
 
+std::unique_ptr<LoopVolume> LoopVolume::mounted(const QString& purpose, const Options& options, std::string& reason)
+{
+    if (const auto why = unavailable()) {
+        reason = *why;
+        return nullptr;
+    }
+    auto volume = std::make_unique<LoopVolume>(purpose, options);
+    if (!volume->error().empty()) {
+        reason = volume->error();
+        return nullptr;
+    }
+    if (const ToolRun mount = volume->mount(); !mount.ok) {
+        reason = "cannot mount a loop device here: " + mount.output;
+        return nullptr;
+    }
+    return volume;
+}
+
 LoopVolume::LoopVolume(const QString& purpose, const Options& options)
 {
     const QString image = m_work.filePath(QStringLiteral("volume.img"));

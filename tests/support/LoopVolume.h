@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ public:
         // Inodes large enough to keep birth times, which small ext4 file systems leave out.
         bool birthTimes = false;
     };
+    // A volume made and mounted; none where that cannot be done here, with the reason in
+    // `reason` (for a skip).
+    static std::unique_ptr<LoopVolume> mounted(const QString& purpose, const Options& options, std::string& reason);
+
     // Formats and attaches the image; check error() before use. `purpose` names the media folder.
     LoopVolume(const QString& purpose, const Options& options);
     ~LoopVolume();

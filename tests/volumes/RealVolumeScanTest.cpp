@@ -34,19 +34,15 @@ struct Stored {
 
 TEST(RealVolume, AScanOfAnExt4ImageRecordsItsTreeButNothingMountedInside)
 {
-    if (const auto reason = LoopVolume::unavailable())
-        GTEST_SKIP() << *reason;
     const QString label = "Cairn Scan";
     LoopVolume::Options options;
     options.label = label;
     options.birthTimes = true;
-    LoopVolume loop("scan", options);
-    if (!loop.error().empty())
-        GTEST_SKIP() << loop.error();
-    const LoopVolume::ToolRun mount = loop.mount();
-    if (!mount.ok)
-        GTEST_SKIP() << "cannot mount a loop device here: " << mount.output;
-    const QString mountPoint = loop.mountPoint();
+    std::string reason;
+    const auto loop = LoopVolume::mounted("scan", options, reason);
+    if (!loop)
+        GTEST_SKIP() << reason;
+    const QString mountPoint = loop->mountPoint();
 
     const FileTree tree(mountPoint.toStdString());
     tree.file("Photos/2024/IMG_0001.jpg", 1000);
@@ -57,7 +53,7 @@ TEST(RealVolume, AScanOfAnExt4ImageRecordsItsTreeButNothingMountedInside)
     ASSERT_EQ(mknod(tree.path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
     tree.link("Shortcut", "Photos");
     tree.folder("Inner");
-    const LoopVolume::ToolRun inner = loop.mountTmpfsInside("Inner");
+    const LoopVolume::ToolRun inner = loop->mountTmpfsInside("Inner");
     ASSERT_TRUE(inner.ok) << inner.output;
     tree.file("Inner/covered", 7);
 

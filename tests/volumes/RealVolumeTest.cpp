@@ -16,26 +16,22 @@ namespace {
 
 TEST(RealVolume, AnExt4ImageMountedUnderMediaIsDescribedWithItsUuidAndLabel)
 {
-    if (const auto reason = LoopVolume::unavailable())
-        GTEST_SKIP() << *reason;
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString label = "Cairn Test";
     LoopVolume::Options options;
     options.label = label;
     options.uuid = uuid;
-    LoopVolume loop("probe", options);
-    if (!loop.error().empty())
-        GTEST_SKIP() << loop.error();
-    const LoopVolume::ToolRun mount = loop.mount();
-    if (!mount.ok)
-        GTEST_SKIP() << "cannot mount a loop device here: " << mount.output;
-    const QString mountPoint = loop.mountPoint();
+    std::string reason;
+    const auto loop = LoopVolume::mounted("probe", options, reason);
+    if (!loop)
+        GTEST_SKIP() << reason;
+    const QString mountPoint = loop->mountPoint();
     ASSERT_TRUE(QDir().mkpath(mountPoint + "/Backups.backupdb"));
 
     DeviceProbe probe;
     const auto volume = MountedVolume::describe(mountPoint.toStdString(), probe);
     ASSERT_TRUE(volume);
-    const std::string loopName = std::filesystem::path(loop.device().toStdString()).filename().string();
+    const std::string loopName = std::filesystem::path(loop->device().toStdString()).filename().string();
     EXPECT_EQ(volume->url, mountPoint.toStdString());
     EXPECT_EQ(volume->uuid, uuid.toStdString());
     EXPECT_EQ(volume->name, label.toStdString());
