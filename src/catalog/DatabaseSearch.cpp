@@ -111,7 +111,7 @@ std::string Database::folderPath(Connection& connection, int64_t folderId, PathM
         if (!found)
             break;
         if (!parent) {
-            base = "/";
+            base.assign(1, '/');
             memo.emplace(id, base);
             break;
         }
@@ -119,7 +119,9 @@ std::string Database::folderPath(Connection& connection, int64_t folderId, PathM
         id = *parent;
     }
     for (auto step = below.rbegin(); step != below.rend(); ++step) {
-        base = (base == "/" ? "/" : base + "/") + step->name;
+        if (base != "/")
+            base += '/';
+        base += step->name;
         memo.emplace(step->id, base);
     }
     return base;

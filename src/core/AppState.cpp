@@ -52,7 +52,8 @@ int64_t AppState::parseMainGroupIndex(const std::optional<std::string>& stored)
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return last;
     // Parsed with its sign so the most negative value stays in range.
-    const std::string signedText = (negative ? "-" : "") + std::string(text);
+    std::string signedText(negative ? 1 : 0, '-');
+    signedText.append(text);
     int64_t value = 0;
     const auto [end, error] = std::from_chars(signedText.data(), signedText.data() + signedText.size(), value);
     if (error != std::errc() || end != signedText.data() + signedText.size())

@@ -38,7 +38,7 @@ DeviceProbe::DeviceProbe(std::string root)
     while (m_root.size() > 1 && m_root.back() == '/')
         m_root.pop_back();
     if (m_root.empty())
-        m_root = "/";
+        m_root.push_back('/'); // empty: the real root
 }
 
 DeviceProbe::~DeviceProbe() = default;
