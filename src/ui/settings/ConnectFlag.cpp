@@ -1,5 +1,7 @@
 #include "ui/settings/ConnectFlag.h"
 
+#include "catalog/Drive.h"
+
 #include "ui/kit/ThemeColors.h"
 
 #include <QGuiApplication>
@@ -137,7 +139,8 @@ FlagPanel::FlagPanel(const MountedVolume& volume)
     auto* ignore = new QPushButton(tr("Ignore"));
     ignore->setObjectName(QStringLiteral("ignore"));
     ignore->setToolTip(tr("Never Ask for This Drive"));
-    auto* add = new QPushButton(tr("Add & Scan"));
+    // "&&": a lone "&" would make the next letter a keyboard mnemonic.
+    auto* add = new QPushButton(tr("Add & Scan").replace(QLatin1Char('&'), QLatin1String("&&")));
     add->setObjectName(QStringLiteral("add"));
     add->setDefault(true);
     auto* notNow = new QToolButton;
@@ -178,14 +181,7 @@ QString FlagPanel::subtitle(const MountedVolume& volume)
         type = *card;
     else if (volume.detectedKind)
         type = *volume.detectedKind == DriveKind::hdd ? QStringLiteral("HDD") : QStringLiteral("SSD");
-    else
-        type = tr("drive");
-    QStringList parts{QLocale().formattedDataSize(volume.capacity, 1, QLocale::DataSizeSIFormat), type};
-    if (volume.manufacturer)
-        parts << volume.manufacturer->displayName();
-    if (!volume.filesystem.empty())
-        parts << QString::fromStdString(volume.filesystem);
-    return parts.join(QStringLiteral(" · "));
+    return Drive::subtitle(volume.capacity, type, volume.manufacturer);
 }
 
 void FlagPanel::enterEvent(QEnterEvent* event)

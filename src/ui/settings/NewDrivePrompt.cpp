@@ -47,7 +47,9 @@ public:
         m_body->addWidget(info);
 
         auto* buttons = new QDialogButtonBox;
-        QPushButton* add = buttons->addButton(QObject::tr("Add & Scan"), QDialogButtonBox::AcceptRole);
+        // "&&": a lone "&" would make the next letter a keyboard mnemonic.
+        QPushButton* add = buttons->addButton(QObject::tr("Add & Scan").replace(QLatin1Char('&'), QLatin1String("&&")),
+                                              QDialogButtonBox::AcceptRole);
         add->setObjectName(QStringLiteral("add"));
         add->setDefault(true);
         buttons->addButton(QObject::tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));

@@ -101,17 +101,19 @@ TEST(ConnectFlag, ThePointerHoldsTheNoticeAndTheTimerDismisses)
     EXPECT_EQ(flag.panel(), nullptr);
 }
 
-TEST(ConnectFlag, SubtitleNamesSizeTypeBrandAndFileSystem)
+TEST(ConnectFlag, SubtitleIsTheDrivesSubtitleOfTheVolume)
 {
     MountedVolume v = volume();
-    EXPECT_EQ(FlagPanel::subtitle(v), QStringLiteral("2.0 TB · SSD · Samsung · exfat"));
+    EXPECT_EQ(FlagPanel::subtitle(v), QStringLiteral("2 TB · SSD · Samsung"));
     v.manufacturer.reset();
-    v.filesystem.clear();
     v.detectedKind.reset();
     v.suggestedIcon = IconStyle::auto_;
-    EXPECT_EQ(FlagPanel::subtitle(v), QStringLiteral("2.0 TB · drive"));
+    EXPECT_EQ(FlagPanel::subtitle(v), QStringLiteral("2 TB"));
     v.suggestedIcon = IconStyle::sd;
-    EXPECT_EQ(FlagPanel::subtitle(v), QStringLiteral("2.0 TB · SD"));
+    EXPECT_EQ(FlagPanel::subtitle(v), QStringLiteral("2 TB · SD"));
+    v.detectedKind = DriveKind::hdd;
+    v.suggestedIcon = IconStyle::auto_;
+    EXPECT_EQ(FlagPanel::subtitle(v), QStringLiteral("2 TB · HDD"));
 }
 
 struct PlaceCase {
