@@ -1,1 +1,0 @@
-// Anchor of the core library; its sources are listed by src/core.

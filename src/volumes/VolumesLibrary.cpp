@@ -1,1 +1,0 @@
-// Anchor of the volume library; its sources are listed by src/volumes and src/platform.
