@@ -45,10 +45,12 @@ public:
     {
         callback(ConnectChoice::dismiss);
     }
-    std::optional<DriveDetails> askDetails(const MountedVolume&) override { return std::nullopt; }
-    PurchaseDateAnswer askPurchaseDate(const MountedVolume&) override { return {}; }
-    void timeMachineNotice(const QString&) override {}
-    std::optional<std::string> chooseFolder(const std::string&, const QString&, const QString&) override
+
+protected:
+    std::optional<DriveDetails> detailsQuestion(const MountedVolume&) override { return std::nullopt; }
+    PurchaseDateAnswer purchaseDateQuestion(const MountedVolume&) override { return {}; }
+    void timeMachineAlert(const QString&) override {}
+    std::optional<std::string> folderPanel(const std::string&, const QString&, const QString&) override
     {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/Scheduler.h"
+#include "core/TaskBoard.h"
 #include "core/SystemServices.h"
 #include "platform/Settings.h"
 #include "ui/browser/QuickLook.h"
@@ -22,10 +23,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <algorithm>
 
 App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
     : QObject(parent)
@@ -179,7 +181,7 @@ void App::lastWindowClosed()
 
 bool App::busy() const
 {
-    return !m_state->scans().empty() || !m_state->thumbJobs().empty();
+    return m_state->tasks().runningBodies() > 0;
 }
 
 bool App::shutDown()
@@ -190,10 +192,9 @@ bool App::shutDown()
 
     m_state->beginShutdown();
     m_prompts->setQuitting();
-    for (const auto& [driveId, progress] : std::map(m_state->scans()))
-        m_state->cancelScan(driveId);
     for (const auto& [driveId, progress] : std::map(m_state->thumbJobs()))
         m_state->stopThumbnails(driveId);
+    m_state->tasks().stopAll();
     Settings::shared().sync();
     QuickLook::removePreviewFolder();
 
@@ -202,19 +203,13 @@ bool App::shutDown()
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
 
-    // Cancelled work reports back through the event loop; give it a bounded time to do so.
+    // Stopped work ends at its next check; give it a bounded time to do so.
     const QDeadlineTimer deadline(quitWaitMs);
-    QEventLoop wait;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &wait, [&] {
-        if (!busy() || deadline.hasExpired())
-            wait.quit();
-    });
-    if (busy()) {
-        poll.start(20);
-        wait.exec();
-    }
-    return !busy();
+    const bool stopped = m_state->tasks().waitForAll(quitWaitMs);
+    // The process ends without closing the catalog: merge its log into the catalog file, so the
+    // file alone holds the archive (a backup that copies only it loses nothing).
+    m_state->db().checkpoint(int(std::max<qint64>(deadline.remainingTime(), checkpointWaitMs)));
+    return stopped;
 }
 
 void App::quit()

@@ -30,6 +30,8 @@ class App : public QObject {
 public:
     // Longest wait at quit for background work to stop before the process ends regardless.
     static constexpr int quitWaitMs = 3000;
+    // Least time given to merging the catalog's log at quit, even when the wait used the rest.
+    static constexpr int checkpointWaitMs = 1000;
 
     // Builds everything and shows the main window. The caller holds `instance`, the claim on
     // the catalog folder, for the life of the application.
@@ -49,8 +51,9 @@ public:
     void showSettings();
 
     // Stops what runs and tidies up: no prompt opens any more, tasks are cancelled, settings
-    // written, the preview folder removed; then waits up to quitWaitMs for the background work.
-    // Gives whether it stopped in time. Runs once; later calls return at once.
+    // written, the preview folder removed; then waits up to quitWaitMs for the background work
+    // and merges the catalog's log into its file. Gives whether the work stopped in time. Runs
+    // once; later calls return at once.
     bool shutDown();
     bool shuttingDown() const { return m_shuttingDown; }
     // shutDown, then leaves the event loop.

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,7 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
         db->migrateColumns();
         db->migrateDefaultIcons();
     });
+    db->openReaderConnection();
     db->openAnalysisConnection();
     return db;
 }
@@ -246,20 +248,20 @@ Drive Database::readDrive(const Row& row)
 
 std::vector<Drive> Database::drives()
 {
-    return m_queue->sync([&] {
+    return readerSync([&](Connection& conn) {
         std::vector<Drive> list;
-        m_conn->query(std::string("SELECT ") + driveColumns +
+        conn.query(std::string("SELECT ") + driveColumns +
                           " FROM drives ORDER BY sort_index, COALESCE(NULLIF(label,''), name) COLLATE NOCASE",
                       {}, [&](const Row& row) { list.push_back(readDrive(row)); });
         return list;
     });
 }
 
-std::optional<std::string> Database::readMetaValue(const std::string& key)
+std::optional<std::string> Database::readMetaValue(Connection& conn, const std::string& key)
 {
     try {
         std::optional<std::string> value;
-        m_conn->query("SELECT value FROM meta WHERE key=?", {key}, [&](const Row& row) {
+        conn.query("SELECT value FROM meta WHERE key=?", {key}, [&](const Row& row) {
             if (!value)
                 value = row.text(0);
         });
@@ -271,5 +273,22 @@ std::optional<std::string> Database::readMetaValue(const std::string& key)
 
 std::optional<std::string> Database::metaValue(const std::string& key)
 {
-    return m_queue->sync([&] { return readMetaValue(key); });
+    return readerSync([&](Connection& conn) { return readMetaValue(conn, key); });
+}
+
+bool Database::checkpoint(int timeoutMs)
+{
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> merged = done->get_future();
+    m_queue->async([this, done] {
+        try {
+            // TRUNCATE also empties the log file, so a copy of the folder carries no stale log.
+            bool busy = true;
+            m_conn->query("PRAGMA wal_checkpoint(TRUNCATE)", {}, [&](const Row& row) { busy = row.int64(0) != 0; });
+            done->set_value(!busy);
+        } catch (const DBError&) {
+            done->set_value(false);
+        }
+    });
+    return merged.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready && merged.get();
 }

@@ -23,7 +23,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <set>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -71,11 +70,22 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // The window's short reads below (drive rows, groups, ignored volumes, meta values) run on
+    // a read-only connection of their own, never behind the writer: a scan's last transaction
+    // holds the catalog queue for most of a second on a large drive, and the window reloads at
+    // exactly that moment. Write-ahead logging hands each read what was committed before it
+    // began, so a read that follows a write (both synchronous) sees it.
+
     // All drives in display order: the user's order, then the shown name (ASCII case folded).
     std::vector<Drive> drives();
 
     // The stored text of a meta key; absent for no row or any failure.
     std::optional<std::string> metaValue(const std::string& key);
+
+    // Merges the write-ahead log into catalog.sqlite, so the file alone holds the archive (the
+    // application ends without closing its connections). Waits at most `timeoutMs` for the
+    // catalog queue; gives whether the merge ran to its end.
+    bool checkpoint(int timeoutMs);
 
     // --- drive rows ---
 
@@ -281,7 +291,7 @@ private:
     void requireQueue() const;
     void migrateColumns();
     void migrateDefaultIcons();
-    std::optional<std::string> readMetaValue(const std::string& key);
+    static std::optional<std::string> readMetaValue(Connection& conn, const std::string& key);
 
     std::string m_folder;
     std::unique_ptr<Connection> m_conn;
@@ -289,6 +299,17 @@ private:
     std::multiset<int64_t> m_scanning;
     // Declared last so it is destroyed first: its worker finishes before the connection closes.
     std::unique_ptr<SerialQueue> m_queue;
+
+    // --- reader connection ---
+    void openReaderConnection();
+    template <typename F>
+    auto readerSync(F&& fn)
+    {
+        return m_readerQueue->sync([&] { return fn(*m_readerConn); });
+    }
+    std::unique_ptr<Connection> m_readerConn;
+    // Declared after its connection so it is joined before the connection closes.
+    std::unique_ptr<SerialQueue> m_readerQueue;
 
     // --- analysis connection ---
     void openAnalysisConnection();

@@ -12,3 +12,12 @@ void Database::openAnalysisConnection()
     m_analysisQueue->sync(
         [&] { m_analysisConn = std::make_unique<Connection>(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX); });
 }
+
+void Database::openReaderConnection()
+{
+    // Like the analysis connection: opened after the main connection set the file up.
+    const std::string file = (std::filesystem::path(m_folder.empty() ? "." : m_folder) / "catalog.sqlite").string();
+    m_readerQueue = std::make_unique<SerialQueue>("Cairnkeeper.reads");
+    m_readerQueue->sync(
+        [&] { m_readerConn = std::make_unique<Connection>(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX); });
+}

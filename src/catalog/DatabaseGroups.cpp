@@ -4,9 +4,9 @@
 
 std::vector<DriveGroup> Database::groups()
 {
-    return m_queue->sync([&] {
+    return readerSync([&](Connection& conn) {
         std::vector<DriveGroup> list;
-        m_conn->query("SELECT id, name, sort FROM drive_groups ORDER BY sort, id", {},
+        conn.query("SELECT id, name, sort FROM drive_groups ORDER BY sort, id", {},
                       [&](const Row& row) { list.push_back({row.int64(0), row.text(1), row.int64(2)}); });
         return list;
     });
@@ -64,9 +64,9 @@ void Database::setMetaValue(const std::string& key, const std::string& value)
 
 std::vector<std::string> Database::ignoredVolumes()
 {
-    return m_queue->sync([&] {
+    return readerSync([&](Connection& conn) {
         std::vector<std::string> list;
-        m_conn->query("SELECT volume_uuid FROM ignored_volumes", {}, [&](const Row& row) { list.push_back(row.text(0)); });
+        conn.query("SELECT volume_uuid FROM ignored_volumes", {}, [&](const Row& row) { list.push_back(row.text(0)); });
         return list;
     });
 }

@@ -3,8 +3,8 @@
 #include "catalog/Database.h"
 #include "core/Clock.h"
 #include "core/ErrorText.h"
-#include "core/ScanTask.h"
 #include "core/NaturalOrder.h"
+#include "core/TaskBoard.h"
 #include "core/Scheduler.h"
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
@@ -15,16 +15,12 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <thread>
-
-struct AppState::BackgroundCleanup {
-    std::jthread thread;
-};
 
 AppState::AppState(Services services, PendingOperations pending, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_pending(std::move(pending))
+    , m_tasks(std::make_unique<TaskBoard>())
 {
     startUp();
 }
@@ -32,10 +28,27 @@ AppState::AppState(Services services, PendingOperations pending, QObject* parent
 AppState::~AppState()
 {
     // Workers report to this object: they end before it does.
-    for (auto& [driveId, task] : m_scanTasks)
-        task->thread.request_stop();
-    m_scanTasks.clear();
-    m_cleanup.reset();
+    m_tasks.reset();
+    m_services.prompts.setAskingEndedHandler(nullptr);
+}
+
+void AppState::notifyChanged()
+{
+    if (m_changePending)
+        return;
+    m_changePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePending = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+bool AppState::hasScanTask(int64_t driveId) const
+{
+    return m_tasks->isRunning(TaskKind::scan, driveId);
 }
 
 int64_t AppState::parseMainGroupIndex(const std::optional<std::string>& stored)
@@ -72,7 +85,9 @@ void AppState::startUp()
 
     // Stale rows are invisible to every reader, and a new drive never reuses an id whose rows
     // remain, so their deletion need not hold up the window.
-    m_cleanup = std::make_unique<BackgroundCleanup>(std::jthread([&db](std::stop_token stop) { db.removeStaleSnapshots(stop); }));
+    m_tasks->start(
+        TaskKind::cleanup, 0, TaskPriority::utility,
+        [&db](const TaskBoard::Context& task) { db.removeStaleSnapshots(task.stop()); }, [] {});
 
     try {
         const std::vector<std::string> ignored = db.ignoredVolumes();
@@ -85,6 +100,11 @@ void AppState::startUp()
     reloadGroups();
 
     QPointer<AppState> self(this);
+    // Volumes that came while a modal question was open were held back for it.
+    m_services.prompts.setAskingEndedHandler([self] {
+        if (self)
+            QMetaObject::invokeMethod(self, &AppState::processPromptQueue, Qt::QueuedConnection);
+    });
     m_services.watcher.setHandlers(
         [self](const MountedVolume& volume, bool initial) {
             if (self)

@@ -9,6 +9,7 @@
 #include "catalog/ScanProgress.h"
 #include "catalog/SharedItem.h"
 #include "catalog/SidebarItem.h"
+#include "core/ChangeAnimation.h"
 #include "core/SectionDrag.h"
 #include "core/TaskKey.h"
 #include "core/UserPrompts.h"
@@ -32,13 +33,15 @@ class Database;
 class DriveScanner;
 class Scheduler;
 class Settings;
+class TaskBoard;
 class UserPrompts;
 class VolumeAccess;
 class VolumeEvents;
 
 // The coordinator: owns what the views show and the operations they call. Confined to the main
-// thread; background work reports back by hopping to it. Every observable property has a getter
-// and a change signal emitted after the value is stored, and every change also emits changed().
+// thread; background work runs on its task board and reports back by hopping to it. Every
+// observable property has a getter and a change signal emitted after the value is stored; the
+// whole-object changed() follows once per turn of the event loop, however many values changed.
 class AppState final : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +65,17 @@ public:
     };
     explicit AppState(Services services, PendingOperations pending = {}, QObject* parent = nullptr);
     ~AppState() override;
+
+    // The catalog the coordinator works on; views read it through here, never another one.
+    Database& db() const { return m_services.db; }
+    // Background work: scans, the start-up clean-up and what later joins them.
+    TaskBoard& tasks() { return *m_tasks; }
+
+    // How the views should show the change whose signal is being emitted.
+    ChangeAnimation animation() const { return m_animation; }
+    // Announces changed() for a value the coordinator does not observe (a setting read at every
+    // use); folded with the other changes of this turn.
+    void notifyChanged();
 
     // --- observable state ---
     const std::vector<Drive>& drives() const { return m_drives; }
@@ -117,6 +131,8 @@ public:
     std::map<int64_t, BrowseSpot>& browseSpots() { return m_browseSpots; }
     std::map<int64_t, std::vector<FileTypeTotal>>& driveFileTypes() { return m_driveFileTypes; }
     const std::vector<MountedVolume>& promptQueue() const { return m_promptQueue; }
+    // A new-drive notice is open.
+    bool isPrompting() const { return m_isPrompting; }
     const std::optional<int64_t>& groupEditorTarget() const { return m_groupEditorTarget; }
     const std::vector<int64_t>& groupEditorAssign() const { return m_groupEditorAssign; }
 
@@ -154,7 +170,9 @@ public:
     // One scan per drive; `requestAccess` lets a person's request open the access panel.
     void startScan(int64_t driveId, bool requestAccess);
     void cancelScan(int64_t driveId);
-    bool hasScanTask(int64_t driveId) const { return m_scanTasks.contains(driveId); }
+    bool hasScanTask(int64_t driveId) const;
+    // A scan was asked for and waits for its volume's fresh description before it starts.
+    bool isStartingScan(int64_t driveId) const { return m_scanStarts.contains(driveId); }
     void recordOutcome(int64_t driveId, TaskKey::Step step, TaskOutcome outcome);
     void dismissOutcome(int64_t driveId, TaskKey::Step step);
 
@@ -211,10 +229,32 @@ private:
     {
         field = std::move(value);
         emit(this->*signal)();
-        emit changed();
+        notifyChanged();
+    }
+    // Runs `change` with `animation` announced to the views that handle its signals.
+    template <typename F>
+    void animated(ChangeAnimation animation, F&& change)
+    {
+        const ChangeAnimation before = m_animation;
+        m_animation = animation;
+        change();
+        m_animation = before;
     }
     void startUp();
-    void scanFinished(int64_t driveId, std::optional<ScanProgress> result, std::optional<QString> error);
+    // The Add Drive panel's choice, once the volume holding it was described.
+    void addChosenVolume(const std::string& chosen, const std::string& startFolder,
+                         std::optional<MountedVolume> volume);
+    // The fresh description of the volume arrived: the scan starts, unless the drive or its
+    // volume changed meanwhile.
+    void continueScan(int64_t driveId, uint64_t ticket, const std::string& volumeUUID,
+                      std::optional<MountedVolume> fresh);
+    struct ScanEnd {
+        std::optional<ScanProgress> result;
+        std::optional<QString> error;
+    };
+    void scanFinished(int64_t driveId, ScanEnd end);
+    // The part of a scan's end that may wait for a fresh description of a Time Machine volume.
+    void finishScanEnd(int64_t driveId, const QString& name, const ScanEnd& end, std::optional<MountedVolume> fresh);
     void expireOutcome(TaskKey key, uint64_t outcomeId);
     void emptyAnalysisCaches();
 
@@ -240,13 +280,17 @@ private:
     std::optional<DuplicateSummary> m_duplicates;
     bool m_duplicatesLoading = false;
     std::optional<std::vector<SharedItem>> m_sharedCopies;
-    struct ScanTask;
-    std::map<int64_t, std::unique_ptr<ScanTask>> m_scanTasks;
+    // Scans waiting for their volume's fresh description, each with its own number, so a
+    // description that arrives after the start was given up changes nothing.
+    std::map<int64_t, uint64_t> m_scanStarts;
+    uint64_t m_lastScanStart = 0;
+    // Scans cancelled because their drive was unplugged; their end tells the user so.
+    std::set<int64_t> m_disconnectedScans;
     std::vector<MountedVolume> m_promptQueue;
     bool m_isPrompting = false;
     bool m_shuttingDown = false;
-    // A modal question about a queued volume is open: the queue waits for it.
-    bool m_addingFromPrompt = false;
+    bool m_changePending = false;
+    ChangeAnimation m_animation = ChangeAnimation::none;
     std::map<int64_t, ThumbnailJobProgress> m_thumbJobs;
     std::map<int64_t, Date> m_thumbStarted;
     std::optional<QString> m_thumbNotice;
@@ -271,8 +315,7 @@ private:
     int m_sectionDragToken = 0;
 
     PendingOperations m_pending;
-    // Deletes stale rows in the background after start-up; readers never see them meanwhile.
-    // (Held through a pointer: the thread header is more than moc can parse.)
-    struct BackgroundCleanup;
-    std::unique_ptr<BackgroundCleanup> m_cleanup;
+    // Declared last: it goes first, stopping and joining every worker before the state they
+    // report to. (Held through a pointer: the thread headers are more than moc can parse.)
+    std::unique_ptr<TaskBoard> m_tasks;
 };

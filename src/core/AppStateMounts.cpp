@@ -7,13 +7,13 @@
 #include "core/VolumeAccess.h"
 #include "platform/Settings.h"
 
-#include <QDir>
+#include <filesystem>
 
 void AppState::handleMount(const MountedVolume& volume, bool initial)
 {
     m_mounted[volume.uuid] = volume;
     emit mountedChanged();
-    emit changed();
+    notifyChanged();
 
     const auto known = std::find_if(m_drives.begin(), m_drives.end(),
                                     [&](const Drive& d) { return d.volumeUUID == volume.uuid; });
@@ -42,30 +42,47 @@ void AppState::handleMount(const MountedVolume& volume, bool initial)
     }
 }
 
+namespace {
+
+// The standardized form of a mount point, worked out on its bytes: names on a drive need not be
+// valid text, and two different names must never compare equal.
+std::string standardized(const std::string& mountPoint)
+{
+    std::string path = std::filesystem::path(mountPoint).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
 void AppState::handleUnmount(const std::string& mountPoint)
 {
-    const QString path = QDir::cleanPath(QString::fromStdString(mountPoint));
+    const std::string path = standardized(mountPoint);
     std::vector<MountedVolume> gone;
     for (const auto& [uuid, volume] : m_mounted) {
-        if (QDir::cleanPath(QString::fromStdString(volume.url)) == path)
+        if (standardized(volume.url) == path)
             gone.push_back(volume);
     }
     for (const MountedVolume& volume : gone) {
         m_mounted.erase(volume.uuid);
         emit mountedChanged();
-        emit changed();
+        notifyChanged();
         m_services.access.stopAccess(volume.uuid);
 
         const auto drive = std::find_if(m_drives.begin(), m_drives.end(),
                                         [&](const Drive& d) { return d.volumeUUID == volume.uuid; });
         if (drive == m_drives.end())
             continue;
-        const Drive d = *drive;
-        stopThumbnails(d.id);
-        if (hasScanTask(d.id)) {
-            cancelScan(d.id);
-            setErrorMessage(tr("“%1” was disconnected during the scan. The previous index was kept.")
-                                .arg(QString::fromUtf8(d.displayName())));
+        const int64_t driveId = drive->id;
+        stopThumbnails(driveId);
+        // A start still waiting for the volume's description is given up.
+        m_scanStarts.erase(driveId);
+        if (hasScanTask(driveId)) {
+            // The scan's own end decides what the user is told: a scan that had finished before
+            // the drive went keeps its result.
+            m_disconnectedScans.insert(driveId);
+            cancelScan(driveId);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -31,7 +32,8 @@ std::string removableMediaFolder()
 
 void AppState::processPromptQueue()
 {
-    while (!m_shuttingDown && !m_isPrompting && !m_addingFromPrompt && !m_promptQueue.empty()) {
+    // A modal question leaves a notice unclickable under it: the queue waits until it closes.
+    while (!m_shuttingDown && !m_isPrompting && !m_services.prompts.isAsking() && !m_promptQueue.empty()) {
         const MountedVolume volume = m_promptQueue.front();
         m_promptQueue.erase(m_promptQueue.begin());
         if (!m_mounted.contains(volume.uuid))
@@ -52,13 +54,8 @@ void AppState::handlePromptChoice(UserPrompts::ConnectChoice choice, const Mount
     m_isPrompting = false;
     switch (choice) {
     case UserPrompts::ConnectChoice::add:
-        if (m_mounted.contains(volume.uuid)) {
-            // The details alerts run their own event loop: volumes mounted meanwhile wait in the
-            // queue instead of opening a notice over the alert.
-            m_addingFromPrompt = true;
+        if (m_mounted.contains(volume.uuid))
             addVolume(volume);
-            m_addingFromPrompt = false;
-        }
         break;
     case UserPrompts::ConnectChoice::ignore:
         ignoreVolume(volume);
@@ -135,12 +132,21 @@ void AppState::addDriveFromPanel()
     const std::string startFolder = removableMediaFolder();
     const std::optional<std::string> chosen = m_services.prompts.chooseFolder(
         startFolder, tr("Add & Scan"), tr("Choose the drive to add to your archive."));
-    if (!chosen)
+    if (!chosen || m_shuttingDown)
         return;
-    const std::string root = m_services.watcher.volumeRootOf(*chosen).value_or(*chosen);
-    const std::optional<MountedVolume> volume = m_services.watcher.describe(root);
+    m_services.watcher.describeVolumeHolding(
+        *chosen, this, [this, chosen = *chosen, startFolder](std::optional<MountedVolume> volume) {
+            addChosenVolume(chosen, startFolder, std::move(volume));
+        });
+}
+
+void AppState::addChosenVolume(const std::string& chosen, const std::string& startFolder,
+                               std::optional<MountedVolume> volume)
+{
+    if (m_shuttingDown)
+        return;
     if (!volume) {
-        const QString name = QFileInfo(QDir::cleanPath(QString::fromStdString(*chosen))).fileName();
+        const QString name = QFileInfo(QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(chosen)))).fileName();
         setErrorMessage(tr("“%1” isn't an external drive. Choose a drive under %2.")
                             .arg(name.isEmpty() ? QStringLiteral("/") : name, QString::fromStdString(startFolder)));
         return;
@@ -151,6 +157,6 @@ void AppState::addDriveFromPanel()
         setErrorMessage(tr("“%1” is already in your archive.").arg(QString::fromUtf8(known->displayName())));
         return;
     }
-    m_services.access.storeAccess(*chosen, *volume);
+    m_services.access.storeAccess(chosen, *volume);
     addVolume(*volume);
 }

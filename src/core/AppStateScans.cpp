@@ -3,7 +3,7 @@
 #include "catalog/Database.h"
 #include "core/DriveScanner.h"
 #include "core/ErrorText.h"
-#include "core/ScanTask.h"
+#include "core/TaskBoard.h"
 #include "core/Scheduler.h"
 #include "core/Clock.h"
 #include "core/UserPrompts.h"
@@ -14,12 +14,12 @@
 
 void AppState::startScan(int64_t driveId, bool requestAccess)
 {
-    if (m_shuttingDown || m_scanTasks.contains(driveId))
+    if (m_shuttingDown || hasScanTask(driveId) || m_scanStarts.contains(driveId))
         return;
     const std::optional<Drive> drive = this->drive(driveId);
     if (!drive)
         return;
-    std::optional<MountedVolume> volume = mountedVolume(*drive);
+    const std::optional<MountedVolume> volume = mountedVolume(*drive);
     if (!volume)
         return;
     if (!m_services.access.volumeURL(*volume)) {
@@ -27,24 +27,49 @@ void AppState::startScan(int64_t driveId, bool requestAccess)
             return;
     }
     // The access panel may have run its own event loop: the drive may have gone meanwhile.
-    if (m_shuttingDown || m_scanTasks.contains(driveId) || !this->drive(driveId) || !m_mounted.contains(volume->uuid))
+    if (m_shuttingDown || hasScanTask(driveId) || m_scanStarts.contains(driveId) || !this->drive(driveId) ||
+        !m_mounted.contains(volume->uuid))
         return;
-    volume = m_mounted.at(volume->uuid);
 
-    if (std::optional<MountedVolume> fresh = m_services.watcher.describe(volume->url)) {
+    const uint64_t ticket = ++m_lastScanStart;
+    m_scanStarts[driveId] = ticket;
+    m_services.watcher.describe(m_mounted.at(volume->uuid).url, this,
+                                [this, driveId, ticket, uuid = volume->uuid](std::optional<MountedVolume> fresh) {
+                                    continueScan(driveId, ticket, uuid, std::move(fresh));
+                                });
+}
+
+void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string& volumeUUID,
+                            std::optional<MountedVolume> fresh)
+{
+    const auto start = m_scanStarts.find(driveId);
+    if (start == m_scanStarts.end() || start->second != ticket)
+        return;
+    m_scanStarts.erase(start);
+    // What held when the scan was asked for must still hold now that the description is here.
+    if (m_shuttingDown || hasScanTask(driveId))
+        return;
+    const std::optional<Drive> drive = this->drive(driveId);
+    if (!drive || drive->volumeUUID != volumeUUID || !m_mounted.contains(volumeUUID))
+        return;
+    MountedVolume volume = m_mounted.at(volumeUUID);
+
+    if (fresh) {
         // Another volume at the same place (swapped before the watcher said so) is not this
         // drive: scanning it would replace the drive's index with a stranger's.
-        if (fresh->uuid != volume->uuid)
+        if (fresh->uuid != volumeUUID)
             return;
-        volume = fresh;
-        m_mounted[volume->uuid] = *volume;
+        volume = *fresh;
+        m_mounted[volumeUUID] = volume;
         emit mountedChanged();
-        emit changed();
+        notifyChanged();
         try {
-            m_services.db.refreshDrive(driveId, *volume);
+            m_services.db.refreshDrive(driveId, volume);
         } catch (const DBError&) {
         }
         reloadDrives();
+        if (!this->drive(driveId))
+            return;
     }
 
     stopThumbnails(driveId);
@@ -54,54 +79,45 @@ void AppState::startScan(int64_t driveId, bool requestAccess)
     m_outcomeIds.erase({driveId, TaskKey::Step::thumbnails});
     if (hadOutcomes) {
         emit finishedTasksChanged();
-        emit changed();
+        notifyChanged();
     }
     m_scans[driveId] = ScanProgress{};
     emit scansChanged();
-    emit changed();
+    notifyChanged();
+    m_disconnectedScans.erase(driveId);
 
-    auto task = std::make_unique<ScanTask>();
     DriveScanner& scanner = m_services.scanner;
-    const std::string root = volume->url;
-    const std::string name = volume->name;
-    // The worker reports by queueing calls to this object; the destructor stops and joins it
-    // first, and a call still queued when this object is gone is dropped by Qt.
-    task->thread = std::jthread([this, &scanner, driveId, root, name](std::stop_token stop) {
-        std::optional<ScanProgress> result;
-        std::optional<QString> error;
-        try {
-            result = scanner.scan(
-                driveId, root, name,
-                [this, driveId](const ScanProgress& progress) {
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, driveId, progress] {
-                            // A late report must not bring back a finished scan's row.
-                            if (!m_scanTasks.contains(driveId))
-                                return;
+    m_tasks->start(
+        TaskKind::scan, driveId, TaskPriority::utility,
+        [this, &scanner, driveId, root = volume.url, name = volume.name](const TaskBoard::Context& task) {
+            ScanEnd end;
+            try {
+                end.result = scanner.scan(
+                    driveId, root, name,
+                    [this, &task, driveId](const ScanProgress& progress) {
+                        // Applied only while this scan is the drive's current one, so a late
+                        // report cannot bring back a finished scan's row.
+                        task.report([this, driveId, progress] {
                             m_scans[driveId] = progress;
                             emit scansChanged();
-                            emit changed();
-                        },
-                        Qt::QueuedConnection);
-                },
-                stop);
-        } catch (const TaskCancelled&) {
-        } catch (const std::exception& e) {
-            error = describeError(e);
-        } catch (...) {
-            error = tr("Unknown error");
-        }
-        QMetaObject::invokeMethod(
-            this, [this, driveId, result, error] { scanFinished(driveId, result, error); }, Qt::QueuedConnection);
-    });
-    m_scanTasks[driveId] = std::move(task);
+                            notifyChanged();
+                        });
+                    },
+                    task.stop());
+            } catch (const TaskCancelled&) {
+            } catch (const std::exception& e) {
+                end.error = describeError(e);
+            } catch (...) {
+                end.error = tr("Unknown error");
+            }
+            return end;
+        },
+        [this, driveId](ScanEnd end) { scanFinished(driveId, std::move(end)); });
 }
 
 void AppState::cancelScan(int64_t driveId)
 {
-    if (auto it = m_scanTasks.find(driveId); it != m_scanTasks.end())
-        it->second->thread.request_stop();
+    m_tasks->cancel(TaskKind::scan, driveId);
 }
 
 void AppState::emptyAnalysisCaches()
@@ -112,13 +128,13 @@ void AppState::emptyAnalysisCaches()
     m_driveFileTypes.clear();
 }
 
-void AppState::scanFinished(int64_t driveId, std::optional<ScanProgress> result, std::optional<QString> error)
+void AppState::scanFinished(int64_t driveId, ScanEnd end)
 {
+    // The task board has already let go of the scan: the drive counts as scanned no longer.
     m_scans.erase(driveId);
     emit scansChanged();
-    emit changed();
-    // The worker has posted this as its last act; joining it here is immediate.
-    m_scanTasks.erase(driveId);
+    notifyChanged();
+    const bool disconnected = m_disconnectedScans.erase(driveId) > 0;
 
     reloadDrives();
     emptyAnalysisCaches();
@@ -126,39 +142,55 @@ void AppState::scanFinished(int64_t driveId, std::optional<ScanProgress> result,
     const std::optional<Drive> drive = this->drive(driveId);
     const QString name = drive ? QString::fromUtf8(drive->displayName()) : tr("the drive");
     const Date now = m_services.clock.now();
-    if (error)
-        recordOutcome(driveId, TaskKey::Step::scan, {true, *error, now});
-    else if (result)
+    if (end.error)
+        recordOutcome(driveId, TaskKey::Step::scan, {true, *end.error, now});
+    else if (end.result)
         recordOutcome(driveId, TaskKey::Step::scan,
-                      {false, tr("%1 files").arg(QLocale().toString(static_cast<qlonglong>(result->files))), now});
+                      {false, tr("%1 files").arg(QLocale().toString(static_cast<qlonglong>(end.result->files))), now});
+    else if (disconnected)
+        setErrorMessage(tr("“%1” was disconnected during the scan. The previous index was kept.").arg(name));
 
-    if (error || (result && result->unreadable > 0)) {
-        const std::optional<MountedVolume> mounted = drive ? mountedVolume(*drive) : std::nullopt;
-        std::optional<MountedVolume> fresh = mounted ? m_services.watcher.describe(mounted->url) : std::nullopt;
-        if (fresh && fresh->uuid != mounted->uuid)
-            fresh.reset();
-        if (drive && fresh && fresh->isTimeMachine) {
-            const std::string key = std::string("tm|") + (fresh->isEncrypted ? "1" : "0") + "|" + fresh->filesystem;
-            if (key != drive->tmNotice) {
-                try {
-                    m_services.db.setTimeMachineNotice(driveId, key);
-                } catch (const DBError&) {
-                }
-                reloadDrives();
-                m_services.prompts.timeMachineNotice(name);
-            }
+    // A Time Machine volume that could not be read fully gets its own notice; whether it is one
+    // is asked of the volume afresh, away from the main thread.
+    if (end.error || (end.result && end.result->unreadable > 0)) {
+        if (const std::optional<MountedVolume> mounted = drive ? mountedVolume(*drive) : std::nullopt) {
+            m_services.watcher.describe(mounted->url, this,
+                                        [this, driveId, name, end, uuid = mounted->uuid](std::optional<MountedVolume> fresh) {
+                                            if (fresh && fresh->uuid != uuid)
+                                                fresh.reset();
+                                            finishScanEnd(driveId, name, end, std::move(fresh));
+                                        });
             return;
         }
     }
+    finishScanEnd(driveId, name, end, std::nullopt);
+}
 
-    if (error) {
-        setErrorMessage(tr("Scanning %1 failed: %2").arg(name, *error));
+void AppState::finishScanEnd(int64_t driveId, const QString& name, const ScanEnd& end, std::optional<MountedVolume> fresh)
+{
+    if (fresh && fresh->isTimeMachine) {
+        const std::optional<Drive> drive = this->drive(driveId);
+        const std::string key = std::string("tm|") + (fresh->isEncrypted ? "1" : "0") + "|" + fresh->filesystem;
+        if (drive && key != drive->tmNotice) {
+            try {
+                m_services.db.setTimeMachineNotice(driveId, key);
+            } catch (const DBError&) {
+            }
+            reloadDrives();
+            if (!m_shuttingDown)
+                m_services.prompts.timeMachineNotice(name);
+        }
+        return;
+    }
+
+    if (end.error) {
+        setErrorMessage(tr("Scanning %1 failed: %2").arg(name, *end.error));
         return;
     }
     if (m_shuttingDown)
         return;
     startThumbnails(driveId);
-    if (result && result->files == 0 && result->folders == 0 && result->unreadable > 0)
+    if (end.result && end.result->files == 0 && end.result->folders == 0 && end.result->unreadable > 0)
         setErrorMessage(tr("Cairnkeeper couldn't read %1. Check that your user may read the drive's files "
                            "(its permissions and mount options), then scan again.")
                             .arg(name));
@@ -173,7 +205,7 @@ void AppState::recordOutcome(int64_t driveId, TaskKey::Step step, TaskOutcome ou
     const uint64_t id = ++m_lastOutcomeId;
     m_outcomeIds[key] = id;
     emit finishedTasksChanged();
-    emit changed();
+    notifyChanged();
     m_services.scheduler.after(failed ? 15000 : 5000, this, [this, key, id] { expireOutcome(key, id); });
 }
 
@@ -183,9 +215,12 @@ void AppState::expireOutcome(TaskKey key, uint64_t outcomeId)
     if (it == m_outcomeIds.end() || it->second != outcomeId)
         return;
     m_outcomeIds.erase(it);
-    m_finishedTasks.erase(key);
-    emit finishedTasksChanged();
-    emit changed();
+    // An outcome that runs out leaves with the standard ease; a dismissed one goes at once.
+    animated(ChangeAnimation::standard, [&] {
+        m_finishedTasks.erase(key);
+        emit finishedTasksChanged();
+    });
+    notifyChanged();
 }
 
 void AppState::dismissOutcome(int64_t driveId, TaskKey::Step step)
@@ -194,6 +229,6 @@ void AppState::dismissOutcome(int64_t driveId, TaskKey::Step step)
     m_outcomeIds.erase(key);
     if (m_finishedTasks.erase(key)) {
         emit finishedTasksChanged();
-        emit changed();
+        notifyChanged();
     }
 }

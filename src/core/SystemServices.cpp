@@ -7,11 +7,14 @@
 #include "volumes/Scanner.h"
 #include "volumes/VolumeWatcher.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <filesystem>
 
-WatcherVolumeEvents::WatcherVolumeEvents(VolumeWatcher& watcher)
+WatcherVolumeEvents::WatcherVolumeEvents(VolumeWatcher& watcher, std::shared_ptr<DeviceProbe> probe)
     : m_watcher(watcher)
-    , m_probe(std::make_unique<DeviceProbe>())
+    , m_probe(probe ? std::move(probe) : std::make_shared<DeviceProbe>())
 {
 }
 
@@ -28,12 +31,45 @@ void WatcherVolumeEvents::start()
     m_watcher.start();
 }
 
-std::optional<MountedVolume> WatcherVolumeEvents::describe(const std::string& mountPoint)
+void WatcherVolumeEvents::lookAside(QObject* context, DescribeHandler done,
+                                    std::function<std::optional<MountedVolume>(const DeviceProbe&)> look)
 {
-    return MountedVolume::describe(mountPoint, *m_probe);
+    QPointer<QObject> guard(context);
+    m_watcher.lookAside([probe = m_probe, guard, done = std::move(done), look = std::move(look)]() mutable {
+        std::optional<MountedVolume> volume;
+        try {
+            volume = look(*probe);
+        } catch (...) {
+            // Detection never fails loudly: an unreadable device is no volume.
+        }
+        // The context is checked where it lives, on the main thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, done = std::move(done), volume = std::move(volume)]() mutable {
+                if (guard)
+                    done(std::move(volume));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-std::optional<std::string> WatcherVolumeEvents::volumeRootOf(const std::string& folder)
+void WatcherVolumeEvents::describe(const std::string& mountPoint, QObject* context, DescribeHandler done)
+{
+    lookAside(context, std::move(done),
+              [mountPoint](const DeviceProbe& probe) { return MountedVolume::describe(mountPoint, probe); });
+}
+
+void WatcherVolumeEvents::describeVolumeHolding(const std::string& folder, QObject* context, DescribeHandler done)
+{
+    lookAside(context, std::move(done), [folder](const DeviceProbe& probe) -> std::optional<MountedVolume> {
+        const std::optional<std::string> root = volumeRootOf(probe, folder);
+        if (!root)
+            return std::nullopt;
+        return MountedVolume::describe(*root, probe);
+    });
+}
+
+std::optional<std::string> WatcherVolumeEvents::volumeRootOf(const DeviceProbe& probe, const std::string& folder)
 {
     // Compared after resolving links and "..", so a chosen subfolder finds its volume.
     std::error_code ec;
@@ -41,7 +77,7 @@ std::optional<std::string> WatcherVolumeEvents::volumeRootOf(const std::string& 
     if (ec)
         return std::nullopt;
     std::optional<std::string> best;
-    for (const VolumeMount& mount : m_probe->volumes()) {
+    for (const VolumeMount& mount : probe.volumes()) {
         const std::filesystem::path root(mount.mountPoint);
         const auto [rootEnd, chosenAt] = std::mismatch(root.begin(), root.end(), chosen.begin(), chosen.end());
         (void)chosenAt;

@@ -11,19 +11,29 @@ class DriveAccess;
 class Database;
 class VolumeWatcher;
 
-// The coordinator's view of the real volume watcher and the system's volumes.
+// The coordinator's view of the real volume watcher and the system's volumes. Descriptions are
+// made on the watcher's worker, one look at the devices at a time.
 class WatcherVolumeEvents final : public VolumeEvents {
 public:
-    explicit WatcherVolumeEvents(VolumeWatcher& watcher);
+    // `probe` is the system's unless given (tests hand in fixture trees).
+    explicit WatcherVolumeEvents(VolumeWatcher& watcher, std::shared_ptr<DeviceProbe> probe = {});
     ~WatcherVolumeEvents() override;
     void setHandlers(MountHandler onMount, UnmountHandler onUnmount) override;
     void start() override;
-    std::optional<MountedVolume> describe(const std::string& mountPoint) override;
-    std::optional<std::string> volumeRootOf(const std::string& folder) override;
+    void describe(const std::string& mountPoint, QObject* context, DescribeHandler done) override;
+    void describeVolumeHolding(const std::string& folder, QObject* context, DescribeHandler done) override;
+
+    // The mount point of the volume that holds `folder`, by the probe's mount table; none when no
+    // volume holds it. Touches the folder's path: call it off the main thread.
+    static std::optional<std::string> volumeRootOf(const DeviceProbe& probe, const std::string& folder);
 
 private:
+    void lookAside(QObject* context, DescribeHandler done,
+                   std::function<std::optional<MountedVolume>(const DeviceProbe&)> look);
+
     VolumeWatcher& m_watcher;
-    std::unique_ptr<DeviceProbe> m_probe;
+    // Shared with the jobs on the watcher's worker, which may outlive this object.
+    std::shared_ptr<DeviceProbe> m_probe;
 };
 
 // Scans with the real scanner into the catalog.

@@ -28,12 +28,67 @@ public:
     // Shows the notice for a newly connected volume and returns at once. A notice still open is
     // first closed with `dismiss`; the callback runs exactly once, also when the notice times out.
     virtual void showConnectNotice(const MountedVolume& volume, std::function<void(ConnectChoice)> callback) = 0;
+
+    // The modal questions below block until answered. While one is open, isAsking() holds, so
+    // nothing opens a notice that the modal question would leave unclickable.
+
     // How the drive should appear; none when cancelled.
-    virtual std::optional<DriveDetails> askDetails(const MountedVolume& volume) = 0;
-    virtual PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume) = 0;
+    std::optional<DriveDetails> askDetails(const MountedVolume& volume)
+    {
+        const Asking asking(*this);
+        return detailsQuestion(volume);
+    }
+    PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume)
+    {
+        const Asking asking(*this);
+        return purchaseDateQuestion(volume);
+    }
     // "“<name>” couldn't be fully scanned" for a Time Machine volume.
-    virtual void timeMachineNotice(const QString& driveName) = 0;
-    // A modal panel that picks one folder, opened at `startFolder`; none when cancelled.
-    virtual std::optional<std::string> chooseFolder(const std::string& startFolder, const QString& acceptLabel,
-                                                    const QString& message) = 0;
+    void timeMachineNotice(const QString& driveName)
+    {
+        const Asking asking(*this);
+        timeMachineAlert(driveName);
+    }
+    // A panel that picks one folder, opened at `startFolder`; none when cancelled.
+    std::optional<std::string> chooseFolder(const std::string& startFolder, const QString& acceptLabel,
+                                            const QString& message)
+    {
+        const Asking asking(*this);
+        return folderPanel(startFolder, acceptLabel, message);
+    }
+
+    bool isAsking() const { return m_asking > 0; }
+    // Runs whenever the last open modal question has closed.
+    void setAskingEndedHandler(std::function<void()> handler) { m_askingEnded = std::move(handler); }
+
+protected:
+    virtual std::optional<DriveDetails> detailsQuestion(const MountedVolume& volume) = 0;
+    virtual PurchaseDateAnswer purchaseDateQuestion(const MountedVolume& volume) = 0;
+    virtual void timeMachineAlert(const QString& driveName) = 0;
+    virtual std::optional<std::string> folderPanel(const std::string& startFolder, const QString& acceptLabel,
+                                                   const QString& message) = 0;
+
+    // Marks a modal question as open for its lifetime; every modal question opens with one.
+    class Asking {
+    public:
+        explicit Asking(UserPrompts& prompts)
+            : m_prompts(prompts)
+        {
+            ++m_prompts.m_asking;
+        }
+        ~Asking()
+        {
+            if (--m_prompts.m_asking == 0 && m_prompts.m_askingEnded)
+                m_prompts.m_askingEnded();
+        }
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+
+    private:
+        UserPrompts& m_prompts;
+    };
+
+private:
+    int m_asking = 0;
+    std::function<void()> m_askingEnded;
 };

@@ -50,7 +50,6 @@ void VolumeWatcher::start()
             m_fold.start();
     });
     m_source->start();
-    m_worker = std::make_unique<SerialQueue>("Cairnkeeper.volumes");
     // The one look on this thread: whoever starts the watcher counts on the volumes mounted now
     // being reported by the time start() returns.
     m_known = m_source->current();
@@ -60,6 +59,18 @@ void VolumeWatcher::start()
         if (m_onMount)
             m_onMount(volume, true);
     }
+}
+
+SerialQueue& VolumeWatcher::worker()
+{
+    if (!m_worker)
+        m_worker = std::make_unique<SerialQueue>("Cairnkeeper.volumes");
+    return *m_worker;
+}
+
+void VolumeWatcher::lookAside(std::function<void()> job)
+{
+    worker().async(std::move(job));
 }
 
 void VolumeWatcher::lookAgain()
@@ -77,7 +88,7 @@ void VolumeWatcher::beginLook()
     m_looking = true;
     m_changedWhileLooking = false;
     VolumeSource* source = m_source.get();
-    m_worker->async([this, source] {
+    worker().async([this, source] {
         std::optional<std::vector<MountedVolume>> now;
         try {
             now = source->current();

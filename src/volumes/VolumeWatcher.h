@@ -49,7 +49,13 @@ public:
     // Called once.
     void start();
 
+    // Runs `job` on the worker that looks at the volumes, after the looks queued before it, so
+    // that no more than one look at the devices is under way at a time. The job reports back by
+    // itself; destroying the watcher waits for a job that is running.
+    void lookAside(std::function<void()> job);
+
 private:
+    SerialQueue& worker();
     void lookAgain();
     void beginLook();
     // Takes in a look's result; none when the look failed.

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,12 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndATermQuitsCleanly)
     ASSERT_TRUE(first->waitForFinished(60000));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
+    // The program ends without closing the catalog; its log was merged, so the catalog file
+    // alone holds the archive.
+    const QString catalog = m_user.path("catalog") + QStringLiteral("/catalog.sqlite");
+    EXPECT_EQ(QFileInfo(catalog + QStringLiteral("-wal")).size(), 0);
+    Connection alone(catalog.toStdString());
+    EXPECT_EQ(alone.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name='drives'"), 1);
 }
 
 } // namespace

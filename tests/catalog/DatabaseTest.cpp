@@ -1,6 +1,11 @@
 #include "CatalogFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <semaphore>
 
 #include <sys/stat.h>
 
@@ -200,6 +205,32 @@ TEST_F(DatabaseTest, MetaValuesReadAsStoredOrAbsent)
     EXPECT_EQ(m_db->metaValue("mainGroupName"), std::nullopt);
 }
 
+TEST_F(DatabaseTest, AfterACheckpointTheCatalogFileAloneHoldsTheArchive)
+{
+    Database& db = openCatalog();
+    db.addDrive(volume("A", "Photos"), std::nullopt, std::nullopt);
+    // The application ends without closing its connections, readers included.
+    EXPECT_EQ(db.drives().size(), 1u);
+    ASSERT_TRUE(db.checkpoint(5000));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file() + "-wal")).size(), 0);
+
+    // A backup that copies only the catalog file.
+    QTemporaryDir copy;
+    const std::string copied = copy.filePath(QStringLiteral("catalog.sqlite")).toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(file()), QString::fromStdString(copied)));
+    Connection alone(copied);
+    EXPECT_EQ(alone.scalar("SELECT COUNT(*) FROM drives WHERE volume_uuid='A'"), 1);
+}
+
+TEST_F(DatabaseTest, ACheckpointGivesUpWhenTheCatalogQueueStaysBusy)
+{
+    Database& db = openCatalog();
+    std::binary_semaphore letGo{0};
+    db.queue().async([&] { letGo.try_acquire_for(std::chrono::seconds(10)); });
+    EXPECT_FALSE(db.checkpoint(50));
+    letGo.release();
+}
+
 class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -246,7 +277,8 @@ TEST_F(DatabaseTest, TheConnectionIsOnlyReachableOnTheQueue)
     openCatalog();
     EXPECT_THROW(m_db->connection(), std::logic_error);
     EXPECT_THROW(m_db->transaction([] {}), std::logic_error);
-    EXPECT_THROW(m_db->sync([&] { m_db->drives(); }), std::logic_error);
+    // A job waiting for its own queue would never finish.
+    EXPECT_THROW(m_db->sync([&] { m_db->sync([] {}); }), std::logic_error);
 }
 
 TEST_F(DatabaseTest, TheFolderComesFromTheEnvironmentAndIsMadePrivate)

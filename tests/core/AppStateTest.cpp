@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <semaphore>
+#include <thread>
 
 namespace {
 
@@ -171,9 +175,12 @@ TEST_F(AppStateTest, MountsOfKnownAndUnknownVolumes)
             m_watcher.mountedAtStart = {v};
         else
             m_watcher.mountedAtStart.clear();
+        // Held, so a policy scan is still seen running below.
+        m_scanner.hold = true;
         AppState& state = start();
         if (!c.initial)
             m_watcher.mount(v);
+        settle();
         m_scheduler.fireAfter(2000);
 
         EXPECT_TRUE(state.mounted().contains("V"));
@@ -210,7 +217,7 @@ TEST_F(AppStateTest, UnpluggingDuringAScanCancelsItAndKeepsThePreviousIndex)
     m_scanner.hold = true;
     AppState& state = start();
     state.startScan(id, false);
-    ASSERT_TRUE(state.hasScanTask(id));
+    ASSERT_TRUE(waitUntil([&] { return state.hasScanTask(id); }));
     m_calls.clear();
     QSignalSpy errors(&state, &AppState::errorMessageChanged);
 
@@ -218,11 +225,11 @@ TEST_F(AppStateTest, UnpluggingDuringAScanCancelsItAndKeepsThePreviousIndex)
     EXPECT_FALSE(state.mounted().contains("K"));
     EXPECT_EQ(m_access.stopped, std::vector<std::string>{"K"});
     EXPECT_EQ(m_calls, std::vector<std::string>{"stopThumbnails " + std::to_string(id)});
+    // The scan ends as cancelled: no outcome, and the disconnect is what the user is told.
+    ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id); }));
     EXPECT_EQ(state.errorMessage(),
               QStringLiteral("“Archive” was disconnected during the scan. The previous index was kept."));
     EXPECT_EQ(errors.count(), 1);
-    // The scan ends as cancelled: no outcome, and the message stays the disconnect's.
-    ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id); }));
     EXPECT_TRUE(state.finishedTasks().empty());
     EXPECT_FALSE(state.scans().contains(id));
 }
@@ -294,6 +301,7 @@ TEST_F(AppStateTest, EveryChangeIsAnnouncedAfterTheValueIsStored)
     QObject::connect(&state, &AppState::searchTextChanged, [&] { seen = state.searchText(); });
     state.setSearchText(QStringLiteral("holiday"));
     EXPECT_EQ(seen, QStringLiteral("holiday"));
+    settle();
     EXPECT_EQ(whole.count(), 1);
     state.startGroupEditor({1, 2});
     EXPECT_TRUE(state.groupEditorShown());
@@ -311,6 +319,51 @@ TEST_F(AppStateTest, AFailedReloadKeepsTheListAndShowsTheError)
     EXPECT_EQ(state.drives().size(), 1u);
     ASSERT_TRUE(state.errorMessage());
     EXPECT_TRUE(state.errorMessage()->startsWith(QStringLiteral("Database error: no such table: drives")));
+}
+
+TEST_F(AppStateTest, AnUnmountTakesOnlyTheVolumeWhoseMountPointHasTheSameBytes)
+{
+    // Mount points need not be valid text; two that would decode alike are still two.
+    MountedVolume a = volume("A", "a");
+    a.url = "/media/u/\xff";
+    MountedVolume b = volume("B", "b");
+    b.url = "/media/u/\xfe";
+    m_watcher.mountedAtStart = {a, b};
+    AppState& state = start();
+    m_watcher.unmount("/media/u/\xff/");
+    EXPECT_FALSE(state.mounted().contains("A"));
+    EXPECT_TRUE(state.mounted().contains("B"));
+}
+
+TEST_F(AppStateTest, ReloadsDoNotWaitForAWriterHoldingTheCatalog)
+{
+    const int64_t id = addDrive(volume("A", "a"), 1);
+    AppState& state = start();
+    std::binary_semaphore holding{0};
+    std::binary_semaphore letGo{0};
+    std::atomic<bool> writerDone{false};
+    // A writer in the middle of a long transaction, as a large scan's last one is.
+    std::thread writer([&] {
+        m_db->sync([&] {
+            m_db->transaction([&] {
+                m_db->connection().run("UPDATE drives SET note='written' WHERE id=?", {id});
+                holding.release();
+                letGo.try_acquire_for(std::chrono::seconds(10));
+            });
+        });
+        writerDone = true;
+    });
+    holding.acquire();
+    state.reloadDrives();
+    state.reloadGroups();
+    // Answered while the writer still holds the catalog, with what was committed before it.
+    EXPECT_FALSE(writerDone);
+    ASSERT_EQ(state.drives().size(), 1u);
+    EXPECT_EQ(state.drives()[0].note, "");
+    letGo.release();
+    writer.join();
+    state.reloadDrives();
+    EXPECT_EQ(state.drives()[0].note, "written");
 }
 
 } // namespace

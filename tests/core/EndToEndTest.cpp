@@ -52,14 +52,22 @@ public:
             });
     }
     void start() override { m_real.start(); }
-    std::optional<MountedVolume> describe(const std::string& mountPoint) override
+    void describe(const std::string& mountPoint, QObject* context, DescribeHandler done) override
     {
-        const auto v = m_real.describe(mountPoint);
-        return v ? std::optional<MountedVolume>(external(*v)) : std::nullopt;
+        m_real.describe(mountPoint, context, asExternal(std::move(done)));
     }
-    std::optional<std::string> volumeRootOf(const std::string& folder) override { return m_real.volumeRootOf(folder); }
+    void describeVolumeHolding(const std::string& folder, QObject* context, DescribeHandler done) override
+    {
+        m_real.describeVolumeHolding(folder, context, asExternal(std::move(done)));
+    }
 
 private:
+    static DescribeHandler asExternal(DescribeHandler done)
+    {
+        return [done = std::move(done)](std::optional<MountedVolume> v) {
+            done(v ? std::optional<MountedVolume>(external(*v)) : std::nullopt);
+        };
+    }
     static MountedVolume external(MountedVolume v)
     {
         v.isDiskImage = false;

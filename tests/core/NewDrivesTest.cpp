@@ -65,7 +65,7 @@ TEST_F(NewDrivesTest, AddingWithoutQuestionsTakesTheDetectedValuesAndScans)
     EXPECT_EQ(d->manufacturer, Manufacturer::seagate);
     EXPECT_EQ(d->iconStyle, IconStyle::seagate);
     EXPECT_EQ(d->purchasedAt, std::nullopt);
-    EXPECT_TRUE(m_state->scans().contains(d->id));
+    EXPECT_TRUE(m_state->isStartingScan(d->id));
     ASSERT_TRUE(waitUntil([&] { return !m_scanner.runsSoFar().empty(); }));
     EXPECT_EQ(m_scanner.runsSoFar()[0].root, "/media/user/Backup");
     EXPECT_EQ(m_scanner.runsSoFar()[0].name, "Backup");
@@ -143,6 +143,7 @@ TEST_F(NewDrivesTest, TheAddDrivePanelTakesTheWholeVolume)
     m_watcher.volumes["/media/user/Photos"] = volume("P", "Photos");
     m_prompts.chosenFolder = "/media/user/Photos/DCIM/100CANON";
     m_state->addDriveFromPanel();
+    settle();
     EXPECT_EQ(m_access.stored, std::vector<std::string>{"/media/user/Photos/DCIM/100CANON"});
     ASSERT_TRUE(driveOf("P"));
 
@@ -150,10 +151,12 @@ TEST_F(NewDrivesTest, TheAddDrivePanelTakesTheWholeVolume)
     m_state->reloadDrives();
     m_prompts.chosenFolder = "/media/user/Photos";
     m_state->addDriveFromPanel();
+    settle();
     EXPECT_EQ(m_state->errorMessage(), QStringLiteral("“Holiday” is already in your archive."));
 
     m_prompts.chosenFolder = "/home/user/Documents";
     m_state->addDriveFromPanel();
+    settle();
     EXPECT_EQ(m_state->errorMessage(),
               QStringLiteral("“Documents” isn't an external drive. Choose a drive under %1.")
                   .arg(QString::fromStdString(m_prompts.panelStart)));
@@ -161,19 +164,57 @@ TEST_F(NewDrivesTest, TheAddDrivePanelTakesTheWholeVolume)
     const auto before = m_state->drives().size();
     m_prompts.chosenFolder.reset();
     m_state->addDriveFromPanel();
+    settle();
     EXPECT_EQ(m_state->drives().size(), before);
 }
 
-TEST_F(NewDrivesTest, AMountDuringAModalQuestionWaitsForIt)
+TEST_F(NewDrivesTest, AMountDuringAnyModalQuestionWaitsForIt)
 {
-    m_settings->setValue(QStringLiteral("askDetailsOnConnect"), true);
-    m_prompts.details = DriveDetails{std::nullopt, DriveKind::hdd, IconStyle::auto_, std::nullopt};
-    m_prompts.whileAsking = [&] { m_watcher.mount(volume("B", "Second")); };
-    m_watcher.mount(volume("A", "First"));
-    m_prompts.answer(Choice::add);
-    // B waited for A's question to close, then got its own notice.
-    EXPECT_EQ(m_prompts.notices, (std::vector<std::string>{"A", "B"}));
-    EXPECT_TRUE(driveOf("A"));
+    const struct {
+        const char* question;
+        std::function<void(NewDrivesTest&)> ask;
+    } cases[] = {
+        {"details of a queued volume",
+         [](NewDrivesTest& t) {
+             t.m_settings->setValue(QStringLiteral("askDetailsOnConnect"), true);
+             t.m_prompts.details = DriveDetails{std::nullopt, DriveKind::hdd, IconStyle::auto_, std::nullopt};
+             t.m_watcher.mount(volume("A", "First"));
+             t.m_prompts.answer(Choice::add);
+         }},
+        {"purchase date of a volume added from the overview",
+         [](NewDrivesTest& t) {
+             t.m_settings->setValue(QStringLiteral("askPurchaseDate"), true);
+             t.m_prompts.purchase = {false, std::nullopt};
+             t.m_state->addVolume(volume("A", "First"));
+         }},
+        {"the Add Drive panel",
+         [](NewDrivesTest& t) {
+             t.m_prompts.chosenFolder.reset();
+             t.m_state->addDriveFromPanel();
+         }},
+        {"the Time Machine notice", [](NewDrivesTest& t) { t.m_prompts.timeMachineNotice(QStringLiteral("Backups")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        startOver();
+        start();
+        m_prompts.notices.clear();
+        m_watcher.volumes.clear();
+        bool heldBack = false;
+        m_prompts.whileAsking = [&] {
+            m_watcher.mount(volume("B", "Second"));
+            // A notice now would sit unclickable under the question.
+            heldBack = std::find(m_prompts.notices.begin(), m_prompts.notices.end(), "B") == m_prompts.notices.end();
+            m_prompts.whileAsking = nullptr;
+        };
+        c.ask(*this);
+        EXPECT_TRUE(heldBack);
+        // Once the question has closed, B gets its notice.
+        ASSERT_TRUE(waitUntil([&] { return std::find(m_prompts.notices.begin(), m_prompts.notices.end(), "B") != m_prompts.notices.end(); }));
+        EXPECT_FALSE(m_prompts.isAsking());
+        if (m_prompts.pending)
+            m_prompts.answer(Choice::dismiss);
+    }
 }
 
 } // namespace

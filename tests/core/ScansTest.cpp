@@ -1,7 +1,11 @@
+#include "core/TaskBoard.h"
 #include "support/CoordinatorHarness.h"
 
 #include <QLocale>
 #include <QSignalSpy>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -14,9 +18,22 @@ protected:
         m_watcher.mountedAtStart.push_back(v);
         return id;
     }
+    // Asks for a scan and waits until it has started, or was refused.
+    void begin(int64_t id)
+    {
+        m_state->startScan(id, true);
+        ASSERT_TRUE(waitUntil([&] { return !m_state->isStartingScan(id); }));
+    }
+    // Waits until the scan has ended and its end was handled.
     void finish(int64_t id)
     {
-        ASSERT_TRUE(waitUntil([&] { return !m_state->hasScanTask(id); }));
+        ASSERT_TRUE(waitUntil([&] { return !m_state->isStartingScan(id) && !m_state->hasScanTask(id); }));
+        settle();
+    }
+    void hold()
+    {
+        m_scanner.released = false;
+        m_scanner.hold = true;
     }
     std::optional<TaskOutcome> outcome(int64_t id) const
     {
@@ -31,9 +48,11 @@ TEST_F(ScansTest, ASuccessfulScanShowsItsFileCountForFiveSeconds)
     AppState& state = start();
     m_scheduler.calls.clear();
     m_calls.clear();
-    state.startScan(id, true);
+    hold();
+    begin(id);
     EXPECT_TRUE(state.isScanning(*state.drive(id)));
     EXPECT_TRUE(called("stopThumbnails " + std::to_string(id)));
+    m_scanner.released = true;
     finish(id);
     EXPECT_FALSE(state.scans().contains(id));
     ASSERT_TRUE(outcome(id));
@@ -78,16 +97,18 @@ TEST_F(ScansTest, WithoutAccessOnlyAPersonsRequestAsksForIt)
 {
     const int64_t id = connectedDrive(volume("A", "Photos"));
     m_access.withoutAccess.insert("A");
+    hold();
     AppState& state = start();
     state.startScan(id, false);
     EXPECT_TRUE(m_access.requested.empty());
-    EXPECT_FALSE(state.hasScanTask(id));
+    EXPECT_FALSE(state.isStartingScan(id));
     state.startScan(id, true);
     EXPECT_EQ(m_access.requested, std::vector<std::string>{"A"});
-    EXPECT_FALSE(state.hasScanTask(id));
+    EXPECT_FALSE(state.isStartingScan(id));
     m_access.grantOnRequest = true;
-    state.startScan(id, true);
+    begin(id);
     EXPECT_TRUE(state.hasScanTask(id));
+    m_scanner.released = true;
     finish(id);
 }
 
@@ -99,7 +120,7 @@ TEST_F(ScansTest, AFailedScanShowsTheErrorForFifteenSecondsAndStartsNoThumbnails
     m_scanner.failure = "Database error: disk I/O error";
     AppState& state = start();
     m_calls.clear();
-    state.startScan(id, true);
+    begin(id);
     finish(id);
     ASSERT_TRUE(outcome(id));
     EXPECT_TRUE(outcome(id)->failed);
@@ -119,7 +140,7 @@ TEST_F(ScansTest, ACancelledScanShowsNoOutcomeAndRestartsThumbnails)
     AppState& state = start();
     state.setErrorMessage(std::nullopt);
     m_calls.clear();
-    state.startScan(id, true);
+    begin(id);
     state.cancelScan(id);
     finish(id);
     EXPECT_FALSE(outcome(id));
@@ -130,12 +151,15 @@ TEST_F(ScansTest, ACancelledScanShowsNoOutcomeAndRestartsThumbnails)
 TEST_F(ScansTest, ANewScanTakesTheOldOutcomeAwayAndKeepsItsOwnFullTime)
 {
     const int64_t id = connectedDrive(volume("A", "Photos"));
-    AppState& state = start();
+    start();
     m_scheduler.calls.clear();
-    state.startScan(id, true);
+    begin(id);
     finish(id);
-    state.startScan(id, true);
+    ASSERT_TRUE(outcome(id));
+    hold();
+    begin(id);
     EXPECT_FALSE(outcome(id));
+    m_scanner.released = true;
     finish(id);
     ASSERT_TRUE(outcome(id));
     m_scheduler.fireFirst(5000); // the first outcome's expiry
@@ -164,7 +188,7 @@ TEST_F(ScansTest, NothingReadButUnreadableItemsAsksTheUserToCheckAccess)
     m_scanner.result = ScanProgress{0, 0, 0, "", 1};
     AppState& state = start();
     m_calls.clear();
-    state.startScan(id, true);
+    begin(id);
     finish(id);
     EXPECT_EQ(outcome(id)->summary, QStringLiteral("0 files"));
     EXPECT_TRUE(called("startThumbnails " + std::to_string(id)));
@@ -182,21 +206,21 @@ TEST_F(ScansTest, ATimeMachineVolumeGetsItsNoticeOncePerState)
     m_scanner.result = ScanProgress{10, 2, 100, "", 3};
     AppState& state = start();
     m_calls.clear();
-    state.startScan(id, true);
+    begin(id);
     finish(id);
     EXPECT_EQ(m_prompts.timeMachine, std::vector<QString>{QStringLiteral("Backups")});
     EXPECT_EQ(state.drive(id)->tmNotice, "tm|1|APFS");
     EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
     EXPECT_EQ(state.errorMessage(), std::nullopt);
 
-    state.startScan(id, true);
+    begin(id);
     finish(id);
     EXPECT_EQ(m_prompts.timeMachine.size(), 1u);
 
     v.isEncrypted = false;
     m_watcher.volumes[v.url] = v;
     m_scanner.failure = "Database error: disk I/O error";
-    state.startScan(id, true);
+    begin(id);
     finish(id);
     EXPECT_EQ(m_prompts.timeMachine.size(), 2u);
     EXPECT_TRUE(outcome(id)->failed);
@@ -209,7 +233,7 @@ TEST_F(ScansTest, AFailureOfARemovedDriveNamesTheDrive)
     m_scanner.hold = true;
     m_scanner.failure = "Database error: gone";
     AppState& state = start();
-    state.startScan(id, true);
+    begin(id);
     m_db->deleteDrive(id);
     m_scanner.released = true;
     finish(id);
@@ -223,13 +247,93 @@ TEST_F(ScansTest, EveryFinishedScanEmptiesTheStatisticsCaches)
     state.driveFileTypes()[id] = {};
     QSignalSpy fileTypes(&state, &AppState::fileTypesChanged);
     m_scanner.hold = true;
-    state.startScan(id, true);
+    begin(id);
     state.cancelScan(id);
     finish(id);
     EXPECT_TRUE(state.driveFileTypes().empty());
     EXPECT_EQ(state.fileTypes(), std::nullopt);
     EXPECT_EQ(state.duplicates(), std::nullopt);
     EXPECT_EQ(fileTypes.count(), 1);
+}
+
+TEST_F(ScansTest, AFinishedScanIsAnnouncedAsOneChangeWhileEachFieldSignalsExactly)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    AppState& state = start();
+    hold();
+    begin(id);
+    // The scanner's first report is its own turn; only the end is counted.
+    ASSERT_TRUE(waitUntil([&] { return state.scans().count(id) && state.scans().at(id).files == 1; }));
+    settle();
+    QSignalSpy whole(&state, &AppState::changed);
+    QSignalSpy scans(&state, &AppState::scansChanged);
+    QSignalSpy outcomes(&state, &AppState::finishedTasksChanged);
+    QSignalSpy drives(&state, &AppState::drivesChanged);
+    m_scanner.released = true;
+    finish(id);
+    EXPECT_EQ(whole.count(), 1);
+    EXPECT_EQ(scans.count(), 1);
+    EXPECT_EQ(outcomes.count(), 1);
+    EXPECT_EQ(drives.count(), 1);
+}
+
+TEST_F(ScansTest, AnOutcomeThatRunsOutLeavesWithTheStandardEaseADismissedOneAtOnce)
+{
+    AppState& state = start();
+    std::vector<ChangeAnimation> seen;
+    QObject::connect(&state, &AppState::finishedTasksChanged, [&] { seen.push_back(state.animation()); });
+    state.recordOutcome(7, TaskKey::Step::scan, {false, QStringLiteral("12 files"), m_clock.current});
+    state.recordOutcome(8, TaskKey::Step::scan, {false, QStringLiteral("3 files"), m_clock.current});
+    state.dismissOutcome(8, TaskKey::Step::scan);
+    m_scheduler.fireFirst(5000);
+    EXPECT_EQ(seen, (std::vector<ChangeAnimation>{ChangeAnimation::none, ChangeAnimation::none, ChangeAnimation::none,
+                                                  ChangeAnimation::standard}));
+    EXPECT_TRUE(state.finishedTasks().empty());
+    EXPECT_EQ(state.animation(), ChangeAnimation::none);
+}
+
+TEST_F(ScansTest, AScanThatEndedBeforeItsDriveWasUnpluggedKeepsItsResult)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    AppState& state = start();
+    hold();
+    begin(id);
+    m_scanner.released = true;
+    // The worker has posted its end; the main thread has not handled it yet.
+    while (state.tasks().runningBodies() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_watcher.unmount("/media/user/Photos");
+    finish(id);
+    ASSERT_TRUE(outcome(id));
+    EXPECT_FALSE(outcome(id)->failed);
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+}
+
+TEST_F(ScansTest, ADescriptionThatArrivesLateStartsNothingStale)
+{
+    const MountedVolume v = volume("A", "Photos");
+    const int64_t id = connectedDrive(v);
+    AppState& state = start();
+    m_watcher.holdDescriptions = true;
+
+    // Unplugged while the description was on its way.
+    state.startScan(id, true);
+    state.startScan(id, true);
+    EXPECT_EQ(m_watcher.descriptions, 1);
+    m_watcher.unmount(v.url);
+    m_watcher.releaseDescriptions();
+    settle();
+    EXPECT_FALSE(state.hasScanTask(id));
+
+    // Quitting meanwhile.
+    m_watcher.mount(v);
+    settle();
+    state.startScan(id, true);
+    state.beginShutdown();
+    m_watcher.releaseDescriptions();
+    settle();
+    EXPECT_FALSE(state.hasScanTask(id));
+    EXPECT_TRUE(m_scanner.runsSoFar().empty());
 }
 
 } // namespace
@@ -250,6 +354,7 @@ TEST_F(ScanGuardsTest, AnotherVolumeAtTheDrivesPlaceIsNotScannedAsTheDrive)
     stranger.name = "Stranger";
     m_watcher.volumes[mine.url] = stranger;
     state.startScan(id, true);
+    ASSERT_TRUE(waitUntil([&] { return !state.isStartingScan(id); }));
     EXPECT_FALSE(state.hasScanTask(id));
     EXPECT_EQ(state.drive(id)->name, "Photos");
     EXPECT_FALSE(state.mounted().contains("B"));
@@ -264,6 +369,7 @@ TEST_F(ScanGuardsTest, NothingNewStartsOnceTheApplicationQuits)
     m_scanner.hold = true;
     AppState& state = start();
     state.startScan(id, true);
+    ASSERT_TRUE(waitUntil([&] { return state.hasScanTask(id); }));
     m_calls.clear();
     state.beginShutdown();
     state.cancelScan(id);
@@ -271,6 +377,7 @@ TEST_F(ScanGuardsTest, NothingNewStartsOnceTheApplicationQuits)
     // The cancelled scan ends without restarting thumbnails, and nothing new begins.
     EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
     state.startScan(id, true);
+    EXPECT_FALSE(state.isStartingScan(id));
     EXPECT_FALSE(state.hasScanTask(id));
     m_watcher.mount(volume("N", "New"));
     EXPECT_TRUE(m_prompts.notices.empty());

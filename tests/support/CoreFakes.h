@@ -38,19 +38,37 @@ public:
             onMount(v, true);
         }
     }
-    std::optional<MountedVolume> describe(const std::string& mountPoint) override
+    // Answers later, from the event loop, as the real one does; with `holdDescriptions` set the
+    // answers wait until released.
+    void describe(const std::string& mountPoint, QObject* context, DescribeHandler done) override
+    {
+        ++descriptions;
+        answer(context, std::move(done), [this, mountPoint] { return volumeAt(mountPoint); });
+    }
+    void describeVolumeHolding(const std::string& folder, QObject* context, DescribeHandler done) override
+    {
+        ++descriptions;
+        answer(context, std::move(done), [this, folder]() -> std::optional<MountedVolume> {
+            std::optional<std::string> best;
+            for (const auto& [root, volume] : volumes) {
+                if ((folder == root || folder.starts_with(root + "/")) && (!best || root.size() > best->size()))
+                    best = root;
+            }
+            return best ? volumeAt(*best) : std::nullopt;
+        });
+    }
+    // Lets the held descriptions answer, with the volumes as they are now.
+    void releaseDescriptions()
+    {
+        std::vector<std::function<void()>> held;
+        held.swap(m_held);
+        for (auto& answerNow : held)
+            answerNow();
+    }
+    std::optional<MountedVolume> volumeAt(const std::string& mountPoint) const
     {
         const auto it = volumes.find(mountPoint);
         return it == volumes.end() ? std::nullopt : std::optional<MountedVolume>(it->second);
-    }
-    std::optional<std::string> volumeRootOf(const std::string& folder) override
-    {
-        std::optional<std::string> best;
-        for (const auto& [root, volume] : volumes) {
-            if ((folder == root || folder.starts_with(root + "/")) && (!best || root.size() > best->size()))
-                best = root;
-        }
-        return best;
     }
 
     void mount(const MountedVolume& v)
@@ -69,6 +87,29 @@ public:
     MountHandler onMount;
     UnmountHandler onUnmount;
     bool started = false;
+    bool holdDescriptions = false;
+    int descriptions = 0;
+
+private:
+    template <typename Look>
+    void answer(QObject* context, DescribeHandler done, Look look)
+    {
+        QPointer<QObject> guard(context);
+        auto answerNow = [guard, done = std::move(done), look] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, done, volume = look()] {
+                    if (guard)
+                        done(volume);
+                },
+                Qt::QueuedConnection);
+        };
+        if (holdDescriptions)
+            m_held.push_back(std::move(answerNow));
+        else
+            answerNow();
+    }
+    std::vector<std::function<void()>> m_held;
 };
 
 class FakeVolumeAccess final : public VolumeAccess {
@@ -161,6 +202,9 @@ public:
         notices.push_back(v.uuid);
         pending = std::move(callback);
     }
+    std::vector<std::string> notices;
+    std::function<void(ConnectChoice)> pending;
+
     // Answers the notice on screen.
     void answer(ConnectChoice choice)
     {
@@ -168,27 +212,6 @@ public:
         pending = nullptr;
         callback(choice);
     }
-    std::optional<DriveDetails> askDetails(const MountedVolume& v) override
-    {
-        asked.push_back("details " + v.uuid);
-        if (whileAsking)
-            whileAsking();
-        return details;
-    }
-    PurchaseDateAnswer askPurchaseDate(const MountedVolume& v) override
-    {
-        asked.push_back("purchase " + v.uuid);
-        return purchase;
-    }
-    void timeMachineNotice(const QString& name) override { timeMachine.push_back(name); }
-    std::optional<std::string> chooseFolder(const std::string& start, const QString&, const QString&) override
-    {
-        panelStart = start;
-        return chosenFolder;
-    }
-
-    std::vector<std::string> notices;
-    std::function<void(ConnectChoice)> pending;
     std::vector<std::string> asked;
     std::optional<DriveDetails> details;
     // Runs while a modal question is open, as events of a nested event loop would.
@@ -197,6 +220,35 @@ public:
     std::vector<QString> timeMachine;
     std::optional<std::string> chosenFolder;
     std::string panelStart;
+
+protected:
+    std::optional<DriveDetails> detailsQuestion(const MountedVolume& v) override
+    {
+        asked.push_back("details " + v.uuid);
+        if (whileAsking)
+            whileAsking();
+        return details;
+    }
+    PurchaseDateAnswer purchaseDateQuestion(const MountedVolume& v) override
+    {
+        asked.push_back("purchase " + v.uuid);
+        if (whileAsking)
+            whileAsking();
+        return purchase;
+    }
+    void timeMachineAlert(const QString& name) override
+    {
+        timeMachine.push_back(name);
+        if (whileAsking)
+            whileAsking();
+    }
+    std::optional<std::string> folderPanel(const std::string& start, const QString&, const QString&) override
+    {
+        panelStart = start;
+        if (whileAsking)
+            whileAsking();
+        return chosenFolder;
+    }
 };
 
 // A scanner whose runs the test scripts. By default a run returns `result` at once; with `hold`
@@ -243,6 +295,13 @@ private:
     std::mutex m_mutex;
     std::vector<Run> runs;
 };
+
+// Delivers what was posted to the main thread, and what that posted in turn.
+inline void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::sendPostedEvents();
+}
 
 // Runs the event loop until `done` holds (or five seconds passed); gives whether it holds.
 template <typename F>

@@ -22,7 +22,7 @@ void WidgetUserPrompts::showConnectNotice(const MountedVolume& volume, std::func
     m_flag.show(volume, std::move(callback));
 }
 
-std::optional<DriveDetails> WidgetUserPrompts::askDetails(const MountedVolume& volume)
+std::optional<DriveDetails> WidgetUserPrompts::detailsQuestion(const MountedVolume& volume)
 {
     if (m_quitting)
         return std::nullopt;
@@ -30,14 +30,14 @@ std::optional<DriveDetails> WidgetUserPrompts::askDetails(const MountedVolume& v
                                       [this](QDialog& dialog) { return run(dialog); });
 }
 
-UserPrompts::PurchaseDateAnswer WidgetUserPrompts::askPurchaseDate(const MountedVolume& volume)
+UserPrompts::PurchaseDateAnswer WidgetUserPrompts::purchaseDateQuestion(const MountedVolume& volume)
 {
     if (m_quitting)
         return {};
     return NewDrivePrompt::askPurchaseDate(volume, [this](QDialog& dialog) { return run(dialog); });
 }
 
-void WidgetUserPrompts::timeMachineNotice(const QString& driveName)
+void WidgetUserPrompts::timeMachineAlert(const QString& driveName)
 {
     if (m_quitting)
         return;
@@ -63,14 +63,15 @@ void WidgetUserPrompts::setQuitting()
         m_open->reject();
 }
 
-std::optional<std::string> WidgetUserPrompts::chooseFolder(const std::string& startFolder, const QString& acceptLabel,
+std::optional<std::string> WidgetUserPrompts::folderPanel(const std::string& startFolder, const QString& acceptLabel,
                                                            const QString& message)
 {
     QFileDialog dialog(nullptr, message, QFile::decodeName(QByteArray::fromStdString(startFolder)));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::ReadOnly);
-    dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    // A button's "&" marks its mnemonic: the label's own ampersand is doubled to show as one.
+    dialog.setLabelText(QFileDialog::Accept, QString(acceptLabel).replace(QLatin1Char('&'), QStringLiteral("&&")));
     if (run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();

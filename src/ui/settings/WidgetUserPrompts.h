@@ -17,16 +17,18 @@ public:
                       NewDrivePrompt::Runner runner = NewDrivePrompt::runModal);
 
     void showConnectNotice(const MountedVolume& volume, std::function<void(ConnectChoice)> callback) override;
-    std::optional<DriveDetails> askDetails(const MountedVolume& volume) override;
-    PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume) override;
-    void timeMachineNotice(const QString& driveName) override;
-    std::optional<std::string> chooseFolder(const std::string& startFolder, const QString& acceptLabel,
-                                            const QString& message) override;
 
     void setQuitting();
     bool quitting() const { return m_quitting; }
 
     ConnectFlag& connectFlag() { return m_flag; }
+
+protected:
+    std::optional<DriveDetails> detailsQuestion(const MountedVolume& volume) override;
+    PurchaseDateAnswer purchaseDateQuestion(const MountedVolume& volume) override;
+    void timeMachineAlert(const QString& driveName) override;
+    std::optional<std::string> folderPanel(const std::string& startFolder, const QString& acceptLabel,
+                                           const QString& message) override;
 
 private:
     int run(QDialog& dialog);

@@ -290,6 +290,23 @@ TEST_F(WidgetPrompts, QuittingAnswersEveryPromptAsCancelledAtOnce)
     EXPECT_EQ(questionsShown, 1);
 }
 
+TEST_F(WidgetPrompts, TheFolderPanelShowsItsButtonTextAsWritten)
+{
+    QStringList shown;
+    WidgetUserPrompts prompts(m_settings, {}, [&](QDialog& d) {
+        for (const QPushButton* button : d.findChildren<QPushButton*>()) {
+            // What the button shows: a lone "&" marks a mnemonic, "&&" shows as one "&".
+            QString text = button->text();
+            text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QStringLiteral("\x01"), QStringLiteral("&"));
+            shown << text;
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(prompts.chooseFolder("/", QStringLiteral("Add & Scan"), QStringLiteral("Choose the drive to add to your archive.")),
+              std::nullopt);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Add & Scan"))) << shown.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(WidgetPrompts, TimeMachineNoticeNamesTheDriveWithOneButton)
 {
     QString text;
