@@ -1,5 +1,6 @@
 // Leak reports that come from system libraries the tests load (font configuration, the Qt
-// platform plugins and their graphics stack), not from our code.
+// platform plugins and their graphics stack), not from our code. x265 3.5 keeps one parameter
+// block (about 1.2 KB) of every encoder it opens, and libheif opens one per image.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\n"
@@ -7,7 +8,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libglib-2.0\n"
            "leak:libEGL\n"
            "leak:libGLX\n"
-           "leak:libgallium\n";
+           "leak:libgallium\n"
+           "leak:libx265\n";
 }
 
 extern "C" const char* __asan_default_options()
