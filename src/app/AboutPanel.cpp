@@ -28,6 +28,9 @@ QStringList credits()
         QObject::tr("libheif %1 – GNU Lesser General Public License 3").arg(CodecLibraries::libheifVersion()),
         QObject::tr("x265 – GNU General Public License 2 or later"),
         QObject::tr("libde265 – GNU Lesser General Public License 3"),
+        QObject::tr("LibRaw %1 – GNU Lesser General Public License 2.1 or Common Development and Distribution "
+                    "License 1.0")
+            .arg(CodecLibraries::librawVersion()),
     };
 }
 

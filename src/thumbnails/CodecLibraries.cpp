@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <libheif/heif.h>
+#include <libraw/libraw.h>
 
 namespace CodecLibraries {
 
@@ -22,6 +23,11 @@ QString ffmpegLicense()
 QString libheifVersion()
 {
     return QString::fromUtf8(heif_get_version());
+}
+
+QString librawVersion()
+{
+    return QString::fromUtf8(LibRaw::version());
 }
 
 } // namespace CodecLibraries

@@ -11,5 +11,6 @@ QString ffmpegVersion();
 // avcodec_license(): "GPL version 2 or later" for Debian's build.
 QString ffmpegLicense();
 QString libheifVersion();
+QString librawVersion();
 
 } // namespace CodecLibraries

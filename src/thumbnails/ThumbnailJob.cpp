@@ -1,6 +1,7 @@
 #include "thumbnails/ThumbnailJob.h"
 
 #include "platform/DirectoryWalk.h"
+#include "thumbnails/ImageMakers.h"
 #include "thumbnails/ThumbnailLibrary.h"
 
 #include <QThread>
@@ -85,7 +86,9 @@ ThumbnailJob::Result ThumbnailJob::run(const std::vector<MediaFile>& files,
     }
 
     const DriveGoneTest gone = driveGone ? driveGone : mountedDriveTest(root);
-    const Maker make = maker;
+    const Maker make = maker ? maker : [](const std::string& root, const MediaFile& file, int px) {
+        return ImageMakers::makeThumbnail(root, file, px);
+    };
     std::size_t position = 0;
     while (true) {
         if (stop.stop_requested()) {
@@ -109,7 +112,7 @@ ThumbnailJob::Result ThumbnailJob::run(const std::vector<MediaFile>& files,
             makerPool().start([results, make, file = work[started++], root = root, px = px] {
                 std::optional<QByteArray> heic;
                 try {
-                    heic = make ? make(root, file, px) : std::nullopt;
+                    heic = make(root, file, px);
                 } catch (...) {
                     // A maker never fails loudly; one that throws made nothing.
                 }

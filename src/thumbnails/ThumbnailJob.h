@@ -40,6 +40,7 @@ struct ThumbnailJob {
     int64_t limitBytes = 0;
     // The thumbnails folder, whose store files are measured against the limit.
     std::string storageDir;
+    // Absent: the image makers.
     Maker maker;
     // Absent: the drive is gone once its root is no longer where the file system that was
     // mounted there at the start of the run is mounted (on Linux the empty mount folder usually

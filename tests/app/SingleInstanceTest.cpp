@@ -93,7 +93,7 @@ TEST(AboutPanel, FFmpegIsCreditedWithTheVersionAndLicenceOfTheBuildInUse)
     EXPECT_TRUE(ffmpeg->endsWith(QString::fromUtf8(avcodec_license()))) << ffmpeg->toStdString();
     // Debian configures FFmpeg with --enable-gpl.
     EXPECT_TRUE(ffmpeg->endsWith(QLatin1String("GPL version 2 or later"))) << ffmpeg->toStdString();
-    for (const char* library : {"libheif", "x265", "libde265"}) {
+    for (const char* library : {"libheif", "x265", "libde265", "LibRaw"}) {
         EXPECT_TRUE(std::any_of(credits.begin(), credits.end(),
                                 [&](const QString& line) { return line.startsWith(QLatin1String(library)); }))
             << library;
