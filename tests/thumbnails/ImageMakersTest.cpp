@@ -3,6 +3,7 @@
 #include "thumbnails/ImageMakers.h"
 #include "thumbnails/ScaleImage.h"
 
+#include "DngFixture.h"
 #include "FfmpegCommand.h"
 
 #include <QBuffer>
@@ -199,6 +200,25 @@ TEST_F(ImageMakersTest, RedClipsTakeTheR3DRoadWhateverTheirLetterCase)
     EXPECT_FALSE(make("A001_C001.R3D", MediaKind::video).has_value());
     EXPECT_FALSE(make("A001_C001.nev", MediaKind::video).has_value());
     EXPECT_TRUE(make("clip.mp4", MediaKind::video).has_value());
+}
+
+TEST_F(ImageMakersTest, ARawFileShowsItsPreviewTurnedByTheRawsOrientation)
+{
+    // The preview's own tag (a half turn) is not the raw's: only the raw's quarter turn counts.
+    write("DCIM/preview.dng", DngFixture::make(withOrientation(jpeg(markedImage(64, 32)), 3), 6));
+    const QImage image = road("DCIM/preview.dng", [](int fd) { return ImageMakers::rawImage(fd, 256); });
+    ASSERT_EQ(image.size(), QSize(32, 64));
+    EXPECT_EQ(redCorner(image), 1);
+    EXPECT_EQ(made("DCIM/preview.dng", MediaKind::raw).size(), QSize(32, 64));
+}
+
+TEST_F(ImageMakersTest, ARawFileWithoutAPreviewIsRenderedAtHalfSizeAlreadyTurned)
+{
+    write("DCIM/bare.dng", DngFixture::make({}, 6));
+    const QImage image = road("DCIM/bare.dng", [](int fd) { return ImageMakers::rawImage(fd, 256); });
+    EXPECT_EQ(image.size(), QSize(32, 32));
+    write("DCIM/bare.dng", DngFixture::make({}, 1));
+    EXPECT_EQ(made("DCIM/bare.dng", MediaKind::raw, 16).size(), QSize(16, 16));
 }
 
 class DesktopCache : public ImageMakersTest {
