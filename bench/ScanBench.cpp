@@ -5,6 +5,12 @@
 //   ck_bench_scan chain <folder> [depth]                 one chain of nested folders, three files each
 //   ck_bench_scan run <tree> <catalog folder>            find once to warm the cache, then find and
 //                                                        two scans (the first, then a rescan), timed
+//   ck_bench_scan responsive <tree> <catalog folder>     the same two scans run by the coordinator,
+//                                                        measuring how late the main thread's event
+//                                                        loop runs meanwhile and at each scan's end;
+//                                                        the tree must be a mount point (a bind mount)
+#include "ScanResponsiveness.h"
+
 #include "catalog/Database.h"
 #include "volumes/MountedVolume.h"
 #include "volumes/Scanner.h"
@@ -201,7 +207,11 @@ int main(int argc, char** argv)
         return chain(args[1], args.size() > 2 ? std::stoi(args[2]) : 300);
     if (args.size() == 3 && args[0] == "run")
         return runScans(args[1], args[2]);
-    std::fprintf(stderr, "usage: %s generate <folder> [files] [folders] | chain <folder> [depth] | run <tree> <catalog>\n",
+    if (args.size() == 3 && args[0] == "responsive")
+        return runResponsiveness(args[1], args[2]);
+    std::fprintf(stderr,
+                 "usage: %s generate <folder> [files] [folders] | chain <folder> [depth] | run <tree> <catalog> | "
+                 "responsive <tree> <catalog>\n",
                  argv[0]);
     return 2;
 }
