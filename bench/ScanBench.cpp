@@ -9,6 +9,7 @@
 //                                                        measuring how late the main thread's event
 //                                                        loop runs meanwhile and at each scan's end;
 //                                                        the tree must be a mount point (a bind mount)
+#include "BenchVolume.h"
 #include "ScanResponsiveness.h"
 
 #include "catalog/Database.h"
@@ -183,11 +184,7 @@ int runScans(const std::string& tree, const std::string& catalogFolder)
     std::printf("find -printf '%%s %%T@\\n': %.2f s\n", findSeconds);
 
     auto db = Database::open(catalogFolder);
-    MountedVolume volume;
-    volume.url = tree;
-    volume.uuid = "bench";
-    volume.name = "Bench";
-    volume.filesystem = "ext4";
+    const MountedVolume volume = benchVolume(tree);
     const int64_t driveId = db->addDrive(volume, std::nullopt, std::nullopt);
     scanOnce("first scan", *db, driveId, tree, findSeconds);
     scanOnce("rescan (old rows deleted too)", *db, driveId, tree, findSeconds);

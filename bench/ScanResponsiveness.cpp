@@ -1,11 +1,13 @@
 #include "ScanResponsiveness.h"
 
+#include "BenchVolume.h"
+#include "SilentPrompts.h"
+
 #include "catalog/Database.h"
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/Scheduler.h"
 #include "core/SystemServices.h"
-#include "core/UserPrompts.h"
 #include "core/VolumeEvents.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/Settings.h"
@@ -44,24 +46,6 @@ private:
     }
     MountedVolume m_volume;
     MountHandler m_onMount;
-};
-
-// Nothing is asked while the benchmark runs.
-class SilentPrompts final : public UserPrompts {
-public:
-    void showConnectNotice(const MountedVolume&, std::function<void(ConnectChoice)> callback) override
-    {
-        callback(ConnectChoice::dismiss);
-    }
-
-protected:
-    std::optional<DriveDetails> detailsQuestion(const MountedVolume&) override { return std::nullopt; }
-    PurchaseDateAnswer purchaseDateQuestion(const MountedVolume&) override { return {}; }
-    void timeMachineAlert(const QString&) override { }
-    std::optional<std::string> folderPanel(const std::string&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
 };
 
 struct Lateness {
@@ -149,11 +133,7 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder)
     }
     std::filesystem::remove_all(catalogFolder);
     auto db = Database::open(catalogFolder);
-    MountedVolume volume;
-    volume.url = tree;
-    volume.uuid = "bench";
-    volume.name = "Bench";
-    volume.filesystem = "ext4";
+    const MountedVolume volume = benchVolume(tree);
     const int64_t driveId = db->addDrive(volume, std::nullopt, std::nullopt);
 
     QTemporaryDir settingsDir;

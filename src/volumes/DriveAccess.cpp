@@ -1,6 +1,7 @@
 #include "volumes/DriveAccess.h"
 
 #include "platform/Settings.h"
+#include "platform/StandardPath.h"
 #include "volumes/AccessGrant.h"
 #include "volumes/AccessPrompt.h"
 
@@ -36,15 +37,6 @@ bool canUse(const std::string& path, int mode)
 
 constexpr int readMode = R_OK | X_OK;
 constexpr int readWriteMode = R_OK | W_OK | X_OK;
-
-// "." and ".." taken out, and no trailing slash (a path names the same item with or without one).
-std::string standardised(const std::string& path)
-{
-    std::string result = std::filesystem::path(path).lexically_normal().string();
-    while (result.size() > 1 && result.back() == '/')
-        result.pop_back();
-    return result;
-}
 
 std::string lastComponent(const std::string& path)
 {
@@ -87,7 +79,7 @@ bool DriveAccess::samePath(const std::string& a, const std::string& b)
         char buffer[PATH_MAX];
         if (::realpath(path.c_str(), buffer))
             return std::string(buffer);
-        return standardised(path);
+        return standardisedPath(path);
     };
     return resolved(a) == resolved(b);
 }
@@ -217,7 +209,7 @@ void DriveAccess::restoreThumbsLocation()
     const auto resolved = grant ? grant->resolve() : std::nullopt;
     if (!resolved || !canUse(resolved->path, readWriteMode))
         return dropLocation();
-    if (standardised(resolved->path) != standardised(location.toStdString()))
+    if (standardisedPath(resolved->path) != standardisedPath(location.toStdString()))
         m_settings.setValue(thumbsLocationKey, display(resolved->path));
     if (resolved->stale)
         saveThumbsLocation(resolved->path);

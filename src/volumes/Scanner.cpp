@@ -2,6 +2,7 @@
 
 #include "catalog/Database.h"
 #include "platform/DirectoryWalk.h"
+#include "platform/StandardPath.h"
 #include "platform/TaskCancelled.h"
 #include "volumes/ScanError.h"
 #include "volumes/ScanWriter.h"
@@ -13,15 +14,6 @@
 #include <system_error>
 
 namespace {
-
-// Dot components and doubled slashes removed, no slash at the end (but "/" stays).
-std::string standardised(const std::string& path)
-{
-    std::string text = std::filesystem::path(path).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
 
 const std::string aliasKind = "Alias";
 const std::string folderKind = "Folder";
@@ -55,7 +47,7 @@ struct FolderBook {
 Scanner::Scanner(int64_t driveId, std::string rootPath, std::string volumeName, Database& db,
                  const TypeRegistry& types)
     : m_driveId(driveId)
-    , m_rootPath(standardised(rootPath))
+    , m_rootPath(standardisedPath(rootPath))
     , m_volumeName(std::move(volumeName))
     , m_db(db)
     , m_types(types)
