@@ -97,8 +97,8 @@ void AppState::dropDrivesInSection(SectionId section)
         std::vector<Drive> list = m_drives;
         std::vector<Drive> moving = takeDragged(list, dragged, section);
         // Right after the section's last drive; at the very end when it has none left.
-        const auto last = std::find_if(list.rbegin(), list.rend(),
-                                       [&](const Drive& d) { return d.groupId == section; });
+        const auto last =
+            std::find_if(list.rbegin(), list.rend(), [&](const Drive& d) { return d.groupId == section; });
         const auto at = last == list.rend() ? list.end() : last.base();
         list.insert(at, moving.begin(), moving.end());
         showLiveOrder(std::move(list));
@@ -151,7 +151,7 @@ void AppState::beginSectionDrag(SectionId section)
 {
     ++m_sectionDragToken;
     m_sectionDragAwaitingRelease = m_sectionDragToken;
-    setSectionDrag(SectionDrag {section});
+    setSectionDrag(SectionDrag{section});
 }
 
 void AppState::sectionDragReleased()

@@ -21,8 +21,8 @@ std::vector<AppState::SectionId> AppState::sections() const
 QString AppState::sectionName(SectionId section) const
 {
     if (section) {
-        const auto group = std::find_if(m_groups.begin(), m_groups.end(),
-                                        [&](const DriveGroup& g) { return g.id == *section; });
+        const auto group =
+            std::find_if(m_groups.begin(), m_groups.end(), [&](const DriveGroup& g) { return g.id == *section; });
         if (group != m_groups.end())
             return QString::fromStdString(group->name);
     }

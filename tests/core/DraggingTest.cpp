@@ -253,8 +253,8 @@ TEST_F(DraggingTest, SectionDragsEndByTheirOwnCheckOnly)
     const int sectionCheck = AppState::sectionDragEndDelayMs;
 
     state.beginSectionDrag(a);
-    EXPECT_EQ(state.sectionDrag(), SectionDrag {a});
-    state.setSectionDropTarget(SectionDropTarget {b, true});
+    EXPECT_EQ(state.sectionDrag(), SectionDrag{a});
+    state.setSectionDropTarget(SectionDropTarget{b, true});
     state.sectionDragReleased();
     EXPECT_EQ(m_scheduler.pending(sectionCheck), 1);
     EXPECT_EQ(m_scheduler.pending(AppState::driveDragEndDelayMs), 0);
@@ -266,10 +266,10 @@ TEST_F(DraggingTest, SectionDragsEndByTheirOwnCheckOnly)
     state.beginSectionDrag(std::nullopt);
     state.sectionDragReleased();
     state.beginSectionDrag(b);
-    state.setSectionDropTarget(SectionDropTarget {std::nullopt, false});
+    state.setSectionDropTarget(SectionDropTarget{std::nullopt, false});
     m_scheduler.fireAfter(sectionCheck);
-    EXPECT_EQ(state.sectionDrag(), SectionDrag {b});
-    EXPECT_EQ(state.sectionDropTarget(), (SectionDropTarget {std::nullopt, false}));
+    EXPECT_EQ(state.sectionDrag(), SectionDrag{b});
+    EXPECT_EQ(state.sectionDropTarget(), (SectionDropTarget{std::nullopt, false}));
     state.endSectionDrag(state.sectionDragToken());
     EXPECT_EQ(state.sectionDrag(), std::nullopt);
 }

@@ -276,7 +276,7 @@ TEST_F(SectionsTest, DeletingAGroupMovesItsDrivesToTheMainSection)
     state.deleteGroup(a);
     EXPECT_TRUE(state.groups().empty());
     EXPECT_EQ(order(state.drivesInSection(std::nullopt)), "PQRS");
-    EXPECT_EQ(state.sections(), std::vector<SectionId> {std::nullopt});
+    EXPECT_EQ(state.sections(), std::vector<SectionId>{std::nullopt});
     EXPECT_TRUE(state.groupToDelete());
 
     // A refused deletion is reported; both lists are read again.
