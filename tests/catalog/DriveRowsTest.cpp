@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "support/Numbered.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(DriveRowsTest, ChoicesOnAddingDecideKindIconAndTheirHandSetFlags)
     };
     int n = 0;
     for (const Case& c : cases) {
-        MountedVolume v = volume("U" + std::to_string(++n));
+        MountedVolume v = volume(numbered("U", ++n));
         v.manufacturer = c.detected;
         v.detectedKind = c.detectedKind;
         v.suggestedIcon = c.suggested;
