@@ -50,7 +50,8 @@ public:
         "tm_notice, purchased_at, age_notified";
 
     // The catalog folder: CAIRNKEEPER_DB_DIR when set (also when empty: the current folder),
-    // else ~/.local/share/Cairnkeeper.
+    // else Cairnkeeper in the user's data folder ($XDG_DATA_HOME, else ~/.local/share). Paths
+    // are bytes, taken from the environment as they are.
     static std::string directory();
 
     // The application's one catalog, opened on first use. When it cannot be opened the program
@@ -144,7 +145,8 @@ public:
     // in its last transaction; until then readers see the previous index.
 
     // The drive's snapshot number plus 1 (a drive without a row or never scanned gives 1). The
-    // drive counts as being scanned from here until scanEnded.
+    // drive counts as being scanned from a successful call until scanEnded; a call that throws
+    // leaves nothing to end.
     int64_t nextSnapshot(int64_t driveId);
     void scanEnded(int64_t driveId);
     // Writes the root entry of a scan ("public.volume", "Volume", totals filled in by finishScan)

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <semaphore>
 
 #include <sys/stat.h>
@@ -293,6 +295,58 @@ TEST_F(DatabaseTest, TheFolderComesFromTheEnvironmentAndIsMadePrivate)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(file())));
     unsetenv("CAIRNKEEPER_DB_DIR");
     EXPECT_EQ(Database::directory(), QDir::homePath().toStdString() + "/.local/share/Cairnkeeper");
+}
+
+// Sets environment variables for one scope and puts back what was there.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const std::optional<std::string>& value)
+    {
+        if (const char* old = std::getenv(name))
+            m_saved.emplace_back(name, old);
+        else
+            m_saved.emplace_back(name, std::nullopt);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST_F(DatabaseTest, TheDefaultFolderIsBuiltFromTheEnvironmentsBytes)
+{
+    struct Case {
+        std::optional<std::string> home;
+        std::optional<std::string> dataHome;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/home/caf\xe9", std::nullopt, "/home/caf\xe9/.local/share/Cairnkeeper"},
+        {"/home/u\xff\xfe/", std::nullopt, "/home/u\xff\xfe/.local/share/Cairnkeeper"},
+        {"/home/u", "/data/\xe9t\xe9", "/data/\xe9t\xe9/Cairnkeeper"},
+        {"/home/u", "/data/", "/data/Cairnkeeper"},
+        {"/home/u", "relative/share", "/home/u/.local/share/Cairnkeeper"},
+        {"/home/u", "", "/home/u/.local/share/Cairnkeeper"},
+    };
+    ScopedEnvironment environment;
+    environment.set("CAIRNKEEPER_DB_DIR", std::nullopt);
+    for (const Case& c : cases) {
+        environment.set("HOME", c.home);
+        environment.set("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(Database::directory(), c.folder) << c.home.value_or("(none)") << " " << c.dataHome.value_or("(none)");
+    }
 }
 
 TEST_F(DatabaseTest, AFolderThatCannotBeMadeIsAFileSystemError)

@@ -2,6 +2,7 @@
 #include "catalog/CatalogFixture.h"
 #include "platform/TaskCancelled.h"
 #include "support/FakeTypeRegistry.h"
+#include "support/Numbered.h"
 #include "volumes/FileTree.h"
 #include "volumes/ScanError.h"
 #include "volumes/Scanner.h"
@@ -190,7 +191,7 @@ TEST_F(ScannerTest, ItemsAreWrittenInBatchesOfTwoThousand)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.items);
         for (; made < c.items; ++made)
-            m_tree.file("f" + std::to_string(made));
+            m_tree.file(numbered("f", made));
         int transactions = 0;
         {
             TransactionCounter counter(*m_db);
