@@ -1,5 +1,6 @@
 #include "catalog/Database.h"
 
+#include "catalog/IsolatedName.h"
 #include "volumes/MountedVolume.h"
 
 #include <cerrno>
@@ -134,9 +135,10 @@ void Database::setFatalStopHook(FatalStopHook hook)
     g_fatalStopHook = std::move(hook);
 }
 
-[[noreturn]] static void stopForCatalog(const QString& description)
+[[noreturn]] static void stopForCatalog(const std::string& file, const QString& description)
 {
-    const QString message = QStringLiteral("Cairnkeeper could not open its catalog: ") + description;
+    const QString message =
+        QStringLiteral("Cairnkeeper could not open its catalog “%1”: %2").arg(isolatedName(file), description);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     Database::FatalStopHook hook;
     {
@@ -151,12 +153,13 @@ void Database::setFatalStopHook(FatalStopHook hook)
 Database& Database::shared()
 {
     static Database* instance = [] {
+        const std::string folder = directory();
         try {
-            return open(directory()).release();
+            return open(folder).release();
         } catch (const DBError& e) {
-            stopForCatalog(e.errorDescription());
+            stopForCatalog(fileIn(folder), e.errorDescription());
         } catch (const std::exception& e) {
-            stopForCatalog(QString::fromUtf8(e.what()));
+            stopForCatalog(fileIn(folder), QString::fromUtf8(e.what()));
         }
     }();
     return *instance;
@@ -178,9 +181,14 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
 {
     std::unique_ptr<Database> db(new Database(folder));
     prepareFolder(folder);
-    const std::string file = (std::filesystem::path(folder.empty() ? "." : folder) / "catalog.sqlite").string();
+    const std::string file = fileIn(folder);
     db->m_queue->sync([&] {
-        db->m_conn = std::make_unique<Connection>(file);
+        db->m_conn = openCatalogFile(file, Connection::defaultFlags);
+        // SQLite falls back to reading when the file or its mount cannot be written; every scan
+        // would then fail with a misleading message, so say so now.
+        if (db->m_conn->isReadOnly())
+            throw DBError("it is read-only (check its permissions, and that its disk is not mounted read-only)",
+                          SQLITE_READONLY, file, "catalog file");
         db->m_conn->exec(setupScript);
         db->migrateColumns();
         db->migrateDefaultIcons();
@@ -188,6 +196,22 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
     db->openReaderConnection();
     db->openAnalysisConnection();
     return db;
+}
+
+std::string Database::fileIn(const std::string& folder)
+{
+    return (std::filesystem::path(folder.empty() ? "." : folder) / "catalog.sqlite").string();
+}
+
+std::unique_ptr<Connection> Database::openCatalogFile(const std::string& file, int flags)
+{
+    try {
+        auto conn = std::make_unique<Connection>(file, flags);
+        conn->describeFileAs("catalog file");
+        return conn;
+    } catch (const DBError& e) {
+        throw DBError(e.message(), e.code(), file, "catalog file");
+    }
 }
 
 void Database::requireQueue() const

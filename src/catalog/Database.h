@@ -128,9 +128,16 @@ public:
 
     // Deletes at most deleteChunkRows entries of `scope`; gives how many. On the queue only.
     int64_t deleteEntriesChunk(const EntryScope& scope);
+    // How a deletion in chunks ended: every row gone, or stopped when asked, or failed with the
+    // catalog's own error (the cause the person is told).
+    struct ChunkedDeletion {
+        bool complete = false;
+        std::optional<DBError> failure;
+        explicit operator bool() const { return complete; }
+    };
     // Deletes every entry of `scope`, one chunk per block on the queue so other catalog work
-    // interleaves. Gives false when a chunk failed (the error is dropped).
-    bool deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {});
+    // interleaves.
+    ChunkedDeletion deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {});
     // Start-up clean-up: rows of other snapshots than a drive's current one, then the entries of
     // removed drives. A drive being scanned is left alone (its new rows are not stale). Stops
     // early when asked; a later start finishes the job. Never fails.
@@ -206,6 +213,9 @@ public:
 
     SerialQueue& queue() { return *m_queue; }
     const std::string& folder() const { return m_folder; }
+    // The catalog file in `folder`.
+    static std::string fileIn(const std::string& folder);
+    std::string file() const { return fileIn(m_folder); }
 
     // --- browsing and search ---
     // The drive browser's reads go by entry ids reached from a drive's root, so they see only
@@ -303,6 +313,8 @@ private:
     std::unique_ptr<SerialQueue> m_queue;
 
     // --- reader connection ---
+    // A connection whose errors name the catalog file.
+    static std::unique_ptr<Connection> openCatalogFile(const std::string& file, int flags);
     void openReaderConnection();
     template <typename F>
     auto readerSync(F&& fn)

@@ -323,6 +323,8 @@ private:
     struct ScanEnd {
         std::optional<ScanProgress> result;
         std::optional<QString> error;
+        // The error came after the new index went live (its predecessor could not be removed).
+        bool indexReplaced = false;
     };
     void scanFinished(int64_t driveId, ScanEnd end);
     // The part of a scan's end that may wait for a fresh description of a Time Machine volume.

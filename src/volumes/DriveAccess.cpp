@@ -1,5 +1,6 @@
 #include "volumes/DriveAccess.h"
 
+#include "catalog/IsolatedName.h"
 #include "platform/Settings.h"
 #include "platform/StandardPath.h"
 #include "volumes/AccessGrant.h"
@@ -155,7 +156,7 @@ bool DriveAccess::requestAccess(const MountedVolume& volume)
         return true;
     if (!m_prompt)
         return false;
-    const QString name = display(volume.name);
+    const QString name = isolatedName(volume.name);
     for (;;) {
         const auto chosen = m_prompt->chooseFolder(
             volume.url, tr("Allow Access"),
@@ -170,7 +171,7 @@ bool DriveAccess::requestAccess(const MountedVolume& volume)
             tr("Please choose the drive itself"),
             tr("You chose “%1”. To read “%2”, Cairnkeeper needs access to the whole drive. Open the drive in the "
                "panel and click Allow Access without selecting a folder.")
-                .arg(display(lastComponent(*chosen)), name),
+                .arg(isolatedName(lastComponent(*chosen)), name),
             tr("Try Again"), tr("Cancel"));
         if (!again)
             return false;

@@ -99,8 +99,8 @@ ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgr
     } scanEnd{m_db, m_driveId};
     // Rows of an earlier scan that stopped before its switch carry the same number; left in
     // place they would join this scan's index.
-    if (!m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot)))
-        throw DBError("the rows of an unfinished earlier scan could not be removed");
+    if (const auto leftovers = m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot)); !leftovers)
+        throw leftovers.failure ? *leftovers.failure : DBError("the rows of an unfinished earlier scan could not be removed");
     ScanProgress result;
     try {
         result = walk(snapshot, stop, onProgress);
@@ -109,7 +109,10 @@ ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgr
         m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot));
         throw;
     }
-    m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot));
+    // The new index is complete and live; rows of the old one that stay would point at a catalog
+    // that cannot delete (a damaged or full file), which the person must hear of.
+    if (const auto old = m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot)); !old && old.failure)
+        throw ScanError::previousIndexLeft(old.failure->errorDescription());
     return result;
 }
 

@@ -468,7 +468,7 @@ TEST_F(ScannerTest, ARootThatCannotBeOpenedFailsAndKeepsThePreviousIndex)
         } catch (const ScanError& error) {
             EXPECT_EQ(error.code(), ScanError::Code::cannotOpen);
             EXPECT_EQ(error.path(), root);
-            EXPECT_EQ(error.errorDescription().toStdString(), "Could not read " + root + ".");
+            EXPECT_EQ(error.errorDescription().toStdString(), "Could not read \u2068" + root + "\u2069.");
         }
         EXPECT_EQ(drive(), before);
         EXPECT_EQ(paths(), (std::set<std::string>{"", "/kept"}));

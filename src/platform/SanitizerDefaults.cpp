@@ -1,5 +1,7 @@
-// Leak reports that come from system libraries the tests load (font configuration, the Qt
-// platform plugins and their graphics stack), not from our code.
+// Sanitizer builds of the program and of the tests: leak reports that come from system libraries
+// they load (D-Bus, font configuration, the Qt platform plugins and their graphics stack) are not
+// ours. Linked as an object, not from an archive: nothing refers to these functions, so a linker
+// would leave them out of an archive's members and the runtime would never see them.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\n"
