@@ -2,9 +2,11 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "catalog/Database.h"
+#include "platform/DesktopAnimations.h"
 #include "platform/Settings.h"
 #include "ui/kit/AppIconChoice.h"
 #include "ui/kit/AppearanceMode.h"
+#include "ui/kit/CurrentEvent.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -43,6 +45,8 @@ int main(int argc, char* argv[])
     // Ties the windows to our desktop entry, so the taskbar shows its name and icon.
     QApplication::setDesktopFileName(QStringLiteral("cairnkeeper"));
     QApplication::setWindowIcon(AppIconChoice::icon(AppIconChoice::blue));
+    // Views that ask whether they run because of a click read the latest input event.
+    CurrentEvent::install();
 
     // The catalog knows no widgets; the application shows its fatal stop to the user.
     Database::setFatalStopHook([](const QString& message) {
@@ -76,6 +80,8 @@ int main(int argc, char* argv[])
 
     Settings::shared().importFromOldBundleID();
     AppearanceMode::apply(AppearanceMode::fromDefaults());
+    // The desktop's animation setting is read before any window shows, then followed.
+    DesktopAnimations::shared();
 
     QuitSignals quitSignals;
     App application(std::move(instance));

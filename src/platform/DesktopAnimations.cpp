@@ -57,12 +57,20 @@ bool DesktopAnimations::gnomeAnimationsOff(const QVariant& enableAnimations)
 bool DesktopAnimations::kdeAnimationsOff(const QVariant& durationFactor)
 {
     const QVariant v = unwrapPortalValue(durationFactor);
-    bool ok = false;
-    const double factor = v.toDouble(&ok);
-    // KDE writes the factor as text into its configuration; the portal passes a number or text.
-    return ok &&
-        (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::QString || v.typeId() == QMetaType::Int) &&
-        factor == 0;
+    // A number, or the text KDE keeps in its configuration.
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::QString: {
+        bool ok = false;
+        const double factor = v.toDouble(&ok);
+        return ok && factor == 0;
+    }
+    default:
+        return false;
+    }
 }
 
 void DesktopAnimations::settingChanged(const QDBusMessage& signal)

@@ -1,5 +1,7 @@
 #include "ui/kit/Motion.h"
 
+#include "platform/DesktopAnimations.h"
+
 #include <QHash>
 #include <QPointF>
 #include <QtGlobal>
@@ -126,6 +128,11 @@ bool instant()
     return g_instant;
 }
 
+bool reduceMotion()
+{
+    return DesktopAnimations::shared().reduceMotion();
+}
+
 double springSettleTime(double response, double damping)
 {
     static QHash<double, double> units;
@@ -152,6 +159,15 @@ std::optional<Animation> AnimatedChange::current()
     if (!g_innermost)
         return std::nullopt;
     return g_innermost->m_animation;
+}
+
+std::optional<Animation> AnimatedChange::current(ChangeAnimation coordinator)
+{
+    if (std::optional<Animation> scope = current())
+        return scope;
+    if (coordinator == ChangeAnimation::standard)
+        return Theme::ease();
+    return std::nullopt;
 }
 
 AnimatedReal::AnimatedReal(qreal value, QObject* parent) : QObject(parent), m_value(value), m_target(value)

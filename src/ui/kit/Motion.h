@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ChangeAnimation.h"
+
 #include <QEasingCurve>
 #include <QObject>
 #include <QVariantAnimation>
@@ -38,6 +40,9 @@ inline bool repeats()
 {
     return !instant();
 }
+// The desktop asks for reduced motion (its animation setting, read through the desktop portal and
+// followed while the program runs; off when no portal answers).
+bool reduceMotion();
 // Seconds until the step response of a spring stays within 0.1 % of its end.
 double springSettleTime(double response, double damping);
 } // namespace Motion
@@ -53,6 +58,9 @@ public:
     AnimatedChange& operator=(const AnimatedChange&) = delete;
 
     static std::optional<Animation> current();
+    // For a change the coordinator announces: the scope in effect, else the standard ease when
+    // the coordinator animates the change itself.
+    static std::optional<Animation> current(ChangeAnimation coordinator);
 
 private:
     Animation m_animation;

@@ -1,7 +1,5 @@
 #include "ui/kit/PressScale.h"
 
-#include "platform/DesktopAnimations.h"
-
 #include <QPainter>
 
 PressScale::PressScale(QObject* parent) : QObject(parent)
@@ -26,12 +24,3 @@ void PressScale::apply(QPainter& painter, const QRectF& rect) const
     painter.scale(s, s);
     painter.translate(-c);
 }
-
-namespace Motion {
-
-bool reduceMotion()
-{
-    return DesktopAnimations::shared().reduceMotion();
-}
-
-} // namespace Motion

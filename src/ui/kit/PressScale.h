@@ -29,8 +29,3 @@ signals:
 private:
     AnimatedReal m_scale{1};
 };
-
-namespace Motion {
-// The desktop asks for reduced motion (read through the desktop portal, followed while running).
-bool reduceMotion();
-} // namespace Motion

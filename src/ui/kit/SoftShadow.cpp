@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,6 +88,10 @@ QHash<TintKey, QImage>& tints()
     return cache;
 }
 
+// A stretching axis keeps this many identical pixels in its middle, so long edges are copied one
+// to one in runs of it (copying is several times faster than stretching one pixel).
+constexpr int middleRun = 256;
+
 // The least length along an axis whose middle pixel is untouched by the corners' blur.
 int stretchCore(qreal cornerPixels, int reach)
 {
@@ -102,8 +107,8 @@ const Patch& patchFor(const PatchKey& key)
     const qreal blur = key.blur * key.ratio;
     const int reach = SoftShadow::reachPixels(blur / 2);
     const int core = stretchCore(corner, reach);
-    const int w = key.fixedWidth > 0 ? key.fixedWidth : 2 * core + 1;
-    const int h = key.fixedHeight > 0 ? key.fixedHeight : 2 * core + 1;
+    const int w = key.fixedWidth > 0 ? key.fixedWidth : 2 * core + middleRun;
+    const int h = key.fixedHeight > 0 ? key.fixedHeight : 2 * core + middleRun;
     QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
@@ -135,38 +140,70 @@ const QImage& tinted(const Patch& patch, QRgb rgb)
     return *tints().insert(key, std::move(image));
 }
 
-// Cuts of one axis: source and target start and length for the head, the stretched middle pixel
-// and the tail.
-struct Cut {
-    int source, target, sourceLength, targetLength;
+// One piece of an axis: a run of target pixels and where it starts in the patch image.
+struct Piece {
+    int target, length, source;
 };
 
-std::vector<Cut> cuts(int imageLength, int targetLength, int corner)
+// The pieces of an axis of `targetLength` pixels drawn from an image `imageLength` long whose
+// ends of `corner` pixels stay whole (corner 0: the axis does not stretch) and whose middle repeats,
+// cut also at `breaks`.
+std::vector<Piece> pieces(int imageLength, int targetLength, int corner, std::vector<int> breaks)
 {
+    struct Run {
+        int target, length, source;
+        bool stretched;
+    };
+    std::vector<Run> runs;
     if (corner == 0)
-        return {{0, 0, imageLength, targetLength}};
-    return {{0, 0, corner, corner},
-            {corner, corner, 1, targetLength - 2 * corner},
-            {imageLength - corner, targetLength - corner, corner, corner}};
+        runs = {{0, targetLength, 0, false}};
+    else
+        runs = {{0, corner, 0, false},
+                {corner, targetLength - 2 * corner, corner, true},
+                {targetLength - corner, corner, imageLength - corner, false}};
+    std::vector<Piece> out;
+    for (const Run& run : runs) {
+        std::vector<int> cuts{run.target};
+        for (const int b : breaks) {
+            if (b > run.target && b < run.target + run.length)
+                cuts.push_back(b);
+        }
+        cuts.push_back(run.target + run.length);
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+            if (!run.stretched) {
+                if (cuts[i + 1] > cuts[i])
+                    out.push_back({cuts[i], cuts[i + 1] - cuts[i], run.source + (cuts[i] - run.target)});
+                continue;
+            }
+            for (int at = cuts[i]; at < cuts[i + 1]; at += middleRun)
+                out.push_back({at, std::min(middleRun, cuts[i + 1] - at), run.source});
+        }
+    }
+    return out;
 }
 
-void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurRadius, const QColor& colour)
+// Whole device pixels of a rect: rounded when `inward` is false, else only the pixels it covers.
+QRect devicePixels(const QRectF& d, bool inward)
+{
+    if (inward)
+        return QRect(QPoint(int(std::ceil(d.left())), int(std::ceil(d.top()))),
+                     QPoint(int(std::floor(d.right())) - 1, int(std::floor(d.bottom())) - 1));
+    return QRect(QPoint(qRound(d.left()), qRound(d.top())), QPoint(qRound(d.right()) - 1, qRound(d.bottom()) - 1));
+}
+
+void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurRadius, const QColor& colour,
+                const ShadowCover& cover)
 {
     if (colour.alpha() == 0 || rect.isEmpty())
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QTransform toDevice = painter.deviceTransform();
-    const bool aligned = toDevice.type() <= QTransform::TxScale;
-    // Device pixels of the shape: whole pixels when the painter keeps axes, so the patches meet
-    // the pixel grid.
-    QRect device;
-    if (aligned) {
-        const QRectF d = toDevice.mapRect(rect);
-        device =
-            QRect(QPoint(qRound(d.left()), qRound(d.top())), QPoint(qRound(d.right()) - 1, qRound(d.bottom()) - 1));
-    } else {
-        device = QRect(0, 0, qRound(rect.width() * ratio), qRound(rect.height() * ratio));
-    }
+    // Drawn in device pixels when the painter keeps its axes (the patches then meet the pixel
+    // grid and are copied one to one); else scaled into place.
+    const bool aligned = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
+    const QRect device = aligned ? devicePixels(toDevice.mapRect(rect), false)
+                                 : QRect(0, 0, qRound(rect.width() * ratio), qRound(rect.height() * ratio));
     if (device.width() <= 0 || device.height() <= 0)
         return;
     const qreal cornerClamped = std::clamp(corner, qreal(0), std::min(rect.width(), rect.height()) / 2);
@@ -176,28 +213,51 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurR
                        device.height() >= 2 * core + 1 ? 0 : device.height()};
     const Patch& patch = patchFor(key);
     const QImage& image = tinted(patch, colour.rgb());
-
-    // The grown target in device pixels, drawn in the painter's own coordinates.
     const QRect grown = device.adjusted(-patch.reach, -patch.reach, patch.reach, patch.reach);
-    const QTransform back = aligned ? toDevice.inverted() : QTransform();
-    const QPointF origin = aligned ? QPointF() : rect.topLeft() - QPointF(patch.reach, patch.reach) / ratio;
+
+    // What an opaque shape drawn over the shadow hides: its rect without the corner squares, as
+    // two bands (whole device pixels inside them only).
+    QRect across, down;
+    std::vector<int> xBreaks, yBreaks;
+    if (aligned && !cover.rect.isEmpty()) {
+        const QRectF c = toDevice.mapRect(cover.rect);
+        const qreal inset = std::ceil(continuousCornerExtent * std::max(cover.radius, qreal(0)) * toDevice.m11()) + 1;
+        across = devicePixels(c.adjusted(0, inset, 0, -inset), true);
+        down = devicePixels(c.adjusted(inset, 0, -inset, 0), true);
+        for (const QRect& band : {across, down}) {
+            if (band.isEmpty())
+                continue;
+            xBreaks.push_back(band.left() - grown.left());
+            xBreaks.push_back(band.right() + 1 - grown.left());
+            yBreaks.push_back(band.top() - grown.top());
+            yBreaks.push_back(band.bottom() + 1 - grown.top());
+        }
+    }
+
     painter.save();
     painter.setOpacity(painter.opacity() * colour.alphaF());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !aligned);
-    const std::vector<Cut> xs = cuts(image.width(), grown.width(), patch.cornerX);
-    const std::vector<Cut> ys = cuts(image.height(), grown.height(), patch.cornerY);
-    for (const Cut& cy : ys) {
-        for (const Cut& cx : xs) {
-            const QRectF source(cx.source, cy.source, cx.sourceLength, cy.sourceLength);
-            QRectF target;
+    if (aligned) {
+        // The painter's own transform taken out: one unit is one device pixel.
+        const QTransform rest = painter.worldTransform().inverted() * toDevice;
+        painter.setWorldTransform(rest.inverted());
+    }
+    const std::vector<Piece> xs = pieces(image.width(), grown.width(), patch.cornerX, xBreaks);
+    const std::vector<Piece> ys = pieces(image.height(), grown.height(), patch.cornerY, yBreaks);
+    const QPointF origin = rect.topLeft() - QPointF(patch.reach, patch.reach) / ratio;
+    for (const Piece& py : ys) {
+        for (const Piece& px : xs) {
+            const QRect cell(grown.left() + px.target, grown.top() + py.target, px.length, py.length);
+            if (across.contains(cell) || down.contains(cell))
+                continue;
+            const QRectF source(px.source, py.source, px.length, py.length);
             if (aligned) {
-                target = back.mapRect(
-                    QRectF(grown.left() + cx.target, grown.top() + cy.target, cx.targetLength, cy.targetLength));
+                painter.drawImage(QRectF(cell), image, source);
             } else {
-                target = QRectF(origin + QPointF(cx.target, cy.target) / ratio,
-                                QSizeF(cx.targetLength, cy.targetLength) / ratio);
+                painter.drawImage(
+                    QRectF(origin + QPointF(px.target, py.target) / ratio, QSizeF(px.length, py.length) / ratio), image,
+                    source);
             }
-            painter.drawImage(target, image, source);
         }
     }
     painter.restore();
@@ -277,16 +337,16 @@ QMarginsF SoftShadow::margins(qreal blurRadius, QPointF offset)
 }
 
 void SoftShadow::paintRoundedRect(QPainter& painter, const QRectF& rect, qreal cornerRadius, qreal blurRadius,
-                                  QPointF offset, const QColor& colour)
+                                  QPointF offset, const QColor& colour, const ShadowCover& cover)
 {
-    paintShape(painter, rect.translated(offset), cornerRadius, blurRadius, colour);
+    paintShape(painter, rect.translated(offset), cornerRadius, blurRadius, colour, cover);
 }
 
 void SoftShadow::paintCircle(QPainter& painter, QPointF centre, qreal radius, qreal blurRadius, QPointF offset,
                              const QColor& colour)
 {
     const QRectF square(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    paintShape(painter, square.translated(offset), radius, blurRadius, colour);
+    paintShape(painter, square.translated(offset), radius, blurRadius, colour, {});
 }
 
 int SoftShadow::cachedPatches()

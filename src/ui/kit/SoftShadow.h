@@ -15,12 +15,18 @@ class QPainter;
 // corners) and circles are cut into nine patches kept per corner radius, blur radius and device
 // pixel ratio, so a shape that changes size (a card at every zoom step) reuses them. A side too
 // short for a stretchable middle becomes part of that key instead. Main thread only.
+// An opaque rounded rectangle that will be drawn over a shadow: what it hides is not drawn.
+struct ShadowCover {
+    QRectF rect;
+    qreal radius = 0;
+};
+
 class SoftShadow {
 public:
     // The shadow of continuousRoundedRect(rect, cornerRadius), moved by `offset`, in `colour`
     // (its alpha is the shadow's opacity). The ratio is the painter's device's.
     static void paintRoundedRect(QPainter& painter, const QRectF& rect, qreal cornerRadius, qreal blurRadius,
-                                 QPointF offset, const QColor& colour);
+                                 QPointF offset, const QColor& colour, const ShadowCover& cover = {});
     static void paintCircle(QPainter& painter, QPointF centre, qreal radius, qreal blurRadius, QPointF offset,
                             const QColor& colour);
 

@@ -92,6 +92,14 @@ TEST(Motion, ChangesAnimateOnlyInsideAScope)
         value.moveTo(0);
     }
     EXPECT_FALSE(AnimatedChange::current());
+    // A change the coordinator animates itself takes the standard ease, unless a scope says more.
+    EXPECT_FALSE(AnimatedChange::current(ChangeAnimation::none));
+    EXPECT_EQ(AnimatedChange::current(ChangeAnimation::standard)->durationMs, 280);
+    {
+        AnimatedChange scope(Theme::spring());
+        EXPECT_EQ(AnimatedChange::current(ChangeAnimation::none)->durationMs, 502);
+        EXPECT_EQ(AnimatedChange::current(ChangeAnimation::standard)->durationMs, 502);
+    }
     // Under way: not yet at its end, heading there.
     EXPECT_TRUE(value.running());
     EXPECT_EQ(value.value(), 1);

@@ -36,7 +36,8 @@ int largestDifference(const ShapeCase& c)
     const qreal ratio = c.ratio;
     const int reach = SoftShadow::reachPixels(c.blur * ratio / 2);
     const QRect device = QRectF(c.rect.topLeft() * ratio, c.rect.size() * ratio).toAlignedRect();
-    const QSize canvas = device.adjusted(0, 0, 2 * reach + device.left(), 2 * reach + device.top()).size() + QSize(8, 8);
+    const QSize canvas =
+        device.adjusted(0, 0, 2 * reach + device.left(), 2 * reach + device.top()).size() + QSize(8, 8);
 
     QImage painted(canvas, QImage::Format_ARGB32_Premultiplied);
     painted.setDevicePixelRatio(ratio);
@@ -125,6 +126,40 @@ TEST(SoftShadow, TintsAtDrawTimeAndStaysWithinItsReach)
     // The shadow spreads past the shape on every side, further below (the offset).
     EXPECT_GT(qAlpha(image.pixel(150, 203)), qAlpha(image.pixel(150, 97)));
     EXPECT_GT(qAlpha(image.pixel(97, 150)), 0);
+}
+
+TEST(SoftShadow, WhatAnOpaqueShapeCoversIsLeftOut)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QRectF rect(40, 40, 160, 170);
+        QImage full((QSizeF(260, 280) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        full.setDevicePixelRatio(ratio);
+        full.fill(Qt::transparent);
+        QImage covered = full;
+        {
+            QPainter p(&full);
+            SoftShadow::paintRoundedRect(p, rect, 14, 16, {0, 6}, QColor(0, 0, 0, 51));
+        }
+        {
+            QPainter p(&covered);
+            SoftShadow::paintRoundedRect(p, rect, 14, 16, {0, 6}, QColor(0, 0, 0, 51), {rect, 14});
+        }
+        const QPainterPath shape = continuousRoundedRect(rect, 14);
+        int leftOut = 0;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                const QPointF at = QPointF(x + 0.5, y + 0.5) / ratio;
+                if (shape.contains(at)) {
+                    leftOut += full.pixel(x, y) != covered.pixel(x, y);
+                    continue;
+                }
+                // Outside the shape nothing changes.
+                ASSERT_EQ(full.pixel(x, y), covered.pixel(x, y)) << x << "," << y << " @" << ratio;
+            }
+        }
+        // Most of what lies under the shape is not drawn at all.
+        EXPECT_GT(leftOut, rect.width() * rect.height() * ratio * ratio / 2);
+    }
 }
 
 TEST(SoftShadow, CirclesAreRoundAndTransparentColoursDrawNothing)

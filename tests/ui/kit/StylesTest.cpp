@@ -1,5 +1,6 @@
 #include "ui/kit/AppearanceMode.h"
 #include "ui/kit/SectionHeader.h"
+#include "ui/kit/Shapes.h"
 #include "ui/kit/TechButton.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/kit/Tile.h"
@@ -21,8 +22,8 @@ struct Rgb {
 ::testing::AssertionResult near(QRgb pixel, Rgb expected, int tolerance = 1)
 {
     const QRgb p = qUnpremultiply(pixel);
-    if (std::abs(qRed(p) - expected.r) <= tolerance && std::abs(qGreen(p) - expected.g) <= tolerance
-        && std::abs(qBlue(p) - expected.b) <= tolerance)
+    if (std::abs(qRed(p) - expected.r) <= tolerance && std::abs(qGreen(p) - expected.g) <= tolerance &&
+        std::abs(qBlue(p) - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << qRed(p) << "," << qGreen(p) << "," << qBlue(p) << " expected "
                                          << expected.r << "," << expected.g << "," << expected.b;
@@ -94,6 +95,64 @@ TEST(Tile, BorderHighlightAndShadow)
     EXPECT_GE(m.bottom(), 30);
     EXPECT_GE(m.left(), 24);
     EXPECT_LT(m.top(), m.bottom());
+}
+
+// The tile as one would draw it whole: its shape filled, the two 1 pt lines stroked along it.
+QImage tileDrawnWhole(const Tile::Look& look, const QRectF& rect, qreal radius, qreal ratio)
+{
+    QImage image((QSizeF(rect.right() + 40, rect.bottom() + 40) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(continuousRoundedRect(rect, radius), Tile::fillColour(look));
+    const QPainterPath line = continuousRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5);
+    QLinearGradient highlight(rect.topLeft(), QPointF(rect.left(), rect.center().y()));
+    highlight.setColorAt(0, QColor::fromRgbF(1, 1, 1, look.appearance == Appearance::dark ? 0.16 : 0.9));
+    highlight.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+    p.strokePath(line, QPen(QBrush(highlight), 1));
+    QColor border = ThemeColors::current().text.resolve(look.appearance);
+    border.setAlphaF(look.appearance == Appearance::dark ? 0.1f : 0.07f);
+    p.strokePath(line, QPen(border, 1));
+    return image;
+}
+
+TEST(Tile, DrawnInPiecesAsIfDrawnWhole)
+{
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            const Tile::Look look{0, 1, appearance};
+            const QRectF rect(30, 30, 150, 120);
+            const QImage whole = tileDrawnWhole(look, rect, 14, ratio);
+            QImage pieces(whole.size(), QImage::Format_ARGB32_Premultiplied);
+            pieces.setDevicePixelRatio(ratio);
+            pieces.fill(Qt::transparent);
+            {
+                QPainter p(&pieces);
+                Tile::paintBackground(p, rect, 14, look);
+                Tile::paintBorder(p, rect, 14, look);
+            }
+            // Where the shape covers a pixel wholly (the shadow beneath shows only at its rim).
+            int worst = 0;
+            QPoint where;
+            for (int y = 0; y < whole.height(); ++y) {
+                for (int x = 0; x < whole.width(); ++x) {
+                    const QRgb a = whole.pixel(x, y);
+                    const QRgb b = pieces.pixel(x, y);
+                    if (qAlpha(a) < 255)
+                        continue;
+                    const int before = worst;
+                    for (const int d :
+                         {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b), qAlpha(a) - qAlpha(b)})
+                        worst = std::max(worst, std::abs(d));
+                    if (worst > before)
+                        where = QPoint(x, y);
+                }
+            }
+            EXPECT_LE(worst, 3) << (appearance == Appearance::dark ? "dark" : "light") << " @" << ratio << " at "
+                                << where.x() << "," << where.y();
+        }
+    }
 }
 
 TEST(TileState, HoverAndSelectionReachTheirEnds)
