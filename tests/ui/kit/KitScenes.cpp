@@ -32,7 +32,7 @@ QColor dim(Appearance a)
 // Four cards: at rest, hovered, selected, and both; then the same as rows.
 CK_SCENE(tiles)
 {
-    return new PaintedScene(QSize(760, 360), [](QPainter& p, Appearance a) {
+    return new PaintedScene(QSize(760, 380), [](QPainter& p, Appearance a) {
         const char* labels[] = {"at rest", "hovered", "selected", "selected + hovered"};
         for (int i = 0; i < 4; ++i) {
             const Tile::Look look{qreal(i % 2), qreal(i / 2), a};
