@@ -140,6 +140,36 @@ const QImage& tinted(const Patch& patch, QRgb rgb)
     return *tints().insert(key, std::move(image));
 }
 
+// How many outer rows and columns of a patch are too faint to change a pixel at `opacity`: where
+// alpha × opacity rounds to nothing. The shapes are symmetric, so the top rows and the left
+// columns tell for all four sides.
+QPoint faintRim(const Patch& patch, qreal opacity)
+{
+    static QHash<QPair<const Patch*, int>, QPoint> cache;
+    const QPair<const Patch*, int> key{&patch, int(std::lround(opacity * 1000))};
+    auto found = cache.find(key);
+    if (found != cache.end())
+        return *found;
+    // Below this an 8-bit blend adds nothing (with a margin for the blend's own rounding).
+    const auto visible = [opacity](int alpha) { return alpha * opacity >= 0.45; };
+    const QImage& a = patch.alpha;
+    int rows = 0;
+    for (; rows < a.height() / 2; ++rows) {
+        const uchar* line = a.constScanLine(rows);
+        if (std::any_of(line, line + a.width(), visible))
+            break;
+    }
+    int columns = 0;
+    for (; columns < a.width() / 2; ++columns) {
+        bool any = false;
+        for (int y = 0; y < a.height() && !any; ++y)
+            any = visible(a.constScanLine(y)[columns]);
+        if (any)
+            break;
+    }
+    return *cache.insert(key, QPoint(columns, rows));
+}
+
 // One piece of an axis: a run of target pixels and where it starts in the patch image.
 struct Piece {
     int target, length, source;
@@ -234,8 +264,16 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurR
         }
     }
 
+    // Rows and columns of the rim too faint to show are left out.
+    const qreal opacity = painter.opacity() * colour.alphaF();
+    const QPoint rim = faintRim(patch, opacity);
+    xBreaks.push_back(rim.x());
+    xBreaks.push_back(grown.width() - rim.x());
+    yBreaks.push_back(rim.y());
+    yBreaks.push_back(grown.height() - rim.y());
+
     painter.save();
-    painter.setOpacity(painter.opacity() * colour.alphaF());
+    painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !aligned);
     if (aligned) {
         // The painter's own transform taken out: one unit is one device pixel.
@@ -249,6 +287,9 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurR
         for (const Piece& px : xs) {
             const QRect cell(grown.left() + px.target, grown.top() + py.target, px.length, py.length);
             if (across.contains(cell) || down.contains(cell))
+                continue;
+            if (px.target + px.length <= rim.x() || px.target >= grown.width() - rim.x() ||
+                py.target + py.length <= rim.y() || py.target >= grown.height() - rim.y())
                 continue;
             const QRectF source(px.source, py.source, px.length, py.length);
             if (aligned) {

@@ -192,6 +192,52 @@ void drawColumn(QPainter& painter, QPointF top, qreal length, qreal ratio, const
     }
 }
 
+// Rows 1 pt high and `columnRun` long, copied along a straight run.
+void drawRow(QPainter& painter, QPointF left, qreal length, qreal ratio, const QImage& row)
+{
+    for (qreal at = 0; at < length; at += columnRun) {
+        const qreal part = std::min(columnRun, length - at);
+        painter.drawImage(QRectF(left.x() + at, left.y(), part, 1), row, QRectF(0, 0, part * ratio, row.height()));
+    }
+}
+
+QImage rowImage(qreal ratio)
+{
+    QImage row(QSize(int(columnRun * ratio), int(std::ceil(ratio))), QImage::Format_ARGB32_Premultiplied);
+    row.setDevicePixelRatio(ratio);
+    row.fill(Qt::transparent);
+    return row;
+}
+
+const QImage& solidRow(qreal ratio, const QColor& colour)
+{
+    static QHash<CornerKey, QImage> cache;
+    const CornerKey key{0, ratio, colour.rgba(), 0};
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QImage row = rowImage(ratio);
+        row.fill(colour);
+        found = cache.insert(key, row);
+    }
+    return *found;
+}
+
+// The top run of the highlight: its gradient over the line's 1 pt.
+const QImage& highlightRow(qreal ratio, const QRectF& rect, Appearance appearance)
+{
+    static QHash<CornerKey, QImage> cache;
+    const CornerKey key{0, ratio, appearance == Appearance::dark ? 1u : 0u, qRound(rect.height() * ratio)};
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QImage row = rowImage(ratio);
+        QPainter p(&row);
+        p.fillRect(QRectF(0, 0, columnRun, 1), highlightGradient(QRectF(0, 0, 1, rect.height()), appearance));
+        p.end();
+        found = cache.insert(key, row);
+    }
+    return *found;
+}
+
 // The highlight's straight sides: 1 pt wide, from the corner square down to the middle.
 const QImage& highlightColumn(qreal ratio, const QRectF& rect, qreal box, Appearance appearance)
 {
@@ -263,7 +309,8 @@ void paintBackground(QPainter& painter, const QRectF& rect, qreal radius, const 
     // The highlight: its corners from the cache, its straight runs (the top and the upper halves of
     // the sides) as 1 pt strips of the same gradient.
     drawCorners(painter, rect, box, highlightCorners(radius, ratio, rect, look.appearance));
-    painter.fillRect(QRectF(rect.left() + box, rect.top(), rect.width() - 2 * box, 1), highlight);
+    drawRow(painter, QPointF(rect.left() + box, rect.top()), rect.width() - 2 * box, ratio,
+            highlightRow(ratio, rect, look.appearance));
     const qreal side = rect.height() / 2 - box;
     if (side > 0) {
         const QImage& column = highlightColumn(ratio, rect, box, look.appearance);
@@ -290,8 +337,9 @@ void paintBorder(QPainter& painter, const QRectF& rect, qreal radius, const Look
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     painter.setRenderHint(QPainter::Antialiasing, false);
     drawCorners(painter, rect, box, borderCorners(radius, ratio, primary));
-    painter.fillRect(QRectF(rect.left() + box, rect.top(), rect.width() - 2 * box, 1), primary);
-    painter.fillRect(QRectF(rect.left() + box, rect.bottom() - 1, rect.width() - 2 * box, 1), primary);
+    const QImage& row = solidRow(ratio, primary);
+    drawRow(painter, QPointF(rect.left() + box, rect.top()), rect.width() - 2 * box, ratio, row);
+    drawRow(painter, QPointF(rect.left() + box, rect.bottom() - 1), rect.width() - 2 * box, ratio, row);
     drawColumn(painter, QPointF(rect.left(), rect.top() + box), rect.height() - 2 * box, ratio, primary);
     drawColumn(painter, QPointF(rect.right() - 1, rect.top() + box), rect.height() - 2 * box, ratio, primary);
     painter.restore();

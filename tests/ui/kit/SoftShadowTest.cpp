@@ -162,6 +162,43 @@ TEST(SoftShadow, WhatAnOpaqueShapeCoversIsLeftOut)
     }
 }
 
+TEST(SoftShadow, TheRimLeftOutAtLowOpacityWouldNotShow)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QRectF rect(40, 40, 120, 90);
+        const QSize size = (QSizeF(220, 190) * ratio).toSize();
+        // At full strength: every row of the rim that has any alpha is drawn.
+        QImage strong(size, QImage::Format_ARGB32_Premultiplied);
+        strong.setDevicePixelRatio(ratio);
+        strong.fill(Qt::transparent);
+        {
+            QPainter p(&strong);
+            SoftShadow::paintRoundedRect(p, rect, 12, 16, {0, 6}, Qt::black);
+        }
+        QImage reference(size, QImage::Format_ARGB32_Premultiplied);
+        reference.setDevicePixelRatio(ratio);
+        reference.fill(Qt::white);
+        {
+            QPainter p(&reference);
+            p.setOpacity(0.2);
+            p.drawImage(QPointF(), strong);
+        }
+        QImage faint(size, QImage::Format_ARGB32_Premultiplied);
+        faint.setDevicePixelRatio(ratio);
+        faint.fill(Qt::white);
+        {
+            QPainter p(&faint);
+            SoftShadow::paintRoundedRect(p, rect, 12, 16, {0, 6}, QColor::fromRgbF(0, 0, 0, 0.2));
+        }
+        int worst = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                worst = std::max(worst, std::abs(qRed(reference.pixel(x, y)) - qRed(faint.pixel(x, y))));
+        }
+        EXPECT_LE(worst, 1) << ratio;
+    }
+}
+
 TEST(SoftShadow, CirclesAreRoundAndTransparentColoursDrawNothing)
 {
     QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
