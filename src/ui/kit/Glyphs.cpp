@@ -17,14 +17,14 @@ const QString folder = QStringLiteral(":/glyphs/");
 struct Key {
     QString name;
     int weight;
-    int pixels;
+    int eighths; // device size in eighths of a pixel
     QRgb colour;
     bool operator==(const Key&) const = default;
 };
 
 size_t qHash(const Key& k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.name, k.weight, k.pixels, k.colour);
+    return qHashMulti(seed, k.name, k.weight, k.eighths, k.colour);
 }
 
 QHash<Key, QImage>& cache()
@@ -93,7 +93,8 @@ QImage Glyphs::image(const QString& name, qreal size, qreal ratio, const QColor&
     const int pixels = int(std::ceil(size * ratio - 0.01));
     if (pixels <= 0 || !exists(name))
         return {};
-    const Key key{name, int(weight), pixels, colour.rgba()};
+    // Sizes that differ by less than an eighth of a device pixel draw alike.
+    const Key key{name, int(weight), int(std::lround(size * ratio * 8)), colour.rgba()};
     auto found = cache().find(key);
     if (found != cache().end())
         return *found;

@@ -177,6 +177,9 @@ AnimatedReal::AnimatedReal(qreal value, QObject* parent) : QObject(parent), m_va
 
 void AnimatedReal::moveTo(qreal target, const std::optional<Animation>& animation)
 {
+    // Already heading there: the move under way goes on.
+    if (target == m_target && running() && animation && !Motion::instant())
+        return;
     m_target = target;
     m_animation.stop();
     if (!animation || animation->durationMs <= 0 || Motion::instant()) {

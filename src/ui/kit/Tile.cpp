@@ -366,14 +366,12 @@ TileState::TileState(QObject* parent) : QObject(parent)
 
 void TileState::setHover(bool hover)
 {
-    if (hover != this->hover() || m_hover.value() != m_hover.target())
-        m_hover.moveTo(hover ? 1 : 0, Theme::easeSlow());
+    m_hover.moveTo(hover ? 1 : 0, Theme::easeSlow());
 }
 
 void TileState::setSelected(bool selected)
 {
-    if (selected != this->selected() || m_selected.value() != m_selected.target())
-        m_selected.moveTo(selected ? 1 : 0, Theme::spring(0.2, 1));
+    m_selected.moveTo(selected ? 1 : 0, Theme::spring(0.2, 1));
 }
 
 Tile::Look TileState::look(Appearance appearance) const

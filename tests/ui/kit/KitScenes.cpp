@@ -146,9 +146,11 @@ CK_SCENE(numbers)
         p.setPen(text(a));
         for (int i = 0; i < 10; ++i) {
             p.setFont(Theme::font(12, QFont::Normal, Theme::Digits::equal));
-            p.drawText(QRectF(10, 10 + i * 23, 120, 20), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(values[i]));
+            p.drawText(QRectF(10, 10 + i * 23, 120, 20), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::fromLatin1(values[i]));
             p.setFont(Theme::font(12));
-            p.drawText(QRectF(160, 10 + i * 23, 120, 20), Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(values[i]));
+            p.drawText(QRectF(160, 10 + i * 23, 120, 20), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::fromLatin1(values[i]));
         }
     });
 }
