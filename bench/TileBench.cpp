@@ -2,6 +2,7 @@
 // the shadow patches already cached: one frame must stay under 3 ms.
 //   build/rel/bench/ck_bench_tiles
 
+#include "ui/kit/SoftShadow.h"
 #include "ui/kit/Tile.h"
 
 #include <QGuiApplication>
@@ -54,6 +55,34 @@ void hoveredTiles(benchmark::State& state)
 }
 
 BENCHMARK(hoveredTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The share of the frame that is the 40 hover shadows (light: black at 0.2, radius 16, y 6).
+void hoveredShadowsOnly(benchmark::State& state)
+{
+    const QMarginsF m = Tile::margins();
+    const QSizeF logical(m.left() + m.right() + columns * card.width() + (columns - 1) * gap,
+                         m.top() + m.bottom() + rows * card.height() + (rows - 1) * gap);
+    QImage frame((logical * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    frame.fill(QColor(0xF6, 0xF6, 0xF7));
+    const auto paint = [&] {
+        QPainter p(&frame);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const QRectF rect(m.left() + c * (card.width() + gap), m.top() + r * (card.height() + gap),
+                                  card.width(), card.height());
+                SoftShadow::paintRoundedRect(p, rect, 14, 16, {0, 6}, QColor::fromRgbF(0, 0, 0, 0.2), {rect, 14});
+            }
+        }
+    };
+    paint();
+    for (auto _ : state) {
+        paint();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+
+BENCHMARK(hoveredShadowsOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -64,8 +64,12 @@ qreal cornerBox(qreal radius)
 bool drawnInPieces(const QRectF& rect, qreal radius, const QPainter& painter)
 {
     const qreal box = cornerBox(radius);
+    // The pieces are pixels: only where the painter scales by no more than the device's ratio.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     return radius > 0 && rect.width() >= 2 * box && rect.height() >= 2 * box &&
-        painter.deviceTransform().type() <= QTransform::TxScale;
+        toDevice.type() <= QTransform::TxScale && qFuzzyCompare(toDevice.m11(), ratio) &&
+        qFuzzyCompare(toDevice.m22(), ratio);
 }
 
 QPainterPath lineInside(const QRectF& rect, qreal radius)
@@ -173,7 +177,7 @@ const Corners& fillCorners(qreal radius, qreal ratio, const QColor& fill)
 
 // Tall thin rectangles are drawn as images: Qt hands a fill of many rows to its thread pool,
 // which for a line costs far more than the line.
-constexpr qreal columnRun = 64;
+constexpr qreal columnRun = 256;
 
 void drawColumn(QPainter& painter, QPointF top, qreal length, qreal ratio, const QColor& colour)
 {
