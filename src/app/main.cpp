@@ -3,9 +3,11 @@
 #include "app/SingleInstance.h"
 #include "catalog/Database.h"
 #include "catalog/IsolatedName.h"
+#include "platform/DesktopAnimations.h"
 #include "platform/Settings.h"
 #include "ui/kit/AppIconChoice.h"
 #include "ui/kit/AppearanceMode.h"
+#include "ui/kit/CurrentEvent.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -44,6 +46,8 @@ int main(int argc, char* argv[])
     // Ties the windows to our desktop entry, so the taskbar shows its name and icon.
     QApplication::setDesktopFileName(QStringLiteral("cairnkeeper"));
     QApplication::setWindowIcon(AppIconChoice::icon(AppIconChoice::blue));
+    // Views that ask whether they run because of a click read the latest input event.
+    CurrentEvent::install();
 
     // The catalog knows no widgets; the application shows its fatal stop to the user.
     Database::setFatalStopHook([](const QString& message) {
@@ -78,6 +82,8 @@ int main(int argc, char* argv[])
 
     Settings::shared().importFromOldBundleID();
     AppearanceMode::apply(AppearanceMode::fromDefaults());
+    // The desktop's animation setting is read before any window shows, then followed.
+    DesktopAnimations::shared();
 
     QuitSignals quitSignals;
     App application(std::move(instance));
