@@ -5,6 +5,13 @@
 //   ck_bench_scan chain <folder> [depth]                 one chain of nested folders, three files each
 //   ck_bench_scan run <tree> <catalog folder>            find once to warm the cache, then find and
 //                                                        two scans (the first, then a rescan), timed
+//   ck_bench_scan responsive <tree> <catalog folder>     the same two scans run by the coordinator,
+//                                                        measuring how late the main thread's event
+//                                                        loop runs meanwhile and at each scan's end;
+//                                                        the tree must be a mount point (a bind mount)
+#include "BenchVolume.h"
+#include "ScanResponsiveness.h"
+
 #include "catalog/Database.h"
 #include "volumes/MountedVolume.h"
 #include "volumes/Scanner.h"
@@ -177,11 +184,7 @@ int runScans(const std::string& tree, const std::string& catalogFolder)
     std::printf("find -printf '%%s %%T@\\n': %.2f s\n", findSeconds);
 
     auto db = Database::open(catalogFolder);
-    MountedVolume volume;
-    volume.url = tree;
-    volume.uuid = "bench";
-    volume.name = "Bench";
-    volume.filesystem = "ext4";
+    const MountedVolume volume = benchVolume(tree);
     const int64_t driveId = db->addDrive(volume, std::nullopt, std::nullopt);
     scanOnce("first scan", *db, driveId, tree, findSeconds);
     scanOnce("rescan (old rows deleted too)", *db, driveId, tree, findSeconds);
@@ -201,7 +204,11 @@ int main(int argc, char** argv)
         return chain(args[1], args.size() > 2 ? std::stoi(args[2]) : 300);
     if (args.size() == 3 && args[0] == "run")
         return runScans(args[1], args[2]);
-    std::fprintf(stderr, "usage: %s generate <folder> [files] [folders] | chain <folder> [depth] | run <tree> <catalog>\n",
+    if (args.size() == 3 && args[0] == "responsive")
+        return runResponsiveness(args[1], args[2]);
+    std::fprintf(stderr,
+                 "usage: %s generate <folder> [files] [folders] | chain <folder> [depth] | run <tree> <catalog> | "
+                 "responsive <tree> <catalog>\n",
                  argv[0]);
     return 2;
 }

@@ -11,6 +11,7 @@
 #include "BenchArgs.h"
 #include "BenchFolder.h"
 #include "CatalogGenerator.h"
+#include "SilentPrompts.h"
 
 #include "catalog/Database.h"
 #include "core/AppState.h"
@@ -18,7 +19,6 @@
 #include "core/DriveScanner.h"
 #include "core/Scheduler.h"
 #include "core/SystemServices.h"
-#include "core/UserPrompts.h"
 #include "platform/Settings.h"
 #include "ui/window/MainWindow.h"
 #include "volumes/DriveAccess.h"
@@ -37,24 +37,6 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// A start-up asks the user nothing.
-class SilentPrompts final : public UserPrompts {
-public:
-    void showConnectNotice(const MountedVolume&, std::function<void(ConnectChoice)> callback) override
-    {
-        callback(ConnectChoice::dismiss);
-    }
-
-protected:
-    std::optional<DriveDetails> detailsQuestion(const MountedVolume&) override { return std::nullopt; }
-    PurchaseDateAnswer purchaseDateQuestion(const MountedVolume&) override { return {}; }
-    void timeMachineAlert(const QString&) override {}
-    std::optional<std::string> folderPanel(const std::string&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-};
 
 // No volume is scanned while the window comes up.
 class NoScanner final : public DriveScanner {

@@ -2,9 +2,12 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "catalog/Database.h"
+#include "catalog/IsolatedName.h"
+#include "platform/DesktopAnimations.h"
 #include "platform/Settings.h"
 #include "ui/kit/AppIconChoice.h"
 #include "ui/kit/AppearanceMode.h"
+#include "ui/kit/CurrentEvent.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -43,6 +46,8 @@ int main(int argc, char* argv[])
     // Ties the windows to our desktop entry, so the taskbar shows its name and icon.
     QApplication::setDesktopFileName(QStringLiteral("cairnkeeper"));
     QApplication::setWindowIcon(AppIconChoice::icon(AppIconChoice::blue));
+    // Views that ask whether they run because of a click read the latest input event.
+    CurrentEvent::install();
 
     // The catalog knows no widgets; the application shows its fatal stop to the user.
     Database::setFatalStopHook([](const QString& message) {
@@ -56,8 +61,8 @@ int main(int argc, char* argv[])
         instance = SingleInstance::claim(folder, &lockError);
         if (!instance && lockError != EWOULDBLOCK) {
             // Not another instance: the folder itself is unusable, and the catalog would be too.
-            const QString message = QStringLiteral("Cairnkeeper could not open its catalog: ") +
-                                    QString::fromLocal8Bit(std::strerror(lockError));
+            const QString message = QStringLiteral("Cairnkeeper could not open its catalog folder “%1”: %2")
+                                        .arg(isolatedName(folder), QString::fromLocal8Bit(std::strerror(lockError)));
             std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
             QMessageBox::critical(nullptr, QStringLiteral("Cairnkeeper"), message);
             return EXIT_FAILURE;
@@ -66,7 +71,8 @@ int main(int argc, char* argv[])
             // Another start runs on this catalog: bring its window up instead.
             if (SingleInstance::askToShow(folder, 5000))
                 return EXIT_SUCCESS;
-            const QString message = QObject::tr("Cairnkeeper is already running with this catalog but does not answer.");
+            const QString message = QObject::tr("Cairnkeeper is already running with the catalog in “%1” but does not answer.")
+                                        .arg(isolatedName(folder));
             std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
             QMessageBox::critical(nullptr, QStringLiteral("Cairnkeeper"), message);
             return EXIT_FAILURE;
@@ -76,6 +82,8 @@ int main(int argc, char* argv[])
 
     Settings::shared().importFromOldBundleID();
     AppearanceMode::apply(AppearanceMode::fromDefaults());
+    // The desktop's animation setting is read before any window shows, then followed.
+    DesktopAnimations::shared();
 
     QuitSignals quitSignals;
     App application(std::move(instance));

@@ -37,15 +37,23 @@ std::optional<std::string> Row::optionalText(int column) const
 }
 
 Connection::Connection(const std::string& path, int flags)
+    : m_path(path)
 {
     const int rc = sqlite3_open_v2(path.c_str(), &m_handle, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string message = m_handle ? sqlite3_errmsg(m_handle) : "cannot open " + path;
+        DBError error = m_handle ? failure() : DBError("cannot open " + path, rc & 0xff, path);
         // The destructor does not run for a throwing constructor.
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
-        throw DBError(std::move(message));
+        throw error;
     }
+}
+
+DBError Connection::failure(std::string message) const
+{
+    if (message.empty())
+        message = sqlite3_errmsg(m_handle);
+    return DBError(std::move(message), sqlite3_errcode(m_handle) & 0xff, m_path, m_noun);
 }
 
 Connection::~Connection()
@@ -64,7 +72,7 @@ void Connection::exec(const std::string& sql)
     if (rc != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errmsg(m_handle);
         sqlite3_free(error);
-        throw DBError(std::move(message));
+        throw failure(std::move(message));
     }
 }
 
@@ -80,9 +88,9 @@ sqlite3_stmt* Connection::prepare(const std::string& sql)
     if (rc != SQLITE_OK || !statement) {
         // A text holding no statement succeeds with no statement; SQLite's message then says
         // "not an error", which is all there is to say.
-        std::string message = sqlite3_errmsg(m_handle);
+        DBError error = failure();
         sqlite3_finalize(statement);
-        throw DBError(std::move(message));
+        throw error;
     }
     m_cache.emplace(sql, statement);
     return statement;
@@ -129,9 +137,9 @@ void Connection::run(const std::string& sql, const std::vector<SQLValue>& values
     bind(statement, values);
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        std::string message = sqlite3_errmsg(m_handle);
+        DBError error = failure();
         sqlite3_reset(statement);
-        throw DBError(std::move(message));
+        throw error;
     }
     sqlite3_reset(statement);
 }

@@ -87,20 +87,30 @@ public:
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
             onRow(Row(statement));
         if (rc != SQLITE_DONE)
-            throw DBError(sqlite3_errmsg(m_handle));
+            throw failure();
     }
 
     int64_t changes() const { return sqlite3_changes64(m_handle); }
     int64_t lastInsertRowId() const { return sqlite3_last_insert_rowid(m_handle); }
     sqlite3* handle() const { return m_handle; }
+    // Whether SQLite opened the file for reading only (a read-only file or mount).
+    bool isReadOnly() const { return sqlite3_db_readonly(m_handle, "main") == 1; }
+    // How errors name the file: "database file" unless its owner says what it is.
+    void describeFileAs(std::string noun) { m_noun = std::move(noun); }
+    const std::string& path() const { return m_path; }
     std::size_t cachedStatementCount() const { return m_cache.size(); }
 
 private:
+    // The handle's last error, with its code and this connection's file.
+    DBError failure(std::string message = {}) const;
+
     struct ResetOnExit {
         sqlite3_stmt* statement;
         ~ResetOnExit() { sqlite3_reset(statement); }
     };
 
     sqlite3* m_handle = nullptr;
+    std::string m_path;
+    std::string m_noun;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
 };

@@ -1,8 +1,7 @@
 #include "catalog/Database.h"
 
+#include "catalog/IsolatedName.h"
 #include "volumes/MountedVolume.h"
-
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <chrono>
@@ -12,7 +11,9 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,14 +95,38 @@ void prepareFolder(const std::string& folder)
 std::mutex g_hookMutex;
 Database::FatalStopHook g_fatalStopHook;
 
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The user's home folder as the bytes the system gives: $HOME, else the account's entry.
+std::string homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
 } // namespace
 
 std::string Database::directory()
 {
     if (const char* dir = std::getenv("CAIRNKEEPER_DB_DIR"))
         return dir;
-    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Cairnkeeper"))
-        .toStdString();
+    // The user's data folder, from the environment's bytes: a path that is not valid UTF-8 would
+    // come back from a QString as another folder. A relative XDG_DATA_HOME counts as unset.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string base = dataHome && dataHome[0] == '/' ? withoutTrailingSlashes(dataHome)
+                                                            : withoutTrailingSlashes(homeFolder()) + "/.local/share";
+    return base + "/Cairnkeeper";
 }
 
 void Database::setFatalStopHook(FatalStopHook hook)
@@ -110,9 +135,10 @@ void Database::setFatalStopHook(FatalStopHook hook)
     g_fatalStopHook = std::move(hook);
 }
 
-[[noreturn]] static void stopForCatalog(const QString& description)
+[[noreturn]] static void stopForCatalog(const std::string& file, const QString& description)
 {
-    const QString message = QStringLiteral("Cairnkeeper could not open its catalog: ") + description;
+    const QString message =
+        QStringLiteral("Cairnkeeper could not open its catalog “%1”: %2").arg(isolatedName(file), description);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     Database::FatalStopHook hook;
     {
@@ -127,12 +153,13 @@ void Database::setFatalStopHook(FatalStopHook hook)
 Database& Database::shared()
 {
     static Database* instance = [] {
+        const std::string folder = directory();
         try {
-            return open(directory()).release();
+            return open(folder).release();
         } catch (const DBError& e) {
-            stopForCatalog(e.errorDescription());
+            stopForCatalog(fileIn(folder), e.errorDescription());
         } catch (const std::exception& e) {
-            stopForCatalog(QString::fromUtf8(e.what()));
+            stopForCatalog(fileIn(folder), QString::fromUtf8(e.what()));
         }
     }();
     return *instance;
@@ -154,9 +181,14 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
 {
     std::unique_ptr<Database> db(new Database(folder));
     prepareFolder(folder);
-    const std::string file = (std::filesystem::path(folder.empty() ? "." : folder) / "catalog.sqlite").string();
+    const std::string file = fileIn(folder);
     db->m_queue->sync([&] {
-        db->m_conn = std::make_unique<Connection>(file);
+        db->m_conn = openCatalogFile(file, Connection::defaultFlags);
+        // SQLite falls back to reading when the file or its mount cannot be written; every scan
+        // would then fail with a misleading message, so say so now.
+        if (db->m_conn->isReadOnly())
+            throw DBError("it is read-only (check its permissions, and that its disk is not mounted read-only)",
+                          SQLITE_READONLY, file, "catalog file");
         db->m_conn->exec(setupScript);
         db->migrateColumns();
         db->migrateDefaultIcons();
@@ -164,6 +196,22 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
     db->openReaderConnection();
     db->openAnalysisConnection();
     return db;
+}
+
+std::string Database::fileIn(const std::string& folder)
+{
+    return (std::filesystem::path(folder.empty() ? "." : folder) / "catalog.sqlite").string();
+}
+
+std::unique_ptr<Connection> Database::openCatalogFile(const std::string& file, int flags)
+{
+    try {
+        auto conn = std::make_unique<Connection>(file, flags);
+        conn->describeFileAs("catalog file");
+        return conn;
+    } catch (const DBError& e) {
+        throw DBError(e.message(), e.code(), file, "catalog file");
+    }
 }
 
 void Database::requireQueue() const

@@ -50,7 +50,8 @@ public:
         "tm_notice, purchased_at, age_notified";
 
     // The catalog folder: CAIRNKEEPER_DB_DIR when set (also when empty: the current folder),
-    // else ~/.local/share/Cairnkeeper.
+    // else Cairnkeeper in the user's data folder ($XDG_DATA_HOME, else ~/.local/share). Paths
+    // are bytes, taken from the environment as they are.
     static std::string directory();
 
     // The application's one catalog, opened on first use. When it cannot be opened the program
@@ -127,9 +128,16 @@ public:
 
     // Deletes at most deleteChunkRows entries of `scope`; gives how many. On the queue only.
     int64_t deleteEntriesChunk(const EntryScope& scope);
+    // How a deletion in chunks ended: every row gone, or stopped when asked, or failed with the
+    // catalog's own error (the cause the person is told).
+    struct ChunkedDeletion {
+        bool complete = false;
+        std::optional<DBError> failure;
+        explicit operator bool() const { return complete; }
+    };
     // Deletes every entry of `scope`, one chunk per block on the queue so other catalog work
-    // interleaves. Gives false when a chunk failed (the error is dropped).
-    bool deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {});
+    // interleaves.
+    ChunkedDeletion deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {});
     // Start-up clean-up: rows of other snapshots than a drive's current one, then the entries of
     // removed drives. A drive being scanned is left alone (its new rows are not stale). Stops
     // early when asked; a later start finishes the job. Never fails.
@@ -144,7 +152,8 @@ public:
     // in its last transaction; until then readers see the previous index.
 
     // The drive's snapshot number plus 1 (a drive without a row or never scanned gives 1). The
-    // drive counts as being scanned from here until scanEnded.
+    // drive counts as being scanned from a successful call until scanEnded; a call that throws
+    // leaves nothing to end.
     int64_t nextSnapshot(int64_t driveId);
     void scanEnded(int64_t driveId);
     // Writes the root entry of a scan ("public.volume", "Volume", totals filled in by finishScan)
@@ -204,6 +213,9 @@ public:
 
     SerialQueue& queue() { return *m_queue; }
     const std::string& folder() const { return m_folder; }
+    // The catalog file in `folder`.
+    static std::string fileIn(const std::string& folder);
+    std::string file() const { return fileIn(m_folder); }
 
     // --- browsing and search ---
     // The drive browser's reads go by entry ids reached from a drive's root, so they see only
@@ -301,6 +313,8 @@ private:
     std::unique_ptr<SerialQueue> m_queue;
 
     // --- reader connection ---
+    // A connection whose errors name the catalog file.
+    static std::unique_ptr<Connection> openCatalogFile(const std::string& file, int flags);
     void openReaderConnection();
     template <typename F>
     auto readerSync(F&& fn)

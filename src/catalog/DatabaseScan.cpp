@@ -72,8 +72,11 @@ void insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::
 int64_t Database::nextSnapshot(int64_t driveId)
 {
     return m_queue->sync([&] {
+        // Marked only once the read succeeded: a scan that fails here never reaches scanEnded,
+        // and a mark left behind would keep the start-up clean-up away from the drive.
+        const int64_t snapshot = m_conn->scalar("SELECT snapshot FROM drives WHERE id=?", {driveId}).value_or(0) + 1;
         m_scanning.insert(driveId);
-        return m_conn->scalar("SELECT snapshot FROM drives WHERE id=?", {driveId}).value_or(0) + 1;
+        return snapshot;
     });
 }
 

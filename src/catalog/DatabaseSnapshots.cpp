@@ -9,16 +9,16 @@ int64_t Database::deleteEntriesChunk(const EntryScope& scope)
     return m_conn->changes();
 }
 
-bool Database::deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop)
+Database::ChunkedDeletion Database::deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop)
 {
     for (;;) {
         if (stop.stop_requested())
-            return false;
+            return {};
         try {
             if (m_queue->sync([&] { return deleteEntriesChunk(scope); }) == 0)
-                return true;
-        } catch (const DBError&) {
-            return false;
+                return {true, std::nullopt};
+        } catch (const DBError& e) {
+            return {false, e};
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <iterator>
 
 QString SizeFormat::short_(int64_t bytes, int fractionDigits)
 {
@@ -25,7 +26,8 @@ QString SizeFormat::short_(int64_t bytes, int fractionDigits)
 
 QString SizeFormat::byteCount(int64_t bytes)
 {
-    if (std::llabs(bytes) < 1000) {
+    // Compared without taking the absolute value, which the most negative count does not have.
+    if (bytes > -1000 && bytes < 1000) {
         if (bytes == 1)
             return QCoreApplication::translate("SizeFormat", "1 byte");
         return QCoreApplication::translate("SizeFormat", "%1 bytes").arg(QLocale().toString(static_cast<qlonglong>(bytes)));
@@ -35,21 +37,28 @@ QString SizeFormat::byteCount(int64_t bytes)
         const char* name;
         int digits;
     };
-    static constexpr Unit units[] = {{1e12, "TB", 2}, {1e9, "GB", 2}, {1e6, "MB", 1}, {1e3, "KB", 0}};
+    static constexpr Unit units[] = {{1e3, "KB", 0}, {1e6, "MB", 1}, {1e9, "GB", 2}, {1e12, "TB", 2}};
     const double n = static_cast<double>(bytes);
-    for (const Unit& unit : units) {
-        if (std::fabs(n) >= unit.size) {
-            QString text = QLocale().toString(n / unit.size, 'f', unit.digits);
-            // Drop trailing zeros and a separator left alone: "2.00" → "2", "64.30" → "64.3".
-            const QString point = QLocale().decimalPoint();
-            if (unit.digits > 0) {
-                while (text.endsWith(QLatin1Char('0')))
-                    text.chop(1);
-                if (text.endsWith(point))
-                    text.chop(point.size());
-            }
-            return text + QLatin1Char(' ') + QLatin1String(unit.name);
-        }
+    // The largest unit the size reaches; a value that rounds to 1000 of it steps up one more
+    // (999,999 bytes are "1 MB", as a file manager says, not "1,000 KB").
+    size_t index = 0;
+    while (index + 1 < std::size(units) && std::fabs(n) >= units[index + 1].size)
+        ++index;
+    // Rounded exactly as the text below will be.
+    const auto roundsToThousand = [&](const Unit& unit) {
+        return QLocale::c().toString(std::fabs(n) / unit.size, 'f', unit.digits).toDouble() >= 1000;
+    };
+    if (index + 1 < std::size(units) && roundsToThousand(units[index]))
+        ++index;
+    const Unit& unit = units[index];
+    QString text = QLocale().toString(n / unit.size, 'f', unit.digits);
+    // Drop trailing zeros and a separator left alone: "2.00" → "2", "64.30" → "64.3".
+    const QString point = QLocale().decimalPoint();
+    if (unit.digits > 0) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
     }
-    return {};
+    return text + QLatin1Char(' ') + QLatin1String(unit.name);
 }

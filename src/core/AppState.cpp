@@ -159,6 +159,17 @@ void AppState::reloadGroups()
     }
 }
 
+bool AppState::reportingFailure(const std::function<void()>& write)
+{
+    try {
+        write();
+        return true;
+    } catch (const std::exception& e) {
+        setErrorMessage(describeError(e));
+        return false;
+    }
+}
+
 void AppState::startGroupEditor(std::vector<int64_t> driveIds)
 {
     m_groupEditorTarget.reset();

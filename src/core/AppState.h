@@ -102,6 +102,11 @@ public:
     const std::map<TaskKey, TaskOutcome>& finishedTasks() const { return m_finishedTasks; }
     const std::optional<std::vector<FileTypeTotal>>& fileTypes() const { return m_fileTypes; }
     const std::optional<std::vector<int64_t>>& driveDrag() const { return m_driveDrag; }
+    // Generation counters of drags: a delayed end check acts only while its drag's is current.
+    uint64_t driveDragToken() const { return m_driveDragToken; }
+    uint64_t sectionDragToken() const { return m_sectionDragToken; }
+    // The live order changed during the running drive drag and is stored when it ends.
+    bool driveDragMoved() const { return m_driveDragMoved; }
     const std::optional<Drive>& noteDrive() const { return m_noteDrive; }
     const QString& noteDraft() const { return m_noteDraft; }
     const QString& mainGroupName() const { return m_mainGroupName; }
@@ -134,6 +139,8 @@ public:
     // A new-drive notice is open.
     bool isPrompting() const { return m_isPrompting; }
     const std::optional<int64_t>& groupEditorTarget() const { return m_groupEditorTarget; }
+    // The group the editor renames; none: the editor creates a group.
+    void setGroupEditorTarget(std::optional<int64_t> groupId) { m_groupEditorTarget = groupId; }
     const std::vector<int64_t>& groupEditorAssign() const { return m_groupEditorAssign; }
 
     // --- reloads and lookups ---
@@ -150,6 +157,71 @@ public:
     std::vector<MountedVolume> unarchivedVolumes() const;
     std::vector<MountedVolume> visibleUnarchivedVolumes() const;
     std::vector<Drive> drivesInSection(std::optional<int64_t> groupId) const;
+
+    // --- selection, groups and sections ---
+    // A section: a group's id, or none for the main section (the drives without a group).
+    using SectionId = std::optional<int64_t>;
+
+    // The groups in their order, with the main section at its stored index (clamped).
+    std::vector<SectionId> sections() const;
+    // A group's name as stored; the main section's (or an unknown id's) in capitals.
+    QString sectionName(SectionId section) const;
+    // Whether dropping `section` before (or after) `target` changes the order of the sections.
+    bool canMoveSection(SectionId section, SectionId target, bool after) const;
+    void moveSection(SectionId section, SectionId target, bool after);
+    void renameMainGroup(const QString& name);
+    void renameGroup(const DriveGroup& group, const QString& name);
+    // Creates the group named in the editor with its drives, or renames the editor's group.
+    void saveGroupEditor();
+    void deleteGroup(int64_t groupId);
+    // Puts the drives into the section, in order. Throws the first DBError, leaving the drives
+    // before it moved; neither reloads nor reports, the caller does.
+    void assignDrives(const std::vector<int64_t>& driveIds, SectionId section);
+    // What an action on `drive` applies to: the whole selection in list order when the drive
+    // is part of it, else the drive alone.
+    std::vector<int64_t> targetDriveIds(const Drive& drive) const;
+
+    // --- drive edits and notes ---
+    // Each writes one value to the drive's row (only its id is used) and reloads the drives.
+    void setColor(const Drive& drive, const std::optional<std::string>& color);
+    void setIconStyle(const Drive& drive, IconStyle style);
+    void setManufacturer(const Drive& drive, std::optional<Manufacturer> manufacturer);
+    // Opens the note editor: the draft is in place before noteDriveChanged().
+    void beginNote(const Drive& drive);
+    // Stores the trimmed draft with the drive's current label and kind, and closes the editor.
+    void saveNote();
+
+    // --- drive and section dragging ---
+    // A drag ends when QDrag::exec returns, after its drop (if any) has been delivered. The
+    // drag source then calls driveDragReleased() or sectionDragReleased() through the
+    // coordinator (the live reorder may have rebuilt the source meanwhile), which schedules the
+    // end check of the drag that began last; a drag already ended by a drop, or a newer drag,
+    // has another token and is left alone.
+    // A previous drive drag still waiting for its end check is ended first, so its live order
+    // is stored rather than dropped.
+    void beginDriveDrag(std::vector<int64_t> driveIds);
+    // The live reorder as the drag passes over a drive; nothing is written until the drag ends.
+    void dragEnteredDrive(int64_t targetId);
+    // Stores the live order, when it changed, and ends the drag.
+    void endDriveDrag();
+    // Moves the dragged drives to the end of the section, then ends the drag.
+    void dropDrivesInSection(SectionId section);
+    // The drag source's call once QDrag::exec has returned.
+    void driveDragReleased();
+    void driveDragWatchdogFired(uint64_t token);
+    void beginSectionDrag(SectionId section);
+    void sectionDragReleased();
+    void endSectionDrag(uint64_t token);
+    // The sidebar's move of rows in the one list of all drives: the rows at `offsets` keep their
+    // order and go before the row that stood at `destination` (the end when it is the count).
+    // Offsets outside the list are ignored.
+    void moveDrives(const std::set<int>& offsets, int destination);
+    // The sidebar's move of drives to a place within a section; stores that section's order.
+    void moveDrivesToSection(const std::vector<int64_t>& driveIds, SectionId section, int64_t index);
+
+    // Milliseconds after a drag's release at which its end check runs.
+    static constexpr int driveDragEndDelayMs = 300;
+    static constexpr int sectionDragEndDelayMs = 400;
 
     // --- mounts ---
     void handleMount(const MountedVolume& volume, bool initial);
@@ -251,12 +323,23 @@ private:
     struct ScanEnd {
         std::optional<ScanProgress> result;
         std::optional<QString> error;
+        // The error came after the new index went live (its predecessor could not be removed).
+        bool indexReplaced = false;
     };
     void scanFinished(int64_t driveId, ScanEnd end);
     // The part of a scan's end that may wait for a fresh description of a Time Machine volume.
     void finishScanEnd(int64_t driveId, const QString& name, const ScanEnd& end, std::optional<MountedVolume> fresh);
     void expireOutcome(TaskKey key, uint64_t outcomeId);
     void emptyAnalysisCaches();
+    // Runs a catalog write of a user's action; a failure goes to errorMessage. Gives success.
+    bool reportingFailure(const std::function<void()>& write);
+    // The sections after the move, or none when the move changes nothing.
+    std::optional<std::vector<SectionId>> movedSections(SectionId section, SectionId target, bool after) const;
+    // Replaces the drives by the live order of a drag, for the views to ease into place.
+    void showLiveOrder(std::vector<Drive> drives);
+    void persistDriveOrder(const std::vector<int64_t>& draggedIds);
+    void saveSectionMembership(const std::vector<int64_t>& movedIds, SectionId section,
+                               const std::vector<Drive>& sectionDrives);
 
     Services m_services;
 
@@ -304,7 +387,9 @@ private:
     std::optional<std::vector<FileTypeTotal>> m_fileTypes;
     std::map<int64_t, std::vector<FileTypeTotal>> m_driveFileTypes;
     std::optional<std::vector<int64_t>> m_driveDrag;
-    int m_driveDragToken = 0;
+    uint64_t m_driveDragToken = 0;
+    // The token of the drag whose release is still to come: taken by the release call.
+    std::optional<uint64_t> m_driveDragAwaitingRelease;
     bool m_driveDragMoved = false;
     std::optional<Drive> m_noteDrive;
     QString m_noteDraft;
@@ -312,7 +397,8 @@ private:
     int64_t m_mainGroupIndex = 0;
     std::optional<SectionDrag> m_sectionDrag;
     std::optional<SectionDropTarget> m_sectionDropTarget;
-    int m_sectionDragToken = 0;
+    uint64_t m_sectionDragToken = 0;
+    std::optional<uint64_t> m_sectionDragAwaitingRelease;
 
     PendingOperations m_pending;
     // Declared last: it goes first, stopping and joining every worker before the state they

@@ -6,8 +6,7 @@
 #include "core/Scheduler.h"
 #include "core/VolumeAccess.h"
 #include "platform/Settings.h"
-
-#include <filesystem>
+#include "platform/StandardPath.h"
 
 void AppState::handleMount(const MountedVolume& volume, bool initial)
 {
@@ -42,26 +41,12 @@ void AppState::handleMount(const MountedVolume& volume, bool initial)
     }
 }
 
-namespace {
-
-// The standardized form of a mount point, worked out on its bytes: names on a drive need not be
-// valid text, and two different names must never compare equal.
-std::string standardized(const std::string& mountPoint)
-{
-    std::string path = std::filesystem::path(mountPoint).lexically_normal().string();
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-} // namespace
-
 void AppState::handleUnmount(const std::string& mountPoint)
 {
-    const std::string path = standardized(mountPoint);
+    const std::string path = standardisedPath(mountPoint);
     std::vector<MountedVolume> gone;
     for (const auto& [uuid, volume] : m_mounted) {
-        if (standardized(volume.url) == path)
+        if (standardisedPath(volume.url) == path)
             gone.push_back(volume);
     }
     for (const MountedVolume& volume : gone) {

@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 #include "catalog/Database.h"
+#include "catalog/IsolatedName.h"
 #include "core/ErrorText.h"
 #include "core/Scheduler.h"
 #include "core/UserPrompts.h"
@@ -112,7 +113,7 @@ void AppState::addDrive(const MountedVolume& volume, bool scan, const std::optio
         if (details && details->purchasedAt)
             m_services.db.setPurchaseDate(driveId, details->purchasedAt);
     } catch (const std::exception& e) {
-        setErrorMessage(tr("Could not add “%1”: %2").arg(QString::fromUtf8(volume.name), describeError(e)));
+        setErrorMessage(tr("Could not add “%1”: %2").arg(isolatedName(volume.name), describeError(e)));
         return;
     }
     if (m_ignored.contains(volume.uuid)) {
@@ -148,13 +149,13 @@ void AppState::addChosenVolume(const std::string& chosen, const std::string& sta
     if (!volume) {
         const QString name = QFileInfo(QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(chosen)))).fileName();
         setErrorMessage(tr("“%1” isn't an external drive. Choose a drive under %2.")
-                            .arg(name.isEmpty() ? QStringLiteral("/") : name, QString::fromStdString(startFolder)));
+                            .arg(isolatedName(name.isEmpty() ? QStringLiteral("/") : name), isolatedName(startFolder)));
         return;
     }
     const auto known = std::find_if(m_drives.begin(), m_drives.end(),
                                     [&](const Drive& d) { return d.volumeUUID == volume->uuid; });
     if (known != m_drives.end()) {
-        setErrorMessage(tr("“%1” is already in your archive.").arg(QString::fromUtf8(known->displayName())));
+        setErrorMessage(tr("“%1” is already in your archive.").arg(isolatedName(known->displayName())));
         return;
     }
     m_services.access.storeAccess(chosen, *volume);

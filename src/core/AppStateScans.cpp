@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 #include "catalog/Database.h"
+#include "catalog/IsolatedName.h"
 #include "core/DriveScanner.h"
 #include "core/ErrorText.h"
 #include "core/TaskBoard.h"
@@ -9,6 +10,7 @@
 #include "core/UserPrompts.h"
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
+#include "volumes/ScanError.h"
 
 #include <QLocale>
 
@@ -105,6 +107,14 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
                     },
                     task.stop());
             } catch (const TaskCancelled&) {
+            } catch (const ScanError& e) {
+                end.error = e.errorDescription();
+                end.indexReplaced = e.code() == ScanError::Code::previousIndexLeft;
+            } catch (const DBError& e) {
+                end.error = e.errorDescription();
+                // The person frees space where the catalog is, knowing the archive is intact.
+                if (e.isFull())
+                    *end.error += QLatin1Char(' ') + tr("The previous index was kept.");
             } catch (const std::exception& e) {
                 end.error = describeError(e);
             } catch (...) {
@@ -140,7 +150,7 @@ void AppState::scanFinished(int64_t driveId, ScanEnd end)
     emptyAnalysisCaches();
 
     const std::optional<Drive> drive = this->drive(driveId);
-    const QString name = drive ? QString::fromUtf8(drive->displayName()) : tr("the drive");
+    const QString name = drive ? isolatedName(drive->displayName()) : tr("the drive");
     const Date now = m_services.clock.now();
     if (end.error)
         recordOutcome(driveId, TaskKey::Step::scan, {true, *end.error, now});
@@ -183,6 +193,10 @@ void AppState::finishScanEnd(int64_t driveId, const QString& name, const ScanEnd
         return;
     }
 
+    if (end.error && end.indexReplaced) {
+        setErrorMessage(tr("%1 was scanned and its new index is in place. %2").arg(name, *end.error));
+        return;
+    }
     if (end.error) {
         setErrorMessage(tr("Scanning %1 failed: %2").arg(name, *end.error));
         return;

@@ -1,5 +1,7 @@
 #include "platform/DesktopColorScheme.h"
 
+#include "platform/PortalValue.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -47,16 +49,7 @@ DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* pare
 
 DesktopColorScheme::Preference DesktopColorScheme::fromPortalValue(const QVariant& value)
 {
-    QVariant v = value;
-    // Read answers a variant inside a variant; the change signal one variant.
-    for (int depth = 0; depth < 4; ++depth) {
-        if (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
-            v = v.value<QDBusVariant>().variant();
-        else if (v.userType() == qMetaTypeId<QDBusArgument>())
-            v = qdbus_cast<QDBusVariant>(v.value<QDBusArgument>()).variant();
-        else
-            break;
-    }
+    const QVariant v = unwrapPortalValue(value);
     if (v.typeId() != QMetaType::UInt && v.typeId() != QMetaType::Int)
         return Preference::none;
     switch (v.toLongLong()) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr unsigned detailsMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
+constexpr unsigned detailsMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_MNT_ID;
 constexpr int lookupFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 Date dateOf(const statx_timestamp& t)
@@ -36,16 +36,21 @@ bool isSameFolder(int fd, dev_t device, ino_t inode)
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device && st.st_ino == inode;
 }
 
-bool isMountRoot(const struct statx& stx)
-{
-    bool mounted = false;
-#ifdef STATX_ATTR_MOUNT_ROOT
-    mounted = (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-#endif
-    return mounted || (stx.stx_attributes & STATX_ATTR_AUTOMOUNT);
-}
-
 } // namespace
+
+bool DirectoryWalk::isAnotherMount(const struct statx& folder, dev_t rootDevice, std::optional<uint64_t> rootMountId)
+{
+    if (folder.stx_attributes & STATX_ATTR_AUTOMOUNT)
+        return true;
+    // A device number of its own does not make a mount: every btrfs subvolume has one, and its
+    // files belong to the volume.
+    if (folder.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (folder.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    if (rootMountId && (folder.stx_mask & STATX_MNT_ID))
+        return folder.stx_mnt_id != *rootMountId;
+    // Kernels before 5.8 tell neither.
+    return makedev(folder.stx_dev_major, folder.stx_dev_minor) != rootDevice;
+}
 
 std::optional<dev_t> DirectoryWalk::mountedDevice(const std::string& path)
 {
@@ -100,11 +105,13 @@ DirectoryWalk::DirectoryWalk(const std::string& root, int openFolderLimit)
         close(fd);
         throw std::system_error(error, std::generic_category(), root);
     }
-    if (statx(fd, "", AT_EMPTY_PATH | lookupFlags, STATX_MTIME | STATX_BTIME, &stx) == 0) {
+    if (statx(fd, "", AT_EMPTY_PATH | lookupFlags, STATX_MTIME | STATX_BTIME | STATX_MNT_ID, &stx) == 0) {
         if (stx.stx_mask & STATX_BTIME)
             m_rootCreated = dateOf(stx.stx_btime);
         if (stx.stx_mask & STATX_MTIME)
             m_rootModified = dateOf(stx.stx_mtime);
+        if (stx.stx_mask & STATX_MNT_ID)
+            m_rootMountId = stx.stx_mnt_id;
     }
     DIR* dir = fdopendir(fd);
     if (!dir) {
@@ -164,7 +171,7 @@ bool DirectoryWalk::next(Item& item)
         if (S_ISDIR(stx.stx_mode)) {
             m_device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
             m_inode = stx.stx_ino;
-            item.mountedHere = m_device != m_rootDevice || isMountRoot(stx);
+            item.mountedHere = isAnotherMount(stx, m_rootDevice, m_rootMountId);
             m_canEnter = !item.mountedHere;
         }
         return true;

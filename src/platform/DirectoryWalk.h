@@ -47,6 +47,10 @@ public:
     // system is mounted (for instance the empty folder a volume leaves behind when it goes).
     static std::optional<dev_t> mountedDevice(const std::string& path);
 
+    // Whether a folder the walk found (its statx, asked with STATX_MNT_ID) is where another
+    // mount begins, below a root on `rootDevice` with `rootMountId` (none where unknown).
+    static bool isAnotherMount(const struct statx& folder, dev_t rootDevice, std::optional<uint64_t> rootMountId);
+
     // Opens the root folder. Throws std::system_error when it cannot be opened.
     explicit DirectoryWalk(const std::string& root, int openFolderLimit = defaultOpenFolderLimit);
     ~DirectoryWalk();
@@ -91,6 +95,7 @@ private:
     int m_openCount = 0;
     int m_unreadable = 0;
     dev_t m_rootDevice = 0;
+    std::optional<uint64_t> m_rootMountId;
     std::optional<Date> m_rootCreated;
     std::optional<Date> m_rootModified;
 

@@ -1,6 +1,8 @@
 #include "volumes/DriveAccess.h"
 
+#include "catalog/IsolatedName.h"
 #include "platform/Settings.h"
+#include "platform/StandardPath.h"
 #include "volumes/AccessGrant.h"
 #include "volumes/AccessPrompt.h"
 
@@ -36,15 +38,6 @@ bool canUse(const std::string& path, int mode)
 
 constexpr int readMode = R_OK | X_OK;
 constexpr int readWriteMode = R_OK | W_OK | X_OK;
-
-// "." and ".." taken out, and no trailing slash (a path names the same item with or without one).
-std::string standardised(const std::string& path)
-{
-    std::string result = std::filesystem::path(path).lexically_normal().string();
-    while (result.size() > 1 && result.back() == '/')
-        result.pop_back();
-    return result;
-}
 
 std::string lastComponent(const std::string& path)
 {
@@ -87,7 +80,7 @@ bool DriveAccess::samePath(const std::string& a, const std::string& b)
         char buffer[PATH_MAX];
         if (::realpath(path.c_str(), buffer))
             return std::string(buffer);
-        return standardised(path);
+        return standardisedPath(path);
     };
     return resolved(a) == resolved(b);
 }
@@ -163,7 +156,7 @@ bool DriveAccess::requestAccess(const MountedVolume& volume)
         return true;
     if (!m_prompt)
         return false;
-    const QString name = display(volume.name);
+    const QString name = isolatedName(volume.name);
     for (;;) {
         const auto chosen = m_prompt->chooseFolder(
             volume.url, tr("Allow Access"),
@@ -178,7 +171,7 @@ bool DriveAccess::requestAccess(const MountedVolume& volume)
             tr("Please choose the drive itself"),
             tr("You chose “%1”. To read “%2”, Cairnkeeper needs access to the whole drive. Open the drive in the "
                "panel and click Allow Access without selecting a folder.")
-                .arg(display(lastComponent(*chosen)), name),
+                .arg(isolatedName(lastComponent(*chosen)), name),
             tr("Try Again"), tr("Cancel"));
         if (!again)
             return false;
@@ -217,7 +210,7 @@ void DriveAccess::restoreThumbsLocation()
     const auto resolved = grant ? grant->resolve() : std::nullopt;
     if (!resolved || !canUse(resolved->path, readWriteMode))
         return dropLocation();
-    if (standardised(resolved->path) != standardised(location.toStdString()))
+    if (standardisedPath(resolved->path) != standardisedPath(location.toStdString()))
         m_settings.setValue(thumbsLocationKey, display(resolved->path));
     if (resolved->stale)
         saveThumbsLocation(resolved->path);

@@ -1,40 +1,51 @@
 #pragma once
 
+#include "catalog/IsolatedName.h"
+
 #include <QString>
 
 #include <exception>
 #include <string>
 
-// Why a scan could not read a volume. The previous index of the drive stays live.
+// Why a scan did not give a clean new index.
 class ScanError : public std::exception {
 public:
     enum class Code {
-        // The volume's root folder cannot be opened or listed.
+        // The volume's root folder cannot be opened or listed; the previous index stays live.
         cannotOpen,
+        // The new index is live, but the previous one's rows could not be removed.
+        previousIndexLeft,
     };
 
-    static ScanError cannotOpen(std::string path) { return ScanError(Code::cannotOpen, std::move(path)); }
+    static ScanError cannotOpen(std::string path)
+    {
+        // A plain text: it is not looked up in the translations.
+        return ScanError(Code::cannotOpen, path,
+                         QStringLiteral("Could not read %1.").arg(isolatedName(path)));
+    }
+    static ScanError previousIndexLeft(const QString& cause)
+    {
+        return ScanError(Code::previousIndexLeft, {},
+                         QStringLiteral("The previous index could not be removed: %1").arg(cause));
+    }
 
     Code code() const { return m_code; }
     const std::string& path() const { return m_path; }
 
-    // "Could not read <path>." A plain text: it is not looked up in the translations.
-    QString errorDescription() const
-    {
-        return QStringLiteral("Could not read ") + QString::fromUtf8(m_path.data(), qsizetype(m_path.size()))
-            + QStringLiteral(".");
-    }
+    QString errorDescription() const { return m_description; }
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
-    ScanError(Code code, std::string path)
+    ScanError(Code code, std::string path, QString description)
         : m_code(code)
         , m_path(std::move(path))
-        , m_what("Could not read " + m_path + ".")
+        , m_description(std::move(description))
+        , m_what(m_description.toStdString())
     {
     }
 
     Code m_code;
     std::string m_path;
+    QString m_description;
     std::string m_what;
 };

@@ -2,6 +2,7 @@
 
 #include "catalog/Database.h"
 #include "platform/DirectoryWalk.h"
+#include "platform/StandardPath.h"
 #include "platform/TaskCancelled.h"
 #include "volumes/ScanError.h"
 #include "volumes/ScanWriter.h"
@@ -13,15 +14,6 @@
 #include <system_error>
 
 namespace {
-
-// Dot components and doubled slashes removed, no slash at the end (but "/" stays).
-std::string standardised(const std::string& path)
-{
-    std::string text = std::filesystem::path(path).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
 
 const std::string aliasKind = "Alias";
 const std::string folderKind = "Folder";
@@ -55,7 +47,7 @@ struct FolderBook {
 Scanner::Scanner(int64_t driveId, std::string rootPath, std::string volumeName, Database& db,
                  const TypeRegistry& types)
     : m_driveId(driveId)
-    , m_rootPath(standardised(rootPath))
+    , m_rootPath(standardisedPath(rootPath))
     , m_volumeName(std::move(volumeName))
     , m_db(db)
     , m_types(types)
@@ -107,8 +99,8 @@ ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgr
     } scanEnd{m_db, m_driveId};
     // Rows of an earlier scan that stopped before its switch carry the same number; left in
     // place they would join this scan's index.
-    if (!m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot)))
-        throw DBError("the rows of an unfinished earlier scan could not be removed");
+    if (const auto leftovers = m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot)); !leftovers)
+        throw leftovers.failure ? *leftovers.failure : DBError("the rows of an unfinished earlier scan could not be removed");
     ScanProgress result;
     try {
         result = walk(snapshot, stop, onProgress);
@@ -117,7 +109,10 @@ ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgr
         m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot));
         throw;
     }
-    m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot));
+    // The new index is complete and live; rows of the old one that stay would point at a catalog
+    // that cannot delete (a damaged or full file), which the person must hear of.
+    if (const auto old = m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot)); !old && old.failure)
+        throw ScanError::previousIndexLeft(old.failure->errorDescription());
     return result;
 }
 

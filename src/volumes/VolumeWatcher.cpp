@@ -133,10 +133,14 @@ void VolumeWatcher::compare(std::vector<MountedVolume> now)
             continue;
         }
         const MountedVolume& current = *it->second;
-        if (current.name != old.name)
+        if (current.uuid != old.uuid)
+            // Another file system on a reused kernel name (a card swapped while a look was
+            // slow, a drive reformatted): a new connect, whatever its name.
+            reports.push_back({old.url, current, false});
+        else if (current.name != old.name)
             reports.push_back({old.url, current, true});
-        else if (current.url != old.url || current.uuid != old.uuid)
-            // Another file system, or the same one mounted elsewhere: a new connect.
+        else if (current.url != old.url)
+            // The same file system mounted elsewhere: a new connect.
             reports.push_back({old.url, current, false});
         // Anything else (free space above all) changes all the time and is no news.
     }

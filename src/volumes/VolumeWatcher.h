@@ -19,8 +19,9 @@ class VolumeSource;
 // a mount point went away. Starting reports every volume already mounted, once.
 //
 // The initial flag is false for a real connect. It is true for volumes found at start and for a
-// volume whose name changed while it stayed connected; such a volume is reported gone under
-// its old description and then mounted again, so a rename never counts as a new connect.
+// volume whose name changed while it stayed connected (the same device and file system UUID);
+// such a volume is reported gone under its old description and then mounted again, so a rename
+// never counts as a new connect. Another UUID on the same device always does.
 //
 // Describing volumes touches their devices, and a spun-down disk or a failing stick can take
 // seconds to answer, so after the start every look happens on a worker thread, one at a time;

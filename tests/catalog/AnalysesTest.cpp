@@ -2,6 +2,7 @@
 #include "CatalogRows.h"
 
 #include "catalog/FileTypeTotal.h"
+#include "support/Numbered.h"
 
 #include <map>
 #include <tuple>
@@ -185,7 +186,7 @@ TEST_F(AnalysesTest, TheTenGroupsWastingMostComeFirst)
     const int64_t root = rows->root(a);
     // Group i wastes i * 1000 bytes: two copies of i * 1000 bytes, or i + 1 copies of 1000.
     for (int i = 1; i <= 12; ++i) {
-        const std::string name = "g" + std::to_string(i);
+        const std::string name = numbered("g", i);
         if (i % 2) {
             addFile(a, root, name, i * 1000);
             addFile(a, root, name, i * 1000);
@@ -198,7 +199,7 @@ TEST_F(AnalysesTest, TheTenGroupsWastingMostComeFirst)
     ASSERT_EQ(summary.top.size(), 10u);
     for (std::size_t k = 0; k < 10; ++k) {
         const int i = 12 - int(k);
-        EXPECT_EQ(summary.top[k].name, "g" + std::to_string(i));
+        EXPECT_EQ(summary.top[k].name, numbered("g", i));
         EXPECT_EQ((summary.top[k].count - 1) * summary.top[k].size, i * 1000);
     }
     EXPECT_EQ(summary.bytes, 78 * 1000);

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "support/Numbered.h"
 
 #include <algorithm>
 
@@ -95,7 +96,7 @@ TEST_F(BrowseTest, ADeepChainGivesTheNearestEntriesWithoutTheRoot)
     int64_t parent = root;
     std::vector<int64_t> chain;
     for (int i = 0; i < 600; ++i) {
-        parent = rows->folder(drive, parent, "d" + std::to_string(i));
+        parent = rows->folder(drive, parent, numbered("d", i));
         chain.push_back(parent);
     }
     rows->connection().exec("COMMIT");

@@ -5,9 +5,16 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <semaphore>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -229,6 +236,8 @@ TEST_F(DatabaseTest, ACheckpointGivesUpWhenTheCatalogQueueStaysBusy)
     db.queue().async([&] { letGo.try_acquire_for(std::chrono::seconds(10)); });
     EXPECT_FALSE(db.checkpoint(50));
     letGo.release();
+    // The job still holds the semaphore of this frame until the queue has moved past it.
+    db.sync([] {});
 }
 
 class Failure : public std::runtime_error {
@@ -281,6 +290,35 @@ TEST_F(DatabaseTest, TheConnectionIsOnlyReachableOnTheQueue)
     EXPECT_THROW(m_db->sync([&] { m_db->sync([] {}); }), std::logic_error);
 }
 
+TEST_F(DatabaseTest, ACatalogThatCannotBeWrittenStopsTheStartWithTheFileNamed)
+{
+    // Root writes a 0444 file anyway; a read-only mount stops everyone.
+    const std::string dir = folder() + "/readonly";
+    QDir().mkpath(QString::fromStdString(dir));
+    bool mounted = false;
+    if (geteuid() == 0) {
+        if (::mount("ck-ro", dir.c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+        mounted = true;
+    }
+    Database::open(dir).reset();
+    const std::string catalog = Database::fileIn(dir);
+    if (mounted)
+        ASSERT_EQ(::mount("ck-ro", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    else
+        ASSERT_EQ(::chmod(catalog.c_str(), 0444), 0);
+
+    try {
+        Database::open(dir);
+        ADD_FAILURE() << "a catalog that cannot be written opened";
+    } catch (const DBError& error) {
+        const QString said = error.errorDescription();
+        EXPECT_TRUE(said.contains(QString::fromStdString(catalog))) << said.toStdString();
+    }
+    if (mounted)
+        ::umount2(dir.c_str(), MNT_DETACH);
+}
+
 TEST_F(DatabaseTest, TheFolderComesFromTheEnvironmentAndIsMadePrivate)
 {
     ::chmod(folder().c_str(), 0755);
@@ -293,6 +331,58 @@ TEST_F(DatabaseTest, TheFolderComesFromTheEnvironmentAndIsMadePrivate)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(file())));
     unsetenv("CAIRNKEEPER_DB_DIR");
     EXPECT_EQ(Database::directory(), QDir::homePath().toStdString() + "/.local/share/Cairnkeeper");
+}
+
+// Sets environment variables for one scope and puts back what was there.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const std::optional<std::string>& value)
+    {
+        if (const char* old = std::getenv(name))
+            m_saved.emplace_back(name, old);
+        else
+            m_saved.emplace_back(name, std::nullopt);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST_F(DatabaseTest, TheDefaultFolderIsBuiltFromTheEnvironmentsBytes)
+{
+    struct Case {
+        std::optional<std::string> home;
+        std::optional<std::string> dataHome;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/home/caf\xe9", std::nullopt, "/home/caf\xe9/.local/share/Cairnkeeper"},
+        {"/home/u\xff\xfe/", std::nullopt, "/home/u\xff\xfe/.local/share/Cairnkeeper"},
+        {"/home/u", "/data/\xe9t\xe9", "/data/\xe9t\xe9/Cairnkeeper"},
+        {"/home/u", "/data/", "/data/Cairnkeeper"},
+        {"/home/u", "relative/share", "/home/u/.local/share/Cairnkeeper"},
+        {"/home/u", "", "/home/u/.local/share/Cairnkeeper"},
+    };
+    ScopedEnvironment environment;
+    environment.set("CAIRNKEEPER_DB_DIR", std::nullopt);
+    for (const Case& c : cases) {
+        environment.set("HOME", c.home);
+        environment.set("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(Database::directory(), c.folder) << c.home.value_or("(none)") << " " << c.dataHome.value_or("(none)");
+    }
 }
 
 TEST_F(DatabaseTest, AFolderThatCannotBeMadeIsAFileSystemError)
@@ -317,9 +407,10 @@ TEST_F(DatabaseTest, TheSharedCatalogStopsTheProgramWhenItCannotOpen)
                 [](const QString& message) { std::fprintf(stderr, "shown: %s\n", message.toUtf8().constData()); });
             Database::shared();
         },
-        testing::ExitedWithCode(1), "Cairnkeeper could not open its catalog: .*\nshown: Cairnkeeper could not open");
+        testing::ExitedWithCode(1),
+        "Cairnkeeper could not open its catalog “.*/file/catalog/catalog.sqlite.*”: .*\nshown: Cairnkeeper could not open");
 
-    // A file that is not a database fails in SQLite and says so in the catalog's words.
+    // A file that is not a database fails in SQLite; the stop names the file and calls it damaged.
     const std::string garbage = folder() + "/garbage";
     QDir().mkpath(QString::fromStdString(garbage));
     QFile notSQLite(QString::fromStdString(garbage + "/catalog.sqlite"));
@@ -332,7 +423,8 @@ TEST_F(DatabaseTest, TheSharedCatalogStopsTheProgramWhenItCannotOpen)
             Database::shared();
         },
         testing::ExitedWithCode(1),
-        "Cairnkeeper could not open its catalog: Database error: file is not a database");
+        "Cairnkeeper could not open its catalog “.*/garbage/catalog.sqlite.*”: The catalog file “.*/garbage/catalog.sqlite.*” "
+        "is damaged \\(file is not a database\\)");
 }
 
 } // namespace

@@ -11,29 +11,44 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace {
 
+// The raw texts are what stored rows and settings hold, so they are written out here rather
+// than taken from the code: a changed letter would make every stored row read as the fallback.
 template <typename E>
-void expectRawTextsRoundTrip(std::size_t count)
+void expectRawTexts(const std::vector<std::string_view>& texts)
 {
     const auto cases = E::allCases();
-    ASSERT_EQ(cases.size(), count);
+    ASSERT_EQ(cases.size(), texts.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(cases[i].value()), i);
-        EXPECT_EQ(E::fromRawValue(cases[i].rawValue()), cases[i]) << cases[i].rawValue();
+        EXPECT_EQ(cases[i].rawValue(), texts[i]);
+        EXPECT_EQ(E::fromRawValue(texts[i]), cases[i]) << texts[i];
     }
 }
 
-TEST(DriveEnums, EveryCaseReadsBackFromItsRawText)
+TEST(DriveEnums, EveryCaseHasItsStoredRawTextInDisplayOrder)
 {
-    expectRawTextsRoundTrip<DriveKind>(2);
-    expectRawTextsRoundTrip<Manufacturer>(22);
-    expectRawTextsRoundTrip<IconStyle>(28);
-    expectRawTextsRoundTrip<RescanPolicy>(6);
-    expectRawTextsRoundTrip<FileCategory>(6);
-    EXPECT_EQ(IconStyle(IconStyle::auto_).rawValue(), "auto");
-    EXPECT_EQ(Manufacturer(Manufacturer::gTechnology).rawValue(), "gTechnology");
-    EXPECT_EQ(RescanPolicy(RescanPolicy::everyConnect).rawValue(), "everyConnect");
+    expectRawTexts<DriveKind>({"hdd", "ssd"});
+    expectRawTexts<Manufacturer>({"adata",     "angelbird", "crucial",        "gTechnology", "intenso",   "kingston",
+                                  "kioxia",    "lacie",     "lexar",          "owc",         "panasonic", "pny",
+                                  "prograde",  "samsung",   "sandisk",        "seagate",     "sony",      "toshiba",
+                                  "transcend", "verbatim",  "westernDigital", "other"});
+    expectRawTexts<IconStyle>({"auto",        "t7",         "t7Shield",
+                               "t9",          "t5Evo",      "rugged",
+                               "lacieMobile", "sandiskSSD", "sandiskPortable",
+                               "myPassport",  "myBook",     "wdElements",
+                               "wdBlack",     "seagate",    "seagateDesktop",
+                               "canvio",      "gdrive",     "crucialX",
+                               "kingstonXS",  "lexarSL",    "pocketSSD",
+                               "sd",          "microSD",    "cf",
+                               "cfast",       "cfexpress",  "xqd",
+                               "p2"});
+    expectRawTexts<RescanPolicy>({"manual", "once", "everyConnect", "daily", "weekly", "monthly"});
+    expectRawTexts<FileCategory>({"images", "videos", "audio", "documents", "archives", "other"});
 }
 
 TEST(DriveEnums, ParsingIsExactAndCaseSensitive)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 Drive drive(int64_t capacity, int64_t used, std::optional<int64_t> totalSize)
@@ -70,9 +72,16 @@ TEST_F(SizeTexts, ByteCountsInFileManagerStyle)
         {2'000'000'000'000, "2 TB"}, {500'107'862'016, "500.11 GB"}, {64'000'000'000, "64 GB"},
         {64'300'000, "64.3 MB"},    {12'345, "12 KB"},               {512, "512 bytes"},
         {1, "1 byte"},              {0, "0 bytes"},
+        // A value that rounds to 1000 of a unit is shown in the next one.
+        {999'999, "1 MB"},          {999'499, "999 KB"},             {999'950'000, "1 GB"},
+        {999'940'000, "999.9 MB"},  {999'995'000'000, "1 TB"},       {999'994'000'000, "999.99 GB"},
+        {1'000'000'000'000'000, "1,000 TB"},
+        // A tampered capacity: shown, not a crash.
+        {-999, "-999 bytes"},       {-999'999, "-1 MB"},
+        {std::numeric_limits<int64_t>::min(), "-9,223,372.04 TB"},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(SizeFormat::byteCount(bytes), QString::fromUtf8(text)) << bytes;
+        EXPECT_EQ(SizeFormat::byteCount(bytes).toStdString(), text) << bytes;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(SizeFormat::byteCount(500'107'862'016), QStringLiteral("500,11 GB"));
 }

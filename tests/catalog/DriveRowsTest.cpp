@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "support/Numbered.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(DriveRowsTest, ChoicesOnAddingDecideKindIconAndTheirHandSetFlags)
     };
     int n = 0;
     for (const Case& c : cases) {
-        MountedVolume v = volume("U" + std::to_string(++n));
+        MountedVolume v = volume(numbered("U", ++n));
         v.manufacturer = c.detected;
         v.detectedKind = c.detectedKind;
         v.suggestedIcon = c.suggested;
@@ -160,6 +161,42 @@ TEST_F(DriveRowsTest, AMountLeavesHandChosenKindAndIconAlone)
     m_db->refreshDrive(id, now);
     EXPECT_EQ(m_db->drives().at(0).manufacturer, Manufacturer::samsung);
     EXPECT_EQ(m_db->drives().at(0).model, "T7");
+}
+
+TEST_F(DriveRowsTest, AMountRefreshesAKindNotChosenByHand)
+{
+    MountedVolume v = volume("U");
+    v.manufacturer = Manufacturer::toshiba;
+    const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+    ASSERT_EQ(m_db->drives().at(0).kind, DriveKind::ssd);
+
+    // Detection now knows better (the disk spins): the kind follows, and the icon with it.
+    v.detectedKind = DriveKind::hdd;
+    m_db->refreshDrive(id, v);
+    EXPECT_EQ(m_db->drives().at(0).kind, DriveKind::hdd);
+    EXPECT_EQ(m_db->drives().at(0).iconStyle, IconStyle::canvio);
+    EXPECT_EQ(column(id, "kind_manual"), "0");
+
+    // A volume that cannot tell leaves the stored kind as it is.
+    v.detectedKind.reset();
+    m_db->refreshDrive(id, v);
+    EXPECT_EQ(m_db->drives().at(0).kind, DriveKind::hdd);
+}
+
+TEST_F(DriveRowsTest, AddingIsOneTransaction)
+{
+    MountedVolume v = volume("U");
+    m_db->ignoreVolume(v);
+    raw()->exec("CREATE TRIGGER refuse AFTER INSERT ON drives BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_THROW(m_db->addDrive(v, std::nullopt, std::nullopt), DBError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM drives"), 0);
+    // Taking the volume off the ignored list went back with the rest.
+    EXPECT_EQ(m_db->ignoredVolumes(), std::vector<std::string>{"U"});
+
+    raw()->exec("DROP TRIGGER refuse");
+    m_db->addDrive(v, std::nullopt, std::nullopt);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM drives"), 1);
+    EXPECT_TRUE(m_db->ignoredVolumes().empty());
 }
 
 TEST_F(DriveRowsTest, AMountRefreshesAnIconNotChosenByHand)

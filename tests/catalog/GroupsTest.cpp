@@ -81,6 +81,29 @@ TEST_F(GroupsTest, AFailedReorderChangesNothing)
     EXPECT_EQ(namesAndSorts(), (std::vector<std::pair<std::string, int64_t>>{{"A", 1}, {"B", 2}}));
 }
 
+TEST_F(GroupsTest, AFailedGroupDeletionMovesNoDrive)
+{
+    const int64_t group = m_db->createGroup("Group");
+    const int64_t drive = m_db->addDrive(volume("1"), std::nullopt, std::nullopt);
+    m_db->setGroup(drive, group);
+    raw()->exec("CREATE TRIGGER refuse BEFORE DELETE ON drive_groups BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(m_db->deleteGroup(group), DBError);
+    EXPECT_EQ(m_db->groups().size(), 1u);
+    EXPECT_EQ(m_db->drives().at(0).groupId, group);
+}
+
+TEST_F(GroupsTest, AFailedDriveReorderChangesNothing)
+{
+    const int64_t a = m_db->addDrive(volume("a", "a"), std::nullopt, std::nullopt);
+    const int64_t b = m_db->addDrive(volume("b", "b"), std::nullopt, std::nullopt);
+    m_db->reorderDrives({a, b});
+    raw()->exec("CREATE TRIGGER refuse BEFORE UPDATE OF sort_index ON drives WHEN new.id=" + std::to_string(a) +
+                " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(m_db->reorderDrives({b, a}), DBError);
+    EXPECT_EQ(count("SELECT sort_index FROM drives WHERE id=?", {b}), 2);
+    EXPECT_EQ(count("SELECT sort_index FROM drives WHERE id=?", {a}), 1);
+}
+
 TEST_F(GroupsTest, MetaValuesKeepOneRowPerKey)
 {
     m_db->setMetaValue("mainGroupName", "Archive");

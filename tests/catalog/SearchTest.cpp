@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "support/Numbered.h"
 
 #include <algorithm>
 #include <set>
@@ -170,8 +171,8 @@ TEST_F(SearchTest, FolderPathsHaveNoDepthCapAndShortenAtMissingFolders)
     int64_t parent = root;
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
-        parent = rows->folder(drive, parent, "d" + std::to_string(i));
-        expected += "/d" + std::to_string(i);
+        parent = rows->folder(drive, parent, numbered("d", i));
+        expected += numbered("/d", i);
     }
     c.exec("COMMIT");
     const int64_t deepFolder = parent;

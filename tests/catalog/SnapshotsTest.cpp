@@ -167,6 +167,38 @@ TEST_F(SnapshotsTest, TheCleanUpLeavesADriveBeingScannedAlone)
     EXPECT_EQ(entriesOf(a, 2), 30);
 }
 
+TEST_F(SnapshotsTest, TheCleanUpLeavesADriveWhoseScanSwitchedMeanwhileAlone)
+{
+    const int64_t a = addScannedDrive("A", 1);
+    addEntries(a, 0, 5); // older rows: stale when the clean-up read the drive
+    addEntries(a, 1, 10); // the index when the clean-up read the drive
+    addEntries(a, 2, 30); // a scan's new index, switched to while the first chunk is deleted
+    raw()->exec("CREATE TRIGGER switched AFTER DELETE ON entries BEGIN UPDATE drives SET snapshot=2 WHERE id=" +
+                std::to_string(a) + "; END");
+    m_db->removeStaleSnapshots();
+    EXPECT_EQ(entriesOf(a, 2), 30);
+    // Stale now, but no longer what the clean-up read: left for the next start.
+    EXPECT_EQ(entriesOf(a, 1), 10);
+
+    raw()->exec("DROP TRIGGER switched");
+    m_db->removeStaleSnapshots();
+    EXPECT_EQ(entriesOf(a), 30);
+}
+
+TEST_F(SnapshotsTest, AScanWhoseSnapshotCannotBeReadLeavesTheDriveToTheCleanUp)
+{
+    const int64_t a = addScannedDrive("A", 2);
+    addEntries(a, 1, 40);
+    addEntries(a, 2, 10);
+    raw()->exec("ALTER TABLE drives RENAME TO drives_away");
+    EXPECT_THROW(m_db->nextSnapshot(a), DBError);
+    raw()->exec("ALTER TABLE drives_away RENAME TO drives");
+    // That scan never began, so it never ends: the drive must not count as being scanned.
+    m_db->removeStaleSnapshots();
+    EXPECT_EQ(entriesOf(a, 1), 0);
+    EXPECT_EQ(entriesOf(a, 2), 10);
+}
+
 TEST_F(SnapshotsTest, AStoppedCleanUpLeavesTheRestForTheNextStart)
 {
     const int64_t a = addScannedDrive("A", 2);

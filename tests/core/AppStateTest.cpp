@@ -228,7 +228,7 @@ TEST_F(AppStateTest, UnpluggingDuringAScanCancelsItAndKeepsThePreviousIndex)
     // The scan ends as cancelled: no outcome, and the disconnect is what the user is told.
     ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id); }));
     EXPECT_EQ(state.errorMessage(),
-              QStringLiteral("“Archive” was disconnected during the scan. The previous index was kept."));
+              QStringLiteral("“\u2068Archive\u2069” was disconnected during the scan. The previous index was kept."));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_TRUE(state.finishedTasks().empty());
     EXPECT_FALSE(state.scans().contains(id));

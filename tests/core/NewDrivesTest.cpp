@@ -134,7 +134,7 @@ TEST_F(NewDrivesTest, AFailedInsertIsReportedAndNothingStarts)
         m_db->connection().exec("CREATE TRIGGER refuse BEFORE INSERT ON drives BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     });
     m_state->addVolume(volume("A", "One"));
-    EXPECT_EQ(m_state->errorMessage(), QStringLiteral("Could not add “One”: Database error: disk full"));
+    EXPECT_EQ(m_state->errorMessage(), QStringLiteral("Could not add “\u2068One\u2069”: Database error: disk full"));
     EXPECT_TRUE(m_state->scans().empty());
 }
 
@@ -152,13 +152,13 @@ TEST_F(NewDrivesTest, TheAddDrivePanelTakesTheWholeVolume)
     m_prompts.chosenFolder = "/media/user/Photos";
     m_state->addDriveFromPanel();
     settle();
-    EXPECT_EQ(m_state->errorMessage(), QStringLiteral("“Holiday” is already in your archive."));
+    EXPECT_EQ(m_state->errorMessage(), QStringLiteral("“\u2068Holiday\u2069” is already in your archive."));
 
     m_prompts.chosenFolder = "/home/user/Documents";
     m_state->addDriveFromPanel();
     settle();
     EXPECT_EQ(m_state->errorMessage(),
-              QStringLiteral("“Documents” isn't an external drive. Choose a drive under %1.")
+              QStringLiteral("“\u2068Documents\u2069” isn't an external drive. Choose a drive under \u2068%1\u2069.")
                   .arg(QString::fromStdString(m_prompts.panelStart)));
 
     const auto before = m_state->drives().size();

@@ -1,8 +1,11 @@
 #include "core/TaskBoard.h"
 #include "support/CoordinatorHarness.h"
+#include "volumes/ScanError.h"
 
 #include <QLocale>
 #include <QSignalSpy>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
@@ -125,7 +128,7 @@ TEST_F(ScansTest, AFailedScanShowsTheErrorForFifteenSecondsAndStartsNoThumbnails
     ASSERT_TRUE(outcome(id));
     EXPECT_TRUE(outcome(id)->failed);
     EXPECT_EQ(outcome(id)->summary, QStringLiteral("Database error: disk I/O error"));
-    EXPECT_EQ(state.errorMessage(), QStringLiteral("Scanning Archive failed: Database error: disk I/O error"));
+    EXPECT_EQ(state.errorMessage(), QStringLiteral("Scanning \u2068Archive\u2069 failed: Database error: disk I/O error"));
     EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
     m_scheduler.fireAfter(5000);
     EXPECT_TRUE(outcome(id));
@@ -193,7 +196,7 @@ TEST_F(ScansTest, NothingReadButUnreadableItemsAsksTheUserToCheckAccess)
     EXPECT_EQ(outcome(id)->summary, QStringLiteral("0 files"));
     EXPECT_TRUE(called("startThumbnails " + std::to_string(id)));
     ASSERT_TRUE(state.errorMessage());
-    EXPECT_TRUE(state.errorMessage()->startsWith(QStringLiteral("Cairnkeeper couldn't read Photos.")));
+    EXPECT_TRUE(state.errorMessage()->startsWith(QStringLiteral("Cairnkeeper couldn't read \u2068Photos\u2069.")));
 }
 
 TEST_F(ScansTest, ATimeMachineVolumeGetsItsNoticeOncePerState)
@@ -208,7 +211,7 @@ TEST_F(ScansTest, ATimeMachineVolumeGetsItsNoticeOncePerState)
     m_calls.clear();
     begin(id);
     finish(id);
-    EXPECT_EQ(m_prompts.timeMachine, std::vector<QString>{QStringLiteral("Backups")});
+    EXPECT_EQ(m_prompts.timeMachine, std::vector<QString>{QStringLiteral("\u2068Backups\u2069")});
     EXPECT_EQ(state.drive(id)->tmNotice, "tm|1|APFS");
     EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
     EXPECT_EQ(state.errorMessage(), std::nullopt);
@@ -275,6 +278,49 @@ TEST_F(ScansTest, AFinishedScanIsAnnouncedAsOneChangeWhileEachFieldSignalsExactl
     EXPECT_EQ(scans.count(), 1);
     EXPECT_EQ(outcomes.count(), 1);
     EXPECT_EQ(drives.count(), 1);
+}
+
+TEST_F(ScansTest, ACatalogThatCannotTakeTheScanSaysWhereAndWhatWasKept)
+{
+    const QString damaged = DBError("database disk image is malformed", SQLITE_CORRUPT, "/home/u/Cairnkeeper/catalog.sqlite",
+                                    "catalog file")
+                                .errorDescription();
+    struct Case {
+        const char* what;
+        const char* uuid;
+        std::exception_ptr error;
+        QString outcome;
+        QString message;
+    } cases[] = {
+        {"the catalog's disk is full", "A",
+         std::make_exception_ptr(DBError("database or disk is full", SQLITE_FULL, "/home/u/Cairnkeeper/catalog.sqlite",
+                                         "catalog file")),
+         QStringLiteral("The disk that holds the catalog file is full (database or disk is full): free some space in "
+                        "“\u2068/home/u/Cairnkeeper\u2069”. The previous index was kept."),
+         QStringLiteral("Scanning \u2068Archive\u2069 failed: The disk that holds the catalog file is full (database or "
+                        "disk is full): free some space in “\u2068/home/u/Cairnkeeper\u2069”. The previous index was kept.")},
+        {"the old index could not be removed from a damaged catalog", "B",
+         std::make_exception_ptr(ScanError::previousIndexLeft(damaged)),
+         QStringLiteral("The previous index could not be removed: ") + damaged,
+         QStringLiteral("\u2068Archive\u2069 was scanned and its new index is in place. The previous index could not be "
+                        "removed: ") + damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MountedVolume v = volume(c.uuid, c.uuid);
+        const int64_t id = connectedDrive(v);
+        m_db->updateDrive(id, "Archive", "", DriveKind::hdd);
+        m_scanner.error = c.error;
+        AppState& state = start();
+        m_calls.clear();
+        begin(id);
+        finish(id);
+        ASSERT_TRUE(outcome(id));
+        EXPECT_TRUE(outcome(id)->failed);
+        EXPECT_EQ(outcome(id)->summary, c.outcome);
+        EXPECT_EQ(state.errorMessage(), c.message);
+        EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+    }
 }
 
 TEST_F(ScansTest, AnOutcomeThatRunsOutLeavesWithTheStandardEaseADismissedOneAtOnce)

@@ -270,6 +270,8 @@ public:
         }
         if (stop.stop_requested())
             throw TaskCancelled();
+        if (error)
+            std::rethrow_exception(error);
         if (!failure.empty())
             throw std::runtime_error(failure);
         return result;
@@ -289,6 +291,8 @@ public:
     std::atomic<bool> hold{false};
     std::atomic<bool> released{false};
     std::string failure;
+    // The scanner's own kind of failure, thrown as it is.
+    std::exception_ptr error;
     ScanProgress result{12345, 10, 999, "", 0};
 
 private:

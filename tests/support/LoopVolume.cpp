@@ -7,14 +7,27 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
 QString findTool(const QString& name)
 {
     return QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+}
+
+bool kernelHas(const std::string& fileSystem)
+{
+    std::ifstream list("/proc/filesystems");
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.substr(line.find('\t') + 1) == fileSystem)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -32,22 +45,32 @@ LoopVolume::ToolRun LoopVolume::run(const QString& tool, const QStringList& argu
     return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output.toStdString()};
 }
 
-std::optional<std::string> LoopVolume::unavailable()
+std::optional<std::string> LoopVolume::unavailable(const QString& fileSystem)
 {
     if (geteuid() != 0)
         return "needs root to attach a loop device and mount it";
     if (!std::filesystem::exists("/dev/loop-control"))
         return "loop devices cannot be made here (no /dev/loop-control)";
-    for (const char* name : {"mkfs.ext4", "e2label", "losetup", "mount", "umount"}) {
+    const bool btrfs = fileSystem == QLatin1String("btrfs");
+    const std::vector<const char*> tools = btrfs ? std::vector{"mkfs.btrfs", "btrfs", "losetup", "mount", "umount"}
+                                                 : std::vector{"mkfs.ext4", "e2label", "losetup", "mount", "umount"};
+    for (const char* name : tools) {
         if (findTool(QString::fromLatin1(name)).isEmpty())
-            return std::string(name) + " is not installed (e2fsprogs, mount)";
+            return std::string(name) +
+                (btrfs ? " is not installed (btrfs-progs, mount)" : " is not installed (e2fsprogs, mount)");
+    }
+    if (btrfs && !kernelHas("btrfs")) {
+        // Built as a module that is not loaded yet, perhaps.
+        run(QStringLiteral("modprobe"), {"btrfs"});
+        if (!kernelHas("btrfs"))
+            return "the kernel has no btrfs (not in /proc/filesystems, and modprobe btrfs did not add it)";
     }
     return std::nullopt;
 }
 
 std::unique_ptr<LoopVolume> LoopVolume::mounted(const QString& purpose, const Options& options, std::string& reason)
 {
-    if (const auto why = unavailable()) {
+    if (const auto why = unavailable(options.fileSystem)) {
         reason = *why;
         return nullptr;
     }
@@ -64,21 +87,26 @@ std::unique_ptr<LoopVolume> LoopVolume::mounted(const QString& purpose, const Op
 }
 
 LoopVolume::LoopVolume(const QString& purpose, const Options& options)
+    : m_fileSystem(options.fileSystem)
 {
+    const bool btrfs = m_fileSystem == QLatin1String("btrfs");
     const QString image = m_work.filePath(QStringLiteral("volume.img"));
     {
+        // Sparse; btrfs refuses devices below about 109 MiB.
         std::ofstream file(image.toStdString(), std::ios::binary);
-        file.seekp(32 * 1024 * 1024 - 1);
+        file.seekp((btrfs ? 128 : 32) * 1024 * 1024 - 1);
         file.put('\0');
     }
-    QStringList mkfs{"-q", "-F", "-L", options.label};
+    QStringList mkfs{"-q", btrfs ? "-f" : "-F", "-L", options.label};
     if (!options.uuid.isEmpty())
         mkfs << "-U" << options.uuid;
-    if (options.birthTimes)
+    // btrfs keeps birth times anyway.
+    if (options.birthTimes && !btrfs)
         mkfs << "-I" << "256";
-    const ToolRun made = run(QStringLiteral("mkfs.ext4"), mkfs << image);
+    const QString mkfsTool = QStringLiteral("mkfs.") + m_fileSystem;
+    const ToolRun made = run(mkfsTool, mkfs << image);
     if (!made.ok) {
-        m_error = "mkfs.ext4: " + made.output;
+        m_error = mkfsTool.toStdString() + ": " + made.output;
         return;
     }
     const ToolRun attach = run(QStringLiteral("losetup"), {"--find", "--show", image});
@@ -107,14 +135,20 @@ LoopVolume::ToolRun LoopVolume::mount()
 {
     if (!QDir().mkpath(m_mountPoint))
         return {false, "cannot make " + m_mountPoint.toStdString()};
-    ToolRun result = run(QStringLiteral("mount"), {"-t", "ext4", m_device, m_mountPoint});
+    ToolRun result = run(QStringLiteral("mount"), {"-t", m_fileSystem, m_device, m_mountPoint});
     m_mounted = m_mounted || result.ok;
     return result;
 }
 
 LoopVolume::ToolRun LoopVolume::unmount()
 {
+    using namespace std::chrono_literals;
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
     ToolRun result = run(QStringLiteral("umount"), {m_mountPoint});
+    while (!result.ok && result.output.find("busy") != std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(100ms);
+        result = run(QStringLiteral("umount"), {m_mountPoint});
+    }
     if (result.ok)
         m_mounted = false;
     return result;
@@ -127,6 +161,8 @@ LoopVolume::ToolRun LoopVolume::remountReadOnly()
 
 LoopVolume::ToolRun LoopVolume::relabel(const QString& label)
 {
+    if (m_fileSystem == QLatin1String("btrfs"))
+        return run(QStringLiteral("btrfs"), {"filesystem", "label", m_mounted ? m_mountPoint : m_device, label});
     return run(QStringLiteral("e2label"), {m_device, label});
 }
 
@@ -138,4 +174,9 @@ LoopVolume::ToolRun LoopVolume::mountTmpfsInside(const QString& folder)
     if (result.ok)
         m_innerMounts.push_back(path);
     return result;
+}
+
+LoopVolume::ToolRun LoopVolume::createSubvolume(const QString& folder)
+{
+    return run(QStringLiteral("btrfs"), {"subvolume", "create", m_mountPoint + QLatin1Char('/') + folder});
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-// A real ext4 volume for tests: an image made by the test on a loop device, mounted under a
-// folder of its own in /media as a desktop mounts a drive. Everything is undone however the test
-// ends. Needs root, loop devices and the tools of e2fsprogs and mount; `unavailable()` says why
-// not, for a skip.
+// A real ext4 or btrfs volume for tests: an image made by the test on a loop device, mounted
+// under a folder of its own in /media as a desktop mounts a drive. Everything is undone however
+// the test ends. Needs root, loop devices, the tools of e2fsprogs (or btrfs-progs) and mount, and
+// for btrfs a kernel that has it; `unavailable()` says why not, for a skip.
 class LoopVolume {
 public:
     struct ToolRun {
@@ -22,10 +22,12 @@ public:
     // Runs a system tool found in the usual folders.
     static ToolRun run(const QString& tool, const QStringList& arguments);
 
-    // Why a loop volume cannot be made here; none when it can (checked without making one).
-    static std::optional<std::string> unavailable();
+    // Why a loop volume of `fileSystem` ("ext4" or "btrfs") cannot be made here; none when it
+    // can (checked without making one).
+    static std::optional<std::string> unavailable(const QString& fileSystem = QStringLiteral("ext4"));
 
     struct Options {
+        QString fileSystem = QStringLiteral("ext4"); // or "btrfs"
         QString label = QStringLiteral("Cairn Test");
         QString uuid; // empty: mkfs chooses
         // Inodes large enough to keep birth times, which small ext4 file systems leave out.
@@ -46,11 +48,15 @@ public:
 
     // Mounts the file system at mountPoint() (made on first use).
     ToolRun mount();
+    // A mount that is busy (a desktop indexer or file manager looking at a fresh volume, or a
+    // test's own helper still on its way out) is tried again for a few seconds before this fails.
     ToolRun unmount();
     ToolRun remountReadOnly();
     ToolRun relabel(const QString& label);
     // Mounts a small tmpfs at `folder` inside the volume; unmounted before the volume.
     ToolRun mountTmpfsInside(const QString& folder);
+    // Makes the btrfs subvolume `folder` inside the volume.
+    ToolRun createSubvolume(const QString& folder);
 
     const QString& device() const { return m_device; }
     const QString& mediaFolder() const { return m_mediaFolder; }
@@ -59,6 +65,7 @@ public:
 
 private:
     QTemporaryDir m_work;
+    QString m_fileSystem;
     QString m_device;
     QString m_mediaFolder;
     QString m_mountPoint;

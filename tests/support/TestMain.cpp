@@ -1,4 +1,7 @@
+#include "ui/kit/Motion.h"
+
 #include <QApplication>
+#include <QFont>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -19,7 +22,14 @@ int main(int argc, char** argv)
 
     // Listing the tests (done at build time) needs no application object.
     std::unique_ptr<QApplication> app;
-    if (!testing::GTEST_FLAG(list_tests))
+    if (!testing::GTEST_FLAG(list_tests)) {
         app = std::make_unique<QApplication>(argc, argv);
+        // The font the screenshots use, so that measured layouts match them on every machine.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+        // Every animated change reaches its end before the call returns.
+        Motion::setInstant(true);
+    }
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,6 +158,52 @@ TEST(DirectoryWalk, AnotherFileSystemMountedInsideIsListedButNotEntered)
     EXPECT_TRUE(items.at("/Inner").mountedHere);
     EXPECT_FALSE(items.at("/outer").mountedHere);
     EXPECT_EQ(walk.unreadable(), 0);
+}
+
+// What the kernel says of a mount decides, the device number only where it says nothing: a
+// btrfs subvolume has a device number of its own but is no mount.
+TEST(DirectoryWalk, AnotherMountIsWhatTheKernelSaysOne)
+{
+    const dev_t rootDevice = makedev(0, 40);
+    const uint64_t rootMount = 300;
+    struct Case {
+        const char* title;
+        bool mountRootKnown;
+        bool mountRoot;
+        bool mountIdKnown;
+        uint64_t mountId;
+        unsigned deviceMinor;
+        bool automount;
+        bool another;
+    };
+    const Case cases[] = {
+        {"subvolume: another device, not a mount root", true, false, true, rootMount, 41, false, false},
+        {"file system mounted inside", true, true, true, 301, 50, false, true},
+        {"bind mount of the same file system", true, true, true, 302, 40, false, true},
+        {"plain folder", true, false, true, rootMount, 40, false, false},
+        {"automount point", true, false, true, rootMount, 40, true, true},
+        {"mount id alone: same mount, another device", false, false, true, rootMount, 41, false, false},
+        {"mount id alone: another mount", false, false, true, 301, 40, false, true},
+        {"neither told: another device", false, false, false, 0, 41, false, true},
+        {"neither told: same device", false, false, false, 0, 40, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        struct statx folder { };
+        folder.stx_mask = STATX_TYPE | STATX_INO | (c.mountIdKnown ? STATX_MNT_ID : 0);
+        folder.stx_mode = S_IFDIR | 0755;
+        folder.stx_attributes_mask = c.mountRootKnown ? STATX_ATTR_MOUNT_ROOT : 0;
+        folder.stx_attributes = (c.mountRoot ? STATX_ATTR_MOUNT_ROOT : 0) | (c.automount ? STATX_ATTR_AUTOMOUNT : 0);
+        folder.stx_mnt_id = c.mountId;
+        folder.stx_dev_major = 0;
+        folder.stx_dev_minor = c.deviceMinor;
+        EXPECT_EQ(DirectoryWalk::isAnotherMount(folder, rootDevice, rootMount), c.another);
+    }
+    struct statx folder { };
+    folder.stx_mask = STATX_MNT_ID;
+    folder.stx_mnt_id = 301;
+    folder.stx_dev_minor = 40;
+    EXPECT_FALSE(DirectoryWalk::isAnotherMount(folder, rootDevice, std::nullopt)) << "no mount id of the root";
 }
 
 } // namespace

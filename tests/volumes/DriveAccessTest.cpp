@@ -227,14 +227,14 @@ TEST_F(DriveAccessTest, AskingTheUserUntilTheDriveItselfIsChosen)
     for (const auto& panel : m_prompt.panels) {
         EXPECT_EQ(panel.startFolder, m_volume.url);
         EXPECT_EQ(panel.acceptLabel, QStringLiteral("Allow Access"));
-        EXPECT_EQ(panel.message, QStringLiteral("Allow Cairnkeeper to read “Travel”. Click Allow Access without "
+        EXPECT_EQ(panel.message, QStringLiteral("Allow Cairnkeeper to read “\u2068Travel\u2069”. Click Allow Access without "
                                                 "selecting anything inside the drive. This is asked only once per "
                                                 "drive, and nothing on the drive is changed."));
     }
     ASSERT_EQ(m_prompt.alerts.size(), 1u);
     EXPECT_EQ(m_prompt.alerts[0].message, QStringLiteral("Please choose the drive itself"));
     EXPECT_EQ(m_prompt.alerts[0].informativeText,
-              QStringLiteral("You chose “DCIM”. To read “Travel”, Cairnkeeper needs access to the whole drive. Open "
+              QStringLiteral("You chose “\u2068DCIM\u2069”. To read “\u2068Travel\u2069”, Cairnkeeper needs access to the whole drive. Open "
                              "the drive in the panel and click Allow Access without selecting a folder."));
     EXPECT_EQ(m_prompt.alerts[0].firstButton, QStringLiteral("Try Again"));
     EXPECT_EQ(m_prompt.alerts[0].secondButton, QStringLiteral("Cancel"));

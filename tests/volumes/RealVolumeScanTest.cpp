@@ -1,6 +1,6 @@
-// Scans a real ext4 file system: an image on a loop device, mounted under /media like a desktop
-// would mount a drive, with another file system mounted inside it. Needs root and loop devices;
-// skips with the reason elsewhere.
+// Scans real ext4 and btrfs file systems: images on loop devices, mounted under /media like a
+// desktop would mount a drive, with another file system mounted inside. Needs root and loop
+// devices (and btrfs in the kernel for the btrfs volume); skips with the reason elsewhere.
 #include "catalog/Database.h"
 #include "platform/DeviceProbe.h"
 #include "volumes/FileTree.h"
@@ -103,6 +103,72 @@ TEST(RealVolume, AScanOfAnExt4ImageRecordsItsTreeButNothingMountedInside)
 
     EXPECT_EQ(result.files, 6);
     EXPECT_EQ(result.folders, 3);
+    EXPECT_EQ(result.unreadable, 0);
+}
+
+// Every btrfs subvolume has a device number of its own without being a mount: its files are part
+// of the drive, while a file system mounted inside is not.
+TEST(RealVolume, AScanOfABtrfsVolumeTakesInItsSubvolumesButNothingMountedInside)
+{
+    LoopVolume::Options options;
+    options.fileSystem = "btrfs";
+    options.label = "Cairn Btrfs";
+    std::string reason;
+    const auto loop = LoopVolume::mounted("btrfs", options, reason);
+    if (!loop)
+        GTEST_SKIP() << reason;
+    const QString mountPoint = loop->mountPoint();
+
+    const FileTree tree(mountPoint.toStdString());
+    const LoopVolume::ToolRun photos = loop->createSubvolume("Photos");
+    ASSERT_TRUE(photos.ok) << photos.output;
+    tree.file("Photos/2024/IMG_0001.jpg", 1000);
+    tree.file("Photos/list.txt", 20);
+    const LoopVolume::ToolRun nested = loop->createSubvolume("Photos/Archive");
+    ASSERT_TRUE(nested.ok) << nested.output;
+    tree.file("Photos/Archive/old.jpg", 300);
+    tree.file("notes.txt", 10);
+    tree.folder("Inner");
+    const LoopVolume::ToolRun inner = loop->mountTmpfsInside("Inner");
+    ASSERT_TRUE(inner.ok) << inner.output;
+    tree.file("Inner/covered", 7);
+    struct stat photosInfo { };
+    struct stat rootInfo { };
+    ASSERT_EQ(::stat(tree.path("Photos").c_str(), &photosInfo), 0);
+    ASSERT_EQ(::stat(mountPoint.toLocal8Bit().constData(), &rootInfo), 0);
+    ASSERT_NE(photosInfo.st_dev, rootInfo.st_dev) << "a subvolume has a device number of its own";
+
+    const auto volume = MountedVolume::describe(mountPoint.toStdString(), DeviceProbe());
+    ASSERT_TRUE(volume);
+    QTemporaryDir catalogDir;
+    auto db = Database::open(catalogDir.path().toStdString());
+    const int64_t driveId = db->addDrive(*volume, std::nullopt, std::nullopt);
+
+    Scanner scanner(driveId, volume->url, volume->name, *db);
+    const ScanProgress result = scanner.scan({});
+
+    std::map<std::string, Stored> entries;
+    Connection(catalogDir.filePath("catalog.sqlite").toStdString())
+        .query("SELECT e.name, e.is_dir, e.size, e.item_count FROM entries e "
+               "JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot",
+               {}, [&](const Row& row) {
+                   Stored& stored = entries[row.text(0)];
+                   stored.isDir = row.int64(1) != 0;
+                   stored.size = row.int64(2);
+                   stored.itemCount = row.int64(3);
+               });
+    std::set<std::string> names;
+    for (const auto& [name, entry] : entries)
+        names.insert(name);
+    EXPECT_EQ(names,
+              (std::set<std::string>{"Cairn Btrfs", "Photos", "2024", "IMG_0001.jpg", "list.txt", "Archive", "old.jpg",
+                                     "notes.txt", "Inner"}));
+    EXPECT_EQ(entries["Photos"].size, 1000 + 20 + 300);
+    EXPECT_EQ(entries["Photos"].itemCount, 3);
+    EXPECT_EQ(entries["Inner"].itemCount, 0);
+    EXPECT_EQ(entries["Cairn Btrfs"].size, 1000 + 20 + 300 + 10);
+    EXPECT_EQ(result.files, 4);
+    EXPECT_EQ(result.folders, 4);
     EXPECT_EQ(result.unreadable, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "support/LoopVolume.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,27 @@ TEST(RealVolume, AnExt4ImageMountedUnderMediaIsDescribedWithItsUuidAndLabel)
 
     const auto current = MountedVolume::current(probe);
     EXPECT_EQ(std::count(current.begin(), current.end(), *volume), 1);
+}
+
+// Desktop indexers and file managers look at a fresh mount for a moment; the tests' volume waits
+// for them rather than failing its unmount.
+TEST(RealVolume, TheTestVolumeWaitsForAMomentarilyBusyMount)
+{
+    std::string reason;
+    const auto loop = LoopVolume::mounted("busy", {}, reason);
+    if (!loop)
+        GTEST_SKIP() << reason;
+    QProcess looker;
+    looker.setWorkingDirectory(loop->mountPoint());
+    looker.start(QStringLiteral("sleep"), {QStringLiteral("1")});
+    ASSERT_TRUE(looker.waitForStarted());
+    const LoopVolume::ToolRun once = LoopVolume::run(QStringLiteral("umount"), {loop->mountPoint()});
+    ASSERT_FALSE(once.ok) << "the mount is busy while the looker stays in it";
+
+    const LoopVolume::ToolRun unmounted = loop->unmount();
+    EXPECT_TRUE(unmounted.ok) << unmounted.output;
+    EXPECT_FALSE(loop->isMounted());
+    looker.waitForFinished();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "catalog/CatalogFixture.h"
 #include "platform/TaskCancelled.h"
 #include "support/FakeTypeRegistry.h"
+#include "support/Numbered.h"
 #include "volumes/FileTree.h"
 #include "volumes/ScanError.h"
 #include "volumes/Scanner.h"
@@ -190,7 +191,7 @@ TEST_F(ScannerTest, ItemsAreWrittenInBatchesOfTwoThousand)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.items);
         for (; made < c.items; ++made)
-            m_tree.file("f" + std::to_string(made));
+            m_tree.file(numbered("f", made));
         int transactions = 0;
         {
             TransactionCounter counter(*m_db);
@@ -467,7 +468,7 @@ TEST_F(ScannerTest, ARootThatCannotBeOpenedFailsAndKeepsThePreviousIndex)
         } catch (const ScanError& error) {
             EXPECT_EQ(error.code(), ScanError::Code::cannotOpen);
             EXPECT_EQ(error.path(), root);
-            EXPECT_EQ(error.errorDescription().toStdString(), "Could not read " + root + ".");
+            EXPECT_EQ(error.errorDescription().toStdString(), "Could not read \u2068" + root + "\u2069.");
         }
         EXPECT_EQ(drive(), before);
         EXPECT_EQ(paths(), (std::set<std::string>{"", "/kept"}));

@@ -180,6 +180,9 @@ TEST_F(VolumeWatcherTest, MountsUnmountsAndRenames)
     reformatted.uuid = "another";
     MountedVolume emptier = volume("sdb1", "Travel");
     emptier.available = 1;
+    // Kernel names are given again: another card under another name in one look.
+    MountedVolume swapped = volume("sdb1", "CARD2");
+    swapped.uuid = "another";
     MountedVolume elsewhere = volume("sdb1", "Travel");
     elsewhere.url = "/media/u/Travel1";
     const MountedVolume travel = volume("sdb1", "Travel");
@@ -191,6 +194,9 @@ TEST_F(VolumeWatcherTest, MountsUnmountsAndRenames)
         {"remounted under the new label", {volume("sdb1", "Holiday"), card},
          {"unmount /media/u/Travel", "mount Holiday initial"}},
         {"same device, another file system", {reformatted, card}, {"unmount /media/u/Travel", "mount Travel"}},
+        {"same device name, another file system under another name",
+         {swapped, card},
+         {"unmount /media/u/Travel", "mount CARD2"}},
         {"same device mounted elsewhere", {elsewhere, card}, {"unmount /media/u/Travel", "mount Travel"}},
         {"another device at the same mount point", {volume("sde1", "Travel"), card},
          {"unmount /media/u/Travel", "mount Travel"}},

@@ -1,6 +1,7 @@
 #include "ui/settings/ConnectFlag.h"
 
 #include "catalog/Drive.h"
+#include "catalog/IsolatedName.h"
 
 #include "ui/kit/ThemeColors.h"
 
@@ -21,7 +22,7 @@ constexpr int panelWidth = 360;
 
 QString quoted(const std::string& name)
 {
-    return QStringLiteral("“") + QString::fromStdString(name) + QStringLiteral("”");
+    return QStringLiteral("“") + isolatedName(name) + QStringLiteral("”");
 }
 
 } // namespace

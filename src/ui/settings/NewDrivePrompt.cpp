@@ -1,5 +1,7 @@
 #include "ui/settings/NewDrivePrompt.h"
 
+#include "catalog/IsolatedName.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,7 +21,7 @@ namespace {
 
 QString quoted(const std::string& name)
 {
-    return QStringLiteral("“") + QString::fromStdString(name) + QStringLiteral("”");
+    return QStringLiteral("“") + isolatedName(name) + QStringLiteral("”");
 }
 
 // Message, informative text and an optional block of controls, with "Add & Scan" and "Cancel".

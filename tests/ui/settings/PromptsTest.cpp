@@ -82,7 +82,18 @@ TEST(ConnectFlag, ANewNoticeDismissesTheOneOnScreen)
     flag.show(volume("Two"), second.recorder());
     EXPECT_EQ(first.seen, std::vector<Choice>{Choice::dismiss});
     EXPECT_TRUE(second.seen.empty());
-    EXPECT_EQ(child<QLabel>(flag.panel(), "title")->text(), QStringLiteral("Add “Two” to your archive?"));
+    EXPECT_EQ(child<QLabel>(flag.panel(), "title")->text(), QStringLiteral("Add “\u2068Two\u2069” to your archive?"));
+}
+
+TEST(ConnectFlag, AHostileLabelCannotTurnTheQuestionAround)
+{
+    ConnectFlag flag;
+    Answers answers;
+    // A line break, a byte that is no UTF-8 and a right-to-left override.
+    flag.show(volume("Bad\nL\xff\u202eRTL"), answers.recorder());
+    const QLabel* title = child<QLabel>(flag.panel(), "title");
+    EXPECT_EQ(title->text(), QStringLiteral("Add “\u2068Bad\u21b5L\ufffd\u202eRTL\u2069” to your archive?"));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
 }
 
 TEST(ConnectFlag, ThePointerHoldsTheNoticeAndTheTimerDismisses)
@@ -151,7 +162,7 @@ TEST(NewDrivePrompt, DetailsArePreselectedAndConfirmedAsShown)
         EXPECT_EQ(d.findChild<QCheckBox*>(QStringLiteral("purchasedCheck")), nullptr);
         return int(QDialog::Accepted);
     }));
-    EXPECT_EQ(message, QStringLiteral("How should “Photos 2021” appear?"));
+    EXPECT_EQ(message, QStringLiteral("How should “\u2068Photos 2021\u2069” appear?"));
     ASSERT_TRUE(details);
     EXPECT_EQ(details->manufacturer, Manufacturer::samsung);
     EXPECT_EQ(details->kind, DriveKind::ssd);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/UserPrompts.h"
+
+// Benchmarks ask the user nothing.
+class SilentPrompts final : public UserPrompts {
+public:
+    void showConnectNotice(const MountedVolume&, std::function<void(ConnectChoice)> callback) override
+    {
+        callback(ConnectChoice::dismiss);
+    }
+
+protected:
+    std::optional<DriveDetails> detailsQuestion(const MountedVolume&) override { return std::nullopt; }
+    PurchaseDateAnswer purchaseDateQuestion(const MountedVolume&) override { return {}; }
+    void timeMachineAlert(const QString&) override {}
+    std::optional<std::string> folderPanel(const std::string&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};

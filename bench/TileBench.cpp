@@ -1,0 +1,97 @@
+// Painting 40 hovered card tiles at device pixel ratio 2 (a full overview on a 2x screen), with
+// the shadow patches already cached: one frame must stay under 3 ms.
+//   build/rel/bench/ck_bench_tiles
+
+#include "ui/kit/SoftShadow.h"
+#include "ui/kit/Tile.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int columns = 8;
+constexpr int rows = 5;
+constexpr QSizeF card(160, 170);
+constexpr qreal gap = 16;
+
+// The tiles only: the window's background under them is not the tiles' cost (painting over the
+// last frame costs the same).
+void paintFrame(QImage& frame, Appearance appearance)
+{
+    QPainter p(&frame);
+    const Tile::Look look{1, 0, appearance};
+    const QMarginsF m = Tile::margins();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QRectF rect(m.left() + c * (card.width() + gap), m.top() + r * (card.height() + gap), card.width(),
+                              card.height());
+            Tile::paintBackground(p, rect, 14, look);
+            Tile::paintBorder(p, rect, 14, look);
+        }
+    }
+}
+
+void hoveredTiles(benchmark::State& state)
+{
+    const Appearance appearance = state.range(0) ? Appearance::dark : Appearance::light;
+    const QMarginsF m = Tile::margins();
+    const QSizeF logical(m.left() + m.right() + columns * card.width() + (columns - 1) * gap,
+                         m.top() + m.bottom() + rows * card.height() + (rows - 1) * gap);
+    QImage frame((logical * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    frame.fill(QColor(0xF6, 0xF6, 0xF7));
+    paintFrame(frame, appearance); // fills the caches
+    for (auto _ : state) {
+        paintFrame(frame, appearance);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.SetLabel(appearance == Appearance::dark ? "dark" : "light");
+}
+
+BENCHMARK(hoveredTiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The share of the frame that is the 40 hover shadows (light: black at 0.2, radius 16, y 6).
+void hoveredShadowsOnly(benchmark::State& state)
+{
+    const QMarginsF m = Tile::margins();
+    const QSizeF logical(m.left() + m.right() + columns * card.width() + (columns - 1) * gap,
+                         m.top() + m.bottom() + rows * card.height() + (rows - 1) * gap);
+    QImage frame((logical * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    frame.fill(QColor(0xF6, 0xF6, 0xF7));
+    const auto paint = [&] {
+        QPainter p(&frame);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const QRectF rect(m.left() + c * (card.width() + gap), m.top() + r * (card.height() + gap),
+                                  card.width(), card.height());
+                SoftShadow::paintRoundedRect(p, rect, 14, 16, {0, 6}, QColor::fromRgbF(0, 0, 0, 0.2), {rect, 14});
+            }
+        }
+    };
+    paint();
+    for (auto _ : state) {
+        paint();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+
+BENCHMARK(hoveredShadowsOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

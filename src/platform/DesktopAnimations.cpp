@@ -1,0 +1,95 @@
+#include "platform/DesktopAnimations.h"
+
+#include "platform/PortalValue.h"
+
+#include <QDBusConnectionInterface>
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString gnomeGroup = QStringLiteral("org.gnome.desktop.interface");
+const QString gnomeKey = QStringLiteral("enable-animations");
+const QString kdeGroup = QStringLiteral("org.kde.kdeglobals.KDE");
+const QString kdeKey = QStringLiteral("AnimationDurationFactor");
+
+// Asked before the first window shows; a slow portal must not hold that up.
+constexpr int readTimeoutMs = 700;
+
+} // namespace
+
+DesktopAnimations& DesktopAnimations::shared()
+{
+    static DesktopAnimations* instance = new DesktopAnimations(QDBusConnection::sessionBus());
+    return *instance;
+}
+
+DesktopAnimations::DesktopAnimations(const QDBusConnection& bus, QObject* parent) : QObject(parent)
+{
+    if (!bus.isConnected())
+        return;
+    QDBusConnection connection = bus;
+    connection.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
+                       SLOT(settingChanged(QDBusMessage)));
+
+    const QDBusConnectionInterface* names = bus.interface();
+    if (!names || !names->isServiceRegistered(service))
+        return;
+    const auto read = [&](const QString& group, const QString& key) -> QVariant {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
+        call << group << key;
+        const QDBusMessage reply = connection.call(call, QDBus::Block, readTimeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().constFirst();
+    };
+    m_gnomeOff = gnomeAnimationsOff(read(gnomeGroup, gnomeKey));
+    m_kdeOff = kdeAnimationsOff(read(kdeGroup, kdeKey));
+}
+
+bool DesktopAnimations::gnomeAnimationsOff(const QVariant& enableAnimations)
+{
+    const QVariant v = unwrapPortalValue(enableAnimations);
+    return v.typeId() == QMetaType::Bool && !v.toBool();
+}
+
+bool DesktopAnimations::kdeAnimationsOff(const QVariant& durationFactor)
+{
+    const QVariant v = unwrapPortalValue(durationFactor);
+    // A number, or the text KDE keeps in its configuration.
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::QString: {
+        bool ok = false;
+        const double factor = v.toDouble(&ok);
+        return ok && factor == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+void DesktopAnimations::settingChanged(const QDBusMessage& signal)
+{
+    const QVariantList args = signal.arguments();
+    if (args.size() != 3)
+        return;
+    const QString group = args[0].toString();
+    const QString key = args[1].toString();
+    if (group == gnomeGroup && key == gnomeKey)
+        set(m_gnomeOff, gnomeAnimationsOff(args[2]));
+    else if (group == kdeGroup && key == kdeKey)
+        set(m_kdeOff, kdeAnimationsOff(args[2]));
+}
+
+void DesktopAnimations::set(bool& flag, bool value)
+{
+    const bool before = reduceMotion();
+    flag = value;
+    if (reduceMotion() != before)
+        emit changed();
+}

@@ -1,0 +1,155 @@
+// Scans into a catalog that cannot take them: a full disk and a damaged file. What the person is
+// told must carry the real cause and name the catalog, and the archive must never be lost.
+#include "catalog/Database.h"
+#include "support/FakeTypeRegistry.h"
+#include "volumes/MountedVolume.h"
+#include "volumes/FileTree.h"
+#include "volumes/ScanError.h"
+#include "volumes/Scanner.h"
+
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class CatalogTroubleTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        m_db.reset();
+        if (m_mounted)
+            ::umount2(m_catalogFolder.c_str(), MNT_DETACH);
+    }
+
+    // The catalog on a small file system of its own, so that it can run out of room.
+    bool openOnSmallDisk(std::string& reason)
+    {
+        m_catalogFolder = m_dir.path().toStdString() + "/catalog";
+        std::filesystem::create_directories(m_catalogFolder);
+        if (::mount("ck-full", m_catalogFolder.c_str(), "tmpfs", 0, "size=1m") != 0) {
+            reason = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
+            return false;
+        }
+        m_mounted = true;
+        open();
+        return true;
+    }
+    void open()
+    {
+        if (m_catalogFolder.empty())
+            m_catalogFolder = m_dir.path().toStdString() + "/catalog";
+        m_db.reset();
+        m_db = Database::open(m_catalogFolder);
+        if (!m_driveId)
+        {
+            MountedVolume volume;
+            volume.url = m_tree.root();
+            volume.uuid = "uuid-1";
+            volume.name = "Grow";
+            volume.filesystem = "ext4";
+            m_driveId = m_db->addDrive(volume, std::nullopt, std::nullopt);
+        }
+    }
+    ScanProgress scan()
+    {
+        Scanner scanner(m_driveId, m_tree.root(), "Grow", *m_db, m_types);
+        return scanner.scan({});
+    }
+    Drive drive() const
+    {
+        for (const Drive& d : m_db->drives()) {
+            if (d.id == m_driveId)
+                return d;
+        }
+        ADD_FAILURE() << "the drive is gone";
+        return {};
+    }
+
+    QTemporaryDir m_dir;
+    FileTree m_tree{m_dir.path().toStdString() + "/Grow"};
+    FakeTypeRegistry m_types;
+    std::string m_catalogFolder;
+    bool m_mounted = false;
+    std::unique_ptr<Database> m_db;
+    int64_t m_driveId = 0;
+};
+
+TEST_F(CatalogTroubleTest, AFullDiskIsNamedAsTheCauseAndThePreviousIndexStays)
+{
+    std::string reason;
+    if (!openOnSmallDisk(reason))
+        GTEST_SKIP() << reason;
+    for (int n = 0; n < 10; ++n)
+        m_tree.file("first/" + std::to_string(n) + ".txt", 10);
+    ASSERT_EQ(scan().files, 10);
+
+    // Far more rows than a megabyte holds.
+    for (int n = 0; n < 30000; ++n)
+        m_tree.file("more/file number " + std::to_string(n) + ".txt");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt == 0 ? "the scan that fills the disk" : "the next scan, the disk still full");
+        try {
+            scan();
+            ADD_FAILURE() << "the scan succeeded";
+        } catch (const DBError& error) {
+            EXPECT_TRUE(error.isFull()) << error.what();
+            const QString said = error.errorDescription();
+            EXPECT_TRUE(said.contains(QStringLiteral("is full"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QString::fromStdString(m_catalogFolder))) << said.toStdString();
+        }
+        EXPECT_EQ(drive().fileCount, 10);
+    }
+}
+
+TEST_F(CatalogTroubleTest, ADamagedCatalogIsReportedAfterTheNewIndexWentLive)
+{
+    for (int n = 0; n < 3000; ++n)
+        m_tree.file("photos/IMG_" + std::to_string(n) + ".jpg", 100);
+    open();
+    ASSERT_EQ(scan().files, 3000);
+    ASSERT_TRUE(m_db->checkpoint(5000));
+    const std::string file = Database::fileIn(m_catalogFolder);
+    m_db.reset();
+
+    // Garbage over a page in the middle of the entries: the rows of the index a rescan replaces.
+    int64_t page = 0, pageSize = 0;
+    {
+        Connection raw(file);
+        std::vector<int64_t> leaves;
+        raw.query("SELECT pageno FROM dbstat WHERE name='entries' AND pagetype='leaf' ORDER BY pageno", {},
+                  [&](const Row& row) { leaves.push_back(row.int64(0)); });
+        ASSERT_GT(leaves.size(), 4u);
+        page = leaves[leaves.size() / 2];
+        pageSize = raw.scalar("PRAGMA page_size").value_or(4096);
+    }
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp((page - 1) * pageSize);
+        out << std::string(size_t(pageSize), 'x');
+    }
+
+    open();
+    try {
+        scan();
+        ADD_FAILURE() << "the rescan reported success over a damaged catalog";
+    } catch (const ScanError& error) {
+        EXPECT_EQ(error.code(), ScanError::Code::previousIndexLeft);
+        const QString said = error.errorDescription();
+        EXPECT_TRUE(said.contains(QStringLiteral("is damaged"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromStdString(file))) << said.toStdString();
+    }
+    // The new index is complete and live.
+    EXPECT_EQ(drive().fileCount, 3000);
+}
+
+} // namespace
