@@ -1,5 +1,6 @@
 #include "app/AboutPanel.h"
 
+#include "thumbnails/CodecLibraries.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QApplication>
@@ -22,6 +23,14 @@ QStringList credits()
         QObject::tr("SQLite %1 – public domain").arg(QString::fromLatin1(sqlite3_libversion())),
         QObject::tr("libmount and libblkid (util-linux) – GNU Lesser General Public License 2.1 or later"),
         QObject::tr("libudev (systemd) – GNU Lesser General Public License 2.1 or later"),
+        // FFmpeg's licence depends on how it was configured; the build says which applies.
+        QObject::tr("FFmpeg %1 – %2").arg(CodecLibraries::ffmpegVersion(), CodecLibraries::ffmpegLicense()),
+        QObject::tr("libheif %1 – GNU Lesser General Public License 3").arg(CodecLibraries::libheifVersion()),
+        QObject::tr("x265 – GNU General Public License 2 or later"),
+        QObject::tr("libde265 – GNU Lesser General Public License 3"),
+        QObject::tr("LibRaw %1 – GNU Lesser General Public License 2.1 or Common Development and Distribution "
+                    "License 1.0")
+            .arg(CodecLibraries::librawVersion()),
     };
 }
 
@@ -100,6 +109,8 @@ QDialog* makeDialog()
     column->addSpacing(8);
     column->addWidget(buttons);
     dialog->setFixedWidth(420);
+    // The wrapped credits' height follows from the width; a window is not sized that way by itself.
+    dialog->setFixedHeight(column->totalHeightForWidth(420));
     return dialog;
 }
 

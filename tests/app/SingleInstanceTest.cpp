@@ -1,11 +1,19 @@
 #include "app/AboutPanel.h"
 #include "app/SingleInstance.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <future>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/avutil.h>
+}
 
 #include <gtest/gtest.h>
 
@@ -67,11 +75,44 @@ TEST(AboutPanel, CreditsNameOnlyWhatIsLinkedWithALicence)
     const QStringList credits = AboutPanel::credits();
     ASSERT_FALSE(credits.isEmpty());
     for (const QString& line : credits) {
-        EXPECT_TRUE(line.contains(QLatin1String("License")) || line.contains(QLatin1String("public domain"))) << line.toStdString();
-        // No R3D decoder ships, and FFmpeg is not linked yet.
+        EXPECT_TRUE(line.contains(QLatin1String("License")) || line.contains(QLatin1String("public domain"))
+                    || line.contains(QLatin1String("GPL")))
+            << line.toStdString();
+        // No R3D decoder ships.
         EXPECT_FALSE(line.contains(QLatin1String("R3D")) || line.contains(QLatin1String("RED Digital")));
-        EXPECT_FALSE(line.contains(QLatin1String("FFmpeg")));
     }
+}
+
+TEST(AboutPanel, FFmpegIsCreditedWithTheVersionAndLicenceOfTheBuildInUse)
+{
+    const QStringList credits = AboutPanel::credits();
+    const auto ffmpeg = std::find_if(credits.begin(), credits.end(),
+                                     [](const QString& line) { return line.startsWith(QLatin1String("FFmpeg ")); });
+    ASSERT_NE(ffmpeg, credits.end());
+    EXPECT_TRUE(ffmpeg->contains(QString::fromUtf8(av_version_info()))) << ffmpeg->toStdString();
+    EXPECT_TRUE(ffmpeg->endsWith(QString::fromUtf8(avcodec_license()))) << ffmpeg->toStdString();
+    // Debian configures FFmpeg with --enable-gpl.
+    EXPECT_TRUE(ffmpeg->endsWith(QLatin1String("GPL version 2 or later"))) << ffmpeg->toStdString();
+    for (const char* library : {"libheif", "x265", "libde265", "LibRaw"}) {
+        EXPECT_TRUE(std::any_of(credits.begin(), credits.end(),
+                                [&](const QString& line) { return line.startsWith(QLatin1String(library)); }))
+            << library;
+    }
+}
+
+TEST(AboutPanel, TheWholeOfTheWrappedCreditsIsShown)
+{
+    AboutPanel::show();
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("about") && w->isVisible())
+            dialog = w;
+    }
+    ASSERT_NE(dialog, nullptr);
+    auto* credits = dialog->findChild<QLabel*>(QStringLiteral("credits"));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_GE(credits->height(), credits->heightForWidth(credits->width()));
+    dialog->close();
 }
 
 } // namespace

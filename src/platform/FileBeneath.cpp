@@ -1,0 +1,115 @@
+#include "platform/FileBeneath.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+void FileDescriptor::reset()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+namespace FileBeneath {
+
+namespace {
+
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Not blocking, so that a FIFO or a device cannot hang the open.
+constexpr int fileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Whether openat2 is known to be missing (an old kernel, or a sandbox that forbids it).
+std::atomic<bool> g_noOpenat2{false};
+
+FileDescriptor viaOpenat2(int rootFd, const std::string& path)
+{
+    open_how how{};
+    how.flags = fileFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+    const long fd = ::syscall(SYS_openat2, rootFd, path.c_str(), &how, sizeof how);
+    return FileDescriptor(fd >= 0 ? int(fd) : -1);
+}
+
+FileDescriptor viaComponents(int rootFd, dev_t device, const std::string& path)
+{
+    FileDescriptor folder(::fcntl(rootFd, F_DUPFD_CLOEXEC, 0));
+    std::size_t start = 0;
+    while (folder) {
+        const std::size_t slash = path.find('/', start);
+        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (slash == std::string::npos)
+            return FileDescriptor(::openat(folder.get(), name.c_str(), fileFlags));
+        FileDescriptor next(::openat(folder.get(), name.c_str(), directoryFlags));
+        struct stat info { };
+        if (!next || ::fstat(next.get(), &info) != 0)
+            return {};
+        if (info.st_dev != device) {
+            errno = EXDEV;
+            return {};
+        }
+        folder = std::move(next);
+        start = slash + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+bool isPlainRelativePath(std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view name = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+FileDescriptor openRegularFile(const std::string& root, const std::string& relativePath, Resolver resolver)
+{
+    if (!isPlainRelativePath(relativePath) || root.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return {};
+    }
+    FileDescriptor rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat rootInfo { };
+    if (!rootFd || ::fstat(rootFd.get(), &rootInfo) != 0)
+        return {};
+
+    FileDescriptor file;
+    bool walked = false;
+    if (resolver == Resolver::automatic && !g_noOpenat2.load(std::memory_order_relaxed)) {
+        file = viaOpenat2(rootFd.get(), relativePath);
+        if (!file && (errno == ENOSYS || errno == EPERM))
+            g_noOpenat2 = true;
+        else
+            walked = true;
+    }
+    if (!walked)
+        file = viaComponents(rootFd.get(), rootInfo.st_dev, relativePath);
+    if (!file)
+        return {};
+
+    struct stat info { };
+    if (::fstat(file.get(), &info) != 0)
+        return {};
+    if (!S_ISREG(info.st_mode) || info.st_dev != rootInfo.st_dev) {
+        errno = S_ISREG(info.st_mode) ? EXDEV : EINVAL;
+        return {};
+    }
+    return file;
+}
+
+} // namespace FileBeneath

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// HEIC images through libheif: encoding for the thumbnail stores (x265), decoding of stored
+// thumbnails and of HEIC and AVIF photos.
+namespace HeicCodec {
+
+// libheif's 0–100 scale.
+constexpr int thumbnailQuality = 60;
+
+// How x265 is run: libheif encoder parameters, x265's own ones prefixed "x265:". A thumbnail is
+// tiny, and x265's default preset and its thread pools (one thread per core for every encoder)
+// cost several times the encode itself; up to three thumbnails per job are encoded at once
+// anyway. Figures in bench/HeicCodecBench.cpp.
+struct EncoderTuning {
+    std::vector<std::pair<std::string, std::string>> parameters;
+
+    static EncoderTuning thumbnails()
+    {
+        // x265 3.5 leaks its loop-filter rows (about 4 KB per encoder) when SAO is off, as the
+        // fast presets have it; SAO on costs little at this size.
+        return {{{"preset", "ultrafast"}, {"x265:pools", "1"}, {"x265:frame-threads", "1"}, {"x265:sao", "1"}}};
+    }
+    static EncoderTuning x265Defaults() { return {}; }
+};
+
+// Whether any pixel is less than opaque (a format with an alpha channel may still have none).
+bool hasTransparency(const QImage& image);
+
+// The image as HEIC: 8-bit RGB, or RGBA when it really has transparency (an alpha channel
+// dropped would turn clear areas black). Absent when the image is null or encoding fails.
+std::optional<QByteArray> encode(const QImage& image, int quality = thumbnailQuality,
+                                 const EncoderTuning& tuning = EncoderTuning::thumbnails());
+
+// The primary image of HEIC or AVIF bytes, turned and mirrored as the file says, in
+// Format_RGB888 or Format_RGBA8888 (when it has alpha). A null image when the bytes cannot be
+// decoded or exceed libheif's size limit.
+QImage decode(const QByteArray& bytes);
+
+} // namespace HeicCodec

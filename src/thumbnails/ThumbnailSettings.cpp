@@ -1,0 +1,53 @@
+#include "thumbnails/ThumbnailSettings.h"
+
+#include "platform/Settings.h"
+
+ThumbnailSettings::ThumbnailSettings(Settings& settings) : m_settings(settings)
+{
+}
+
+bool ThumbnailSettings::flag(const char* key) const
+{
+    return m_settings.boolean(QString::fromLatin1(key), true);
+}
+
+bool ThumbnailSettings::enabled() const
+{
+    return flag("thumbsEnabled");
+}
+
+std::set<MediaKind> ThumbnailSettings::kinds() const
+{
+    std::set<MediaKind> kinds;
+    if (flag("thumbsPhotos"))
+        kinds.insert(MediaKind::photo);
+    if (flag("thumbsRaw"))
+        kinds.insert(MediaKind::raw);
+    if (flag("thumbsVideos"))
+        kinds.insert(MediaKind::video);
+    return kinds;
+}
+
+ThumbSize ThumbnailSettings::size() const
+{
+    const QString text = m_settings.text(QStringLiteral("thumbsSize"), QStringLiteral("m"));
+    if (text == QLatin1String("s"))
+        return ThumbSize::s;
+    if (text == QLatin1String("l"))
+        return ThumbSize::l;
+    return ThumbSize::m;
+}
+
+double ThumbnailSettings::limitGB() const
+{
+    return m_settings.real(QStringLiteral("thumbsLimitGB"), 20);
+}
+
+void ThumbnailSettings::setOffDrives(const std::set<std::string>& volumeUUIDs)
+{
+    // A std::set is already in ascending byte order.
+    QStringList list;
+    for (const std::string& uuid : volumeUUIDs)
+        list.append(QString::fromStdString(uuid));
+    m_settings.setValue(QStringLiteral("thumbsOffDrives"), list);
+}

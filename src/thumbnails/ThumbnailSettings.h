@@ -1,0 +1,32 @@
+#pragma once
+
+#include "catalog/MediaFile.h"
+#include "thumbnails/ThumbSize.h"
+
+#include <set>
+#include <string>
+
+class Settings;
+
+// The thumbnail settings, read from the settings at every call; a missing key or a value of
+// another type reads as the key's default.
+class ThumbnailSettings {
+public:
+    explicit ThumbnailSettings(Settings& settings);
+
+    // `thumbsEnabled`, default on.
+    bool enabled() const;
+    // The kinds switched on by `thumbsPhotos`, `thumbsRaw` and `thumbsVideos`, each default on.
+    std::set<MediaKind> kinds() const;
+    // `thumbsSize`: "s" or "l", anything else m.
+    ThumbSize size() const;
+    // `thumbsLimitGB`, decimal gigabytes, default 20.
+    double limitGB() const;
+    // Stores the drives whose thumbnails are off under `thumbsOffDrives`, sorted.
+    void setOffDrives(const std::set<std::string>& volumeUUIDs);
+
+private:
+    bool flag(const char* key) const;
+
+    Settings& m_settings;
+};

@@ -1,0 +1,271 @@
+#include "thumbnails/ThumbnailPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Stored = std::map<std::string, StoredThumbnail>;
+using Move = ThumbnailPlan::Move;
+
+MediaFile file(const std::string& path, int64_t size, double mtime)
+{
+    const std::size_t slash = path.rfind('/');
+    return {path, slash == std::string::npos ? path : path.substr(slash + 1), size, mtime, MediaKind::photo};
+}
+
+StoredThumbnail stored(const std::string& name, int64_t size, double mtime, int px = 256)
+{
+    return {name, size, mtime, px};
+}
+
+std::vector<std::string> paths(const std::vector<MediaFile>& files)
+{
+    std::vector<std::string> out;
+    for (const MediaFile& f : files)
+        out.push_back(f.path);
+    return out;
+}
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+struct Case {
+    const char* what;
+    Stored store;
+    std::vector<MediaFile> files;
+    int px;
+    int64_t upToDate;
+    std::vector<Move> moves;
+    std::vector<std::string> work;
+    std::vector<std::string> deletes;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ThumbnailPlanCases : public testing::TestWithParam<Case> { };
+
+TEST_P(ThumbnailPlanCases, Plan)
+{
+    const Case& c = GetParam();
+    const auto plan = ThumbnailPlan::make(c.store, c.files, c.px);
+    EXPECT_EQ(plan.upToDate, c.upToDate);
+    EXPECT_EQ(plan.moves, c.moves);
+    EXPECT_EQ(paths(plan.work), c.work);
+    EXPECT_EQ(plan.deletes, c.deletes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThumbnailPlanCases,
+    testing::Values(
+        Case{"an empty store makes every file",
+             {},
+             {file("a.jpg", 1, 10), file("b.jpg", 2, 20)},
+             256,
+             0,
+             {},
+             {"a.jpg", "b.jpg"},
+             {}},
+        Case{"no files deletes every row, sorted",
+             {{"b.jpg", stored("b.jpg", 1, 1)}, {"a.jpg", stored("a.jpg", 1, 1)}, {"C/c.jpg", stored("c.jpg", 2, 2)}},
+             {},
+             256,
+             0,
+             {},
+             {},
+             {"C/c.jpg", "a.jpg", "b.jpg"}},
+        Case{"under a second of difference, same size and px: up to date",
+             {{"a.jpg", stored("a.jpg", 5, 100.0)}},
+             {file("a.jpg", 5, 100.999)},
+             256,
+             1,
+             {},
+             {},
+             {}},
+        Case{"exactly one second is stale",
+             {{"a.jpg", stored("a.jpg", 5, 100.0)}},
+             {file("a.jpg", 5, 101.0)},
+             256,
+             0,
+             {},
+             {"a.jpg"},
+             {}},
+        Case{"another size is stale",
+             {{"a.jpg", stored("a.jpg", 5, 100.0)}},
+             {file("a.jpg", 6, 100.0)},
+             256,
+             0,
+             {},
+             {"a.jpg"},
+             {}},
+        Case{"a new thumbnail size makes everything stale, moved files too",
+             {{"a.jpg", stored("a.jpg", 5, 100)}, {"A/m.jpg", stored("m.jpg", 7, 70)}},
+             {file("a.jpg", 5, 100), file("B/m.jpg", 7, 70)},
+             512,
+             0,
+             {{"A/m.jpg", "B/m.jpg"}},
+             {"a.jpg", "B/m.jpg"},
+             {}},
+        Case{"a file moved to another folder keeps its thumbnail",
+             {{"A/x.jpg", stored("x.jpg", 512, 90.75)}},
+             {file("B/x.jpg", 512, 90.2)},
+             256,
+             1,
+             {{"A/x.jpg", "B/x.jpg"}},
+             {},
+             {}},
+        Case{"a renamed file keeps its thumbnail",
+             {{"A/x.jpg", stored("x.jpg", 512, 90)}},
+             {file("A/renamed.jpg", 512, 90)},
+             256,
+             1,
+             {{"A/x.jpg", "A/renamed.jpg"}},
+             {},
+             {}},
+        Case{"among candidates the same name wins; the other is deleted",
+             {{"A/x.jpg", stored("x.jpg", 9, 9)}, {"A/y.jpg", stored("y.jpg", 9, 9)}},
+             {file("B/y.jpg", 9, 9)},
+             256,
+             1,
+             {{"A/y.jpg", "B/y.jpg"}},
+             {},
+             {"A/x.jpg"}},
+        Case{"without a same name the first path in byte order is taken",
+             {{"Z/q.jpg", stored("q.jpg", 9, 9)}, {"A/p.jpg", stored("p.jpg", 9, 9)}},
+             {file("B/r.jpg", 9, 9)},
+             256,
+             1,
+             {{"A/p.jpg", "B/r.jpg"}},
+             {},
+             {"Z/q.jpg"}},
+        Case{"two new files, one orphan: the first in catalog order moves",
+             {{"A/x.jpg", stored("x.jpg", 9, 9)}},
+             {file("B/1.jpg", 9, 9), file("B/2.jpg", 9, 9)},
+             256,
+             1,
+             {{"A/x.jpg", "B/1.jpg"}},
+             {"B/2.jpg"},
+             {}},
+        Case{"whole seconds differ: 10.9 and 11.1 are kept in place but not matched when moved",
+             {{"a.jpg", stored("a.jpg", 3, 10.9)}, {"A/m.jpg", stored("m.jpg", 4, 10.9)}},
+             {file("a.jpg", 3, 11.1), file("B/m.jpg", 4, 11.1)},
+             256,
+             1,
+             {},
+             {"B/m.jpg"},
+             {"A/m.jpg"}},
+        Case{"the work list holds changed files first, then new ones",
+             {{"b.jpg", stored("b.jpg", 1, 1)}},
+             {file("a.jpg", 2, 2), file("b.jpg", 9, 1), file("c.jpg", 3, 3)},
+             256,
+             0,
+             {},
+             {"b.jpg", "a.jpg", "c.jpg"},
+             {}},
+        Case{"negative times truncate toward zero",
+             {{"A/x.jpg", stored("x.jpg", 1, -5.7)}},
+             {file("B/x.jpg", 1, -5.2)},
+             256,
+             1,
+             {{"A/x.jpg", "B/x.jpg"}},
+             {},
+             {}},
+        Case{"names compare as bytes",
+             {{"A/\xc3\xa4.jpg", stored("\xc3\xa4.jpg", 1, 1)}, {"A/a\xcc\x88.jpg", stored("a\xcc\x88.jpg", 1, 1)}},
+             {file("B/\xc3\xa4.jpg", 1, 1)},
+             256,
+             1,
+             {{"A/\xc3\xa4.jpg", "B/\xc3\xa4.jpg"}},
+             {},
+             {"A/a\xcc\x88.jpg"}},
+        Case{"deletes sort as bytes",
+             {{"\xff.jpg", stored("x", 1, 1)}, {"b.jpg", stored("b", 1, 1)}, {"B.jpg", stored("B", 1, 1)}},
+             {},
+             256,
+             0,
+             {},
+             {},
+             {"B.jpg", "b.jpg", "\xff.jpg"}},
+        Case{"a NaN time is never a move",
+             {{"A/x.jpg", stored("x.jpg", 1, nan)}},
+             {file("B/x.jpg", 1, nan)},
+             256,
+             0,
+             {},
+             {"B/x.jpg"},
+             {"A/x.jpg"}},
+        Case{"an infinite time is never a move",
+             {{"A/x.jpg", stored("x.jpg", 1, inf)}, {"A/y.jpg", stored("y.jpg", 1, -inf)}},
+             {file("B/x.jpg", 1, inf), file("B/y.jpg", 1, -inf)},
+             256,
+             0,
+             {},
+             {"B/x.jpg", "B/y.jpg"},
+             {"A/x.jpg", "A/y.jpg"}},
+        Case{"a time beyond 64 bits is never a move",
+             {{"A/x.jpg", stored("x.jpg", 1, 1e19)}},
+             {file("B/x.jpg", 1, 1e19)},
+             256,
+             0,
+             {},
+             {"B/x.jpg"},
+             {"A/x.jpg"}},
+        Case{"a NaN time in place is stale",
+             {{"a.jpg", stored("a.jpg", 1, nan)}},
+             {file("a.jpg", 1, nan)},
+             256,
+             0,
+             {},
+             {"a.jpg"},
+             {}}),
+    [](const testing::TestParamInfo<Case>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(ThumbnailPlan, OrphanKeysAreSizeAndWholeSecondsTruncatedTowardZero)
+{
+    EXPECT_EQ(ThumbnailPlan::orphanKey(512, 90.75), "512|90");
+    EXPECT_EQ(ThumbnailPlan::orphanKey(0, -0.5), "0|0");
+    EXPECT_EQ(ThumbnailPlan::orphanKey(1, -9223372036854775808.0), "1|-9223372036854775808");
+    EXPECT_EQ(ThumbnailPlan::orphanKey(1, 9223372036854775808.0), std::nullopt);
+    EXPECT_EQ(ThumbnailPlan::orphanKey(1, nan), std::nullopt);
+    EXPECT_EQ(ThumbnailPlan::orphanKey(1, -inf), std::nullopt);
+}
+
+TEST(ThumbnailPlan, EveryStoredPathEndsUpInExactlyOnePlace)
+{
+    Stored store;
+    std::vector<MediaFile> files;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = std::to_string(i) + ".jpg";
+        store.emplace("A/" + name, stored(name, i % 7, i % 5));
+        if (i % 3 == 0)
+            files.push_back(file("A/" + name, i % 7, i % 5));
+        else if (i % 3 == 1)
+            files.push_back(file("B/" + name, i % 7, i % 5));
+    }
+    const auto plan = ThumbnailPlan::make(store, files, 256);
+    std::map<std::string, int> seen;
+    for (const MediaFile& f : files) {
+        if (store.contains(f.path))
+            ++seen[f.path];
+    }
+    for (const Move& m : plan.moves)
+        ++seen[m.from];
+    for (const std::string& d : plan.deletes)
+        ++seen[d];
+    EXPECT_EQ(seen.size(), store.size());
+    for (const auto& [path, count] : seen)
+        EXPECT_EQ(count, 1) << path;
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#include "thumbnails/ThumbnailSettings.h"
+
+#include "platform/Settings.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThumbnailSettingsTest : public testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    Settings m_settings{m_dir.filePath(QStringLiteral("settings.ini"))};
+    ThumbnailSettings m_thumbs{m_settings};
+};
+
+TEST_F(ThumbnailSettingsTest, MissingKeysReadAsTheirDefaults)
+{
+    EXPECT_TRUE(m_thumbs.enabled());
+    EXPECT_EQ(m_thumbs.kinds(), (std::set<MediaKind>{MediaKind::photo, MediaKind::raw, MediaKind::video}));
+    EXPECT_EQ(m_thumbs.size(), ThumbSize::m);
+    EXPECT_EQ(m_thumbs.size().pixelSize(), 256);
+    EXPECT_EQ(m_thumbs.limitGB(), 20);
+}
+
+TEST_F(ThumbnailSettingsTest, ValuesOfAnotherTypeReadAsDefaults)
+{
+    struct Case {
+        const char* size;
+        ThumbSize expected;
+    };
+    for (const Case c : {Case{"s", ThumbSize::s}, Case{"l", ThumbSize::l}, Case{"m", ThumbSize::m},
+                         Case{"L", ThumbSize::m}, Case{"large", ThumbSize::m}, Case{"", ThumbSize::m}}) {
+        m_settings.setValue(QStringLiteral("thumbsSize"), QString::fromLatin1(c.size));
+        EXPECT_EQ(m_thumbs.size(), c.expected) << c.size;
+    }
+    m_settings.setValue(QStringLiteral("thumbsLimitGB"), QStringLiteral("lots"));
+    EXPECT_EQ(m_thumbs.limitGB(), 20);
+    m_settings.setValue(QStringLiteral("thumbsLimitGB"), 2.5);
+    EXPECT_EQ(m_thumbs.limitGB(), 2.5);
+    m_settings.setValue(QStringLiteral("thumbsRaw"), false);
+    m_settings.setValue(QStringLiteral("thumbsVideos"), QStringLiteral("no"));
+    m_settings.setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
+    EXPECT_EQ(m_thumbs.kinds(), (std::set<MediaKind>{MediaKind::photo, MediaKind::video}));
+    EXPECT_FALSE(m_thumbs.enabled());
+}
+
+TEST_F(ThumbnailSettingsTest, OffDrivesAreStoredSorted)
+{
+    m_thumbs.setOffDrives({"b-uuid", "A-uuid", "a-uuid"});
+    EXPECT_EQ(m_settings.textList(QStringLiteral("thumbsOffDrives")), (QStringList{"A-uuid", "a-uuid", "b-uuid"}));
+}
+
+} // namespace
