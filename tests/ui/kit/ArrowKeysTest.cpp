@@ -159,6 +159,27 @@ TEST_F(ArrowKeysWindow, ADeclinedKeyIsOfferedOnceWhileItClimbsThroughTheParents)
     EXPECT_EQ(contentKeys, std::vector<Key>{Key::down});
 }
 
+TEST_F(ArrowKeysWindow, AHandlerMayRemoveItsOwnViewWhileHandlingAKey)
+{
+    // Opening an item can replace the view that held the hook.
+    auto* page = new QWidget(overview);
+    overview->layout()->addWidget(page);
+    page->setFixedHeight(40);
+    QApplication::processEvents();
+    auto* hook = new ArrowKeys(page, Role::inner);
+    hook->setHandler([page](Key, ArrowKeys&) {
+        delete page;
+        return true;
+    });
+    delete contentHook;
+    contentHook = nullptr;
+    overview->setFocus();
+    type(Qt::Key_Return);
+    EXPECT_TRUE(overview->keys.empty());
+    type(Qt::Key_Return);
+    EXPECT_EQ(overview->keys, std::vector<int>{Qt::Key_Return});
+}
+
 TEST_F(ArrowKeysWindow, KeysInAFieldPassToTheField)
 {
     field->setFocus();
