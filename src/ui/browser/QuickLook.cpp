@@ -1,10 +1,18 @@
 #include "ui/browser/QuickLook.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+QPointer<QWidget> g_panel;
+
+} // namespace
 
 QString QuickLook::previewFolder()
 {
@@ -21,4 +29,25 @@ void QuickLook::removePreviewFolder()
         return;
     // removeRecursively deletes links inside as links; it never follows them.
     QDir(folder).removeRecursively();
+}
+
+QWidget* QuickLook::panel()
+{
+    return g_panel;
+}
+
+void QuickLook::setPanel(QWidget* panel)
+{
+    g_panel = panel;
+}
+
+bool QuickLook::isPanelVisible()
+{
+    return g_panel && g_panel->isVisible();
+}
+
+void QuickLook::closePanel()
+{
+    if (isPanelVisible())
+        g_panel->hide();
 }

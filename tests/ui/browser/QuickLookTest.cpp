@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,25 @@ TEST_F(QuickLookTest, LeavesALinkPlantedInItsPlaceAndWhatItPointsAt)
     ASSERT_TRUE(QFile::link(elsewhere.path(), QuickLook::previewFolder()));
     QuickLook::removePreviewFolder();
     EXPECT_TRUE(QFileInfo::exists(keep.fileName()));
+}
+
+TEST(QuickLookPanel, IsShownClosedAndForgottenWithItsWindow)
+{
+    EXPECT_FALSE(QuickLook::isPanelVisible());
+    QuickLook::closePanel(); // none yet: nothing happens
+    auto* panel = new QWidget;
+    QuickLook::setPanel(panel);
+    EXPECT_EQ(QuickLook::panel(), panel);
+    EXPECT_FALSE(QuickLook::isPanelVisible());
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_TRUE(QuickLook::isPanelVisible());
+    QuickLook::closePanel();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(QuickLook::panel(), panel);
+    delete panel;
+    EXPECT_EQ(QuickLook::panel(), nullptr);
+    EXPECT_FALSE(QuickLook::isPanelVisible());
 }
 
 } // namespace
