@@ -1,3 +1,4 @@
+#include "ui/kit/Fonts.h"
 #include "ui/kit/HoverBubble.h"
 #include "ui/kit/SizeBar.h"
 #include "ui/kit/StorageBubble.h"
@@ -6,6 +7,7 @@
 #include "support/CoreFakes.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -128,6 +130,29 @@ TEST(UsageBar, BlockedSpaceBubbleOpensOnlyOverTheHatch)
 
     moveTo(bar, {120, 3});
     EXPECT_FALSE(bar->blockedBubble()->shown());
+}
+
+} // namespace
+
+namespace {
+
+TEST(StorageBubble, KeepsItsIdealSize)
+{
+    const StorageBubble bubble(std::nullopt, QStringLiteral("Blocked space"), 1'500'000'000);
+    EXPECT_EQ(bubble.sizeText(), QStringLiteral("1.50 GB"));
+    const QFontMetricsF title(Theme::font(12, QFont::DemiBold));
+    const QFontMetricsF size(Theme::font(11, QFont::Normal, Theme::Digits::equal));
+    // Padding 11 and 8, a 9 swatch 7 before the column, the two lines 1 apart.
+    const qreal width =
+        11 + 9 + 7 + std::max(title.horizontalAdvance(bubble.title()), size.horizontalAdvance(bubble.sizeText())) + 11;
+    const qreal height = 8 + title.ascent() + title.descent() + 1 + size.height() + 8;
+    EXPECT_EQ(bubble.sizeHint(), QSize(int(std::ceil(width)), int(std::ceil(height))));
+    EXPECT_EQ(bubble.minimumSizeHint(), bubble.sizeHint());
+
+    // A longer title widens the bubble; it never wraps.
+    const StorageBubble longer(std::nullopt, QStringLiteral("Documents, spreadsheets and presentations"), 1);
+    EXPECT_GT(longer.sizeHint().width(), bubble.sizeHint().width());
+    EXPECT_EQ(longer.sizeHint().height(), bubble.sizeHint().height());
 }
 
 } // namespace

@@ -95,7 +95,7 @@ CK_SCENE(colour_picker_navy)
 // Usage bars 150 × 7, then size bars 60 and 150 wide.
 CK_SCENE(bars)
 {
-    return new PaintedScene(QSize(420, 330), [](QPainter& p, Appearance a) {
+    return new PaintedScene(QSize(420, 280), [](QPainter& p, Appearance a) {
         const struct {
             const char* label;
             UsageBar::Values values;
