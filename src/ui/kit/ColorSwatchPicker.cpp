@@ -10,6 +10,9 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The squares are 6 apart; the buttons carry the rings' 2 on each side.
@@ -126,8 +129,11 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
                       QStringLiteral("slash.circle"), dim);
     }
     if (m_ringed) {
-        painter.setPen(QPen(colors.text.resolve(palette()), 1.5));
+        // 1.5 wide inside the ring's edge, in whole device pixels (1 at 1x) so it stays sharp.
+        const qreal ratio = devicePixelRatioF();
+        const qreal width = std::max(qreal(1), std::floor(1.5 * ratio)) / ratio;
+        painter.setPen(QPen(colors.text.resolve(palette()), width));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(rounded(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 2.25));
+        painter.drawPath(rounded(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 3 - width / 2));
     }
 }

@@ -8,6 +8,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The names are English text keys of the translations; listed here so the translation tools find them.
@@ -44,15 +47,18 @@ QPixmap drawSwatch(const QColor& colour, bool selected, const QColor& ring, int 
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square(0, 0, edge, edge);
+    // Edges on whole device pixels: exactly the drawing's 2.5 inset and 1.5 ring at 2x; at 1x the
+    // colour is inset 3 and the ring 1 wide, rather than half-covered pixels that blur both.
+    const qreal inset = std::ceil(2.5 * ratio) / ratio;
     QPainterPath fill;
-    fill.addRoundedRect(square.adjusted(2.5, 2.5, -2.5, -2.5), 1.5, 1.5);
+    fill.addRoundedRect(square.adjusted(inset, inset, -inset, -inset), 1.5, 1.5);
     painter.fillPath(fill, colour);
     if (selected) {
-        // The 1.5 wide stroke is centred on the 14.5 square's edge, so it reaches from 0 to 1.5
-        // inside the image: whole device pixels at 2x, and as sharp as 1x allows.
-        painter.setPen(QPen(ring, 1.5));
+        const qreal width = std::max(qreal(1), std::floor(1.5 * ratio)) / ratio;
+        painter.setPen(QPen(ring, width));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(square.adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
+        const QRectF edgeLine = square.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        painter.drawRoundedRect(edgeLine, 3.75 - width / 2, 3.75 - width / 2);
     }
     return pixmap;
 }
