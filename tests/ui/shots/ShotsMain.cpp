@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QStyleFactory>
 #include <QTest>
@@ -160,10 +161,15 @@ bool render(const Options& o, const std::vector<std::string>& names, int ratio)
                 std::fprintf(stderr, "ck_shots: scene %s (%s, %dx) gave no image\n", name.c_str(), label, ratio);
                 ok = false;
             }
+            // Guarded: deleting one window deletes the windows it owns (a bubble of its own),
+            // which are on the list too.
+            QList<QPointer<QWidget>> made;
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (!before.contains(w) && !w->parentWidget())
-                    delete w;
+                    made.append(w);
             }
+            for (const QPointer<QWidget>& w : made)
+                delete w.data();
             QApplication::processEvents();
         }
     }
