@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -135,7 +136,12 @@ void GlassSegmentRow::setSegments(const QList<GlassSegment*>& segments)
     m_move->stop();
     m_from.reset();
     m_selected.reset();
-    qDeleteAll(m_segments);
+    // Later: the old segments may be inside their own click (a caller answering with new items).
+    for (GlassSegment* old : std::as_const(m_segments)) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
     m_segments = segments;
     for (int i = 0; i < m_segments.size(); ++i) {
         GlassSegment* segment = m_segments[i];

@@ -68,8 +68,10 @@ void ScaleSlider::track(qreal x)
 
 void ScaleSlider::mousePressEvent(QMouseEvent* event)
 {
+    // Other buttons go on to what lies beneath (a context menu); the slider's own handling, which
+    // would jump by pages or move the knob without reporting, never runs.
     if (event->button() != Qt::LeftButton) {
-        QSlider::mousePressEvent(event);
+        event->ignore();
         return;
     }
     m_tracking = true;
@@ -79,8 +81,8 @@ void ScaleSlider::mousePressEvent(QMouseEvent* event)
 
 void ScaleSlider::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_tracking) {
-        QSlider::mouseMoveEvent(event);
+    if (!m_tracking || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
         return;
     }
     track(event->position().x());
@@ -90,12 +92,19 @@ void ScaleSlider::mouseMoveEvent(QMouseEvent* event)
 void ScaleSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_tracking || event->button() != Qt::LeftButton) {
-        QSlider::mouseReleaseEvent(event);
+        event->ignore();
         return;
     }
     track(event->position().x());
     m_tracking = false;
     event->accept();
+}
+
+void ScaleSlider::hideEvent(QHideEvent* event)
+{
+    // A drag cut short by the slider leaving the screen ends with it.
+    m_tracking = false;
+    QSlider::hideEvent(event);
 }
 
 void ScaleSlider::wheelEvent(QWheelEvent* event)

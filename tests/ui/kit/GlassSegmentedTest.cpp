@@ -60,6 +60,22 @@ TEST(GlassSegmented, AClickSelectsAndReportsAlsoTheSelectedSegment)
     EXPECT_TRUE(control.segment(1)->isChecked()); // a click never unchecks
 }
 
+TEST(GlassSegmented, NewItemsFromInsideAClickAreSafe)
+{
+    GlassSegmented control(layouts);
+    control.show();
+    QObject::connect(&control, &GlassSegmented::chosen, &control, [&](const QString& id) {
+        control.setItems({layouts[1], layouts[0]});
+        control.setSelection(id);
+    });
+    QTest::mouseClick(control.segment(0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(control.count(), 2);
+    EXPECT_EQ(control.selection(), QStringLiteral("grid"));
+    EXPECT_EQ(control.selectedIndex(), 1);
+    EXPECT_EQ(control.findChildren<GlassSegment*>().size(), 2);
+}
+
 TEST(GlassSegmented, OnlyAClickMovesThePillAlongTheSpring)
 {
     MotionOn motion;

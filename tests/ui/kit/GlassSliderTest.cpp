@@ -95,6 +95,14 @@ TEST(ScaleSlider, APressIsTheSlidersAndTheDragGoesOnOutside)
     EXPECT_DOUBLE_EQ(control->value(), 0.6);
     EXPECT_EQ(edited.size(), 3);
 
+    // Other buttons are not the slider's: they reach what lies beneath and move nothing.
+    QTest::mouseClick(slider, Qt::RightButton, {}, QPoint(70, 8));
+    QTest::mouseClick(slider, Qt::MiddleButton, {}, QPoint(70, 8));
+    EXPECT_EQ(window.presses, 2);
+    EXPECT_DOUBLE_EQ(control->value(), 0.6);
+    EXPECT_EQ(slider->QSlider::value(), 0);
+    EXPECT_EQ(edited.size(), 3);
+
     // The track is filled in the accent colour, whatever the appearance's highlight.
     EXPECT_EQ(slider->palette().color(QPalette::Highlight), Theme::accentColor());
     EXPECT_EQ(control->toolTip(), QStringLiteral("Size – or hold Ctrl and scroll"));
