@@ -171,15 +171,37 @@ TEST(DriveIcon, HatchesStayInsideRoundedCorners)
     }
 }
 
+// At 16 points the floors take over; drawn at ratio 4 so that a point is four pixels.
 TEST(DriveIcon, FloorsHoldAtSixteen)
 {
-    // Hairlines drawn at all: the t9 hatch, the gdrive vents and the crucialX rim still change
-    // pixels of their body at 16 points.
-    const QImage plain = render(IconStyle::crucialX, DriveKind::ssd, std::nullopt, 16);
-    EXPECT_GT(qAlpha(plain.pixel(8, 8)), 250);
-    const QImage t9 = render(IconStyle::t9, DriveKind::ssd, std::nullopt, 16);
-    EXPECT_GT(qAlpha(t9.pixel(8, 8)), 250);
-    EXPECT_EQ(std::max(0.014 * 0.92 * 16, 0.8), 0.8); // the vents keep 0.8 points
+    const auto draw = [](IconStyle style, std::optional<QColor> tint) {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(4);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        DriveIcon::paint(p, QRectF(0, 0, 16, 16), DriveKind::ssd, style, tint, false,
+                         appearancePalette(Appearance::light));
+        return image;
+    };
+    // The crucialX rim keeps 1 point (0.48 without its floor): about four pixels of pure tag
+    // colour across the left edge (x = 1.92 points).
+    const QImage crucial = draw(IconStyle::crucialX, QColor(0, 255, 0));
+    int rim = 0;
+    for (int x = 0; x < 20; ++x) {
+        const QColor c = crucial.pixelColor(x, 32);
+        rim += c.green() > 200 && c.red() < 80 ? 1 : 0;
+    }
+    EXPECT_GE(rim, 3);
+
+    // Each gdrive vent keeps 0.8 points (0.21 without): the left group, centred 0.37 W left of
+    // the middle, is mostly dark across its 4.16 points.
+    const QImage gdrive = draw(IconStyle::gdrive, std::nullopt);
+    const qreal centre = 4 * (8 - 0.37 * 0.92 * 16);
+    const int body = qGray(gdrive.pixel(32, 32));
+    int dark = 0;
+    for (int x = int(centre - 9); x <= int(centre + 9); ++x)
+        dark += qGray(gdrive.pixel(x, 32)) < body * 0.8 ? 1 : 0;
+    EXPECT_GE(dark, 8);
 }
 
 TEST(DriveIcon, GlowOnlyWhenConnectedAndCachedByShape)
