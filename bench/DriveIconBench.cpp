@@ -62,20 +62,23 @@ void styleArguments(benchmark::internal::Benchmark* b)
 BENCHMARK(oneStyle)->Apply(styleArguments)->Unit(benchmark::kMicrosecond);
 
 // A frame of the overview: 40 connected cards at 78 points and ratio 2, the styles in turn.
-void frame(benchmark::State& state)
+// `zooming`: every frame at a new size (a zoom gesture), so nothing comes from the caches.
+void paintFrames(benchmark::State& state, bool zooming, bool online = true)
 {
     constexpr int columns = 8, rows = 5;
-    const qreal s = 78;
+    qreal s = 78;
     const qreal cell = 170;
     QImage image(int(columns * cell * 2), int(rows * cell * 2), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(QColor(0xF6, 0xF6, 0xF7));
     const auto paint = [&] {
+        if (zooming)
+            s = s >= 90 ? 60 : s + 0.37;
         QPainter p(&image);
         for (int i = 0; i < columns * rows; ++i) {
             const IconStyle style = IconStyle::allCases()[size_t(i % 21)]; // the drawn ones, cards aside
             const QRectF frame((i % columns) * cell + 40, (i / columns) * cell + 40, s, s);
-            DriveIcon::paint(p, frame, i % 2 ? DriveKind::hdd : DriveKind::ssd, style, std::nullopt, true, palette());
+            DriveIcon::paint(p, frame, i % 2 ? DriveKind::hdd : DriveKind::ssd, style, std::nullopt, online, palette());
         }
     };
     paint();
@@ -85,7 +88,25 @@ void frame(benchmark::State& state)
     }
 }
 
+void frame(benchmark::State& state)
+{
+    paintFrames(state, false);
+}
+
+void zoomingFrame(benchmark::State& state)
+{
+    paintFrames(state, true);
+}
+
 BENCHMARK(frame)->Unit(benchmark::kMillisecond);
+// The same with every drive offline: the drawings' share of a zoom frame, without the glows.
+void zoomingFrameOffline(benchmark::State& state)
+{
+    paintFrames(state, true, false);
+}
+
+BENCHMARK(zoomingFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(zoomingFrameOffline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

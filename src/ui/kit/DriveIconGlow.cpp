@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -36,7 +37,9 @@ quint64 keyOf(DriveKind kind, IconStyle style, qreal s, qreal scale)
 {
     // Sizes in eighths of a point and of a pixel: finer differences change no pixel of a blur.
     const auto eighths = [](qreal v) { return quint64(std::clamp<qint64>(std::llround(v * 8), 0, 0xFFFFFF)); };
-    return quint64(style.value()) | quint64(kind.value()) << 8 | eighths(s) << 16 | eighths(scale) << 40;
+    // Only the standard drawing differs by kind.
+    const quint64 kindBit = style.value() == IconStyle::auto_ ? quint64(kind.value()) : 0;
+    return quint64(style.value()) | kindBit << 8 | eighths(s) << 16 | eighths(scale) << 40;
 }
 
 Glow make(DriveKind kind, IconStyle style, qreal s, qreal scale)
@@ -58,17 +61,24 @@ Glow make(DriveKind kind, IconStyle style, qreal s, qreal scale)
     const QImage tight = SoftShadow::blurred(mask, tightPixels);
     const int tightReach = SoftShadow::reachPixels(tightPixels / 2);
 
+    // Each glow's 8-bit level at its opacity.
+    std::array<int, 256> tightLevels{}, wideLevels{};
+    for (int i = 0; i < 256; ++i) {
+        tightLevels[size_t(i)] = int(std::lround(DriveIconGlow::tightOpacity * i));
+        wideLevels[size_t(i)] = int(std::lround(DriveIconGlow::wideOpacity * i));
+    }
+
     // The wide glow spreads the drawing together with its tight glow.
     QImage source(tight.size(), QImage::Format_Alpha8);
     for (int y = 0; y < source.height(); ++y) {
         const uchar* t = tight.constScanLine(y);
         uchar* out = source.scanLine(y);
         const int my = y - tightReach;
+        const uchar* m = (my >= 0 && my < n) ? mask.constScanLine(my) : nullptr;
         for (int x = 0; x < source.width(); ++x) {
             const int mx = x - tightReach;
-            const qreal a = (my >= 0 && my < n && mx >= 0 && mx < n) ? mask.constScanLine(my)[mx] / 255.0 : 0;
-            const qreal g = DriveIconGlow::tightOpacity * t[x] / 255.0;
-            out[x] = uchar(std::lround(255 * (a + g * (1 - a))));
+            const int a = (m && mx >= 0 && mx < n) ? m[mx] : 0;
+            out[x] = uchar(a + (tightLevels[t[x]] * (255 - a) + 127) / 255);
         }
     }
     const QImage wide = SoftShadow::blurred(source, widePixels);

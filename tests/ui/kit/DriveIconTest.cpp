@@ -287,3 +287,46 @@ TEST(DriveIcon, ImageIsRenderedOncePerKeyAndAppearance)
 }
 
 } // namespace
+
+namespace {
+
+// What a drawing looks like through the image kept per device size, against the vectors drawn
+// straight onto the device, at a whole and at a fractional position and at ratio 2.
+TEST(DriveIcon, KeptDrawingMatchesTheVectors)
+{
+    for (const IconStyle style : {IconStyle::auto_, IconStyle::myPassport, IconStyle::crucialX, IconStyle::seagate}) {
+        for (const QPointF at : {QPointF(3, 4), QPointF(3.5, 4.25)}) {
+            for (const qreal ratio : {1.0, 2.0}) {
+                const auto draw = [&](bool kept) {
+                    QImage image(int(70 * ratio), int(70 * ratio), QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(Qt::transparent);
+                    QPainter p(&image);
+                    const QRectF frame(at, QSizeF(56, 56));
+                    if (kept)
+                        DriveIcon::paint(p, frame, DriveKind::ssd, style, rose, false,
+                                         appearancePalette(Appearance::light));
+                    else
+                        DriveIcon::paintDrawing(p, frame, DriveKind::ssd, style, rose,
+                                                appearancePalette(Appearance::light).color(QPalette::Window));
+                    return image;
+                };
+                const QImage kept = draw(true);
+                const QImage vectors = draw(false);
+                int worst = 0;
+                for (int y = 0; y < kept.height(); ++y) {
+                    for (int x = 0; x < kept.width(); ++x) {
+                        const QRgb a = kept.pixel(x, y), b = vectors.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    }
+                }
+                EXPECT_LE(worst, 2) << style.rawValue() << " at " << at.x() << "," << at.y() << " ratio " << ratio;
+                // A second paint comes from the kept image and gives the same pixels.
+                EXPECT_EQ(draw(true), kept);
+            }
+        }
+    }
+}
+
+} // namespace
