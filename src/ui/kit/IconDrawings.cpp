@@ -1,6 +1,7 @@
 #include "ui/kit/IconDrawings.h"
 
 #include "ui/kit/CardDrawings.h"
+#include "ui/kit/DriveDrawings.h"
 
 #include <QPainter>
 
@@ -28,7 +29,7 @@ void installDrawings()
     if (installing)
         return;
     installing = true;
-    [[maybe_unused]] static const bool installed = (CardDrawings::install(), true);
+    [[maybe_unused]] static const bool installed = (installDriveDrawings(), CardDrawings::install(), true);
     installing = false;
 }
 
