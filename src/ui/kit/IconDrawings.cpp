@@ -51,6 +51,9 @@ void IconDrawings::draw(QPainter& painter, IconStyle style, const IconDrawingInp
 {
     if (const IconDrawing drawing = of(style)) {
         painter.save();
+        // The antialiasing of a curve can leave a trace of coverage just past the geometry; the
+        // frame is the drawing's promise to its host, so nothing lands outside it.
+        painter.setClipRect(input.frame, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         drawing(painter, input);
         painter.restore();
     }
