@@ -4,10 +4,12 @@
 
 #include <QHash>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <vector>
 
 namespace {
@@ -65,15 +67,16 @@ struct Patch {
     int cornerY = 0;
 };
 
+// Patches are named by their key, never by address: a QHash moves its values as it grows.
 struct TintKey {
-    const Patch* patch;
+    PatchKey patch;
     QRgb rgb;
     bool operator==(const TintKey&) const = default;
 };
 
 size_t qHash(const TintKey& k, size_t seed = 0)
 {
-    return qHashMulti(seed, quintptr(k.patch), k.rgb);
+    return qHashMulti(seed, qHash(k.patch), k.rgb);
 }
 
 QHash<PatchKey, Patch>& patches()
@@ -124,9 +127,9 @@ const Patch& patchFor(const PatchKey& key)
     return *patches().insert(key, std::move(patch));
 }
 
-const QImage& tinted(const Patch& patch, QRgb rgb)
+const QImage& tinted(const PatchKey& patchKey, const Patch& patch, QRgb rgb)
 {
-    const TintKey key{&patch, rgb};
+    const TintKey key{patchKey, rgb};
     auto found = tints().find(key);
     if (found != tints().end())
         return *found;
@@ -140,13 +143,71 @@ const QImage& tinted(const Patch& patch, QRgb rgb)
     return *tints().insert(key, std::move(image));
 }
 
+// Drawn at an opacity below 1, an image takes the raster engine's slower blend, which does the
+// ends of every row pixel by pixel: for a shadow's narrow runs, half its cost. A tint drawn again
+// at the same opacity (every tile of a grid at rest, or hovered) is drawn from a copy that has the
+// opacity applied by that same blend, so the pixels come out the same. Each opacity of a running
+// animation is seen once and drawn directly; few copies are kept, the least recently used given up
+// first.
+class OpacityCopies {
+public:
+    // The copy for `key` at `opacity`, or null the first time they are asked for together.
+    const QImage* find(const TintKey& key, qreal opacity, const QImage& tint)
+    {
+        auto entry = std::find_if(m_entries.begin(), m_entries.end(),
+                                  [&](const Entry& e) { return e.key == key && e.opacity == opacity; });
+        if (entry == m_entries.end()) {
+            m_entries.push_front({key, opacity, QImage()});
+            trim();
+            return nullptr;
+        }
+        m_entries.splice(m_entries.begin(), m_entries, entry);
+        if (entry->image.isNull()) {
+            QImage copy(tint.size(), QImage::Format_ARGB32_Premultiplied);
+            copy.fill(Qt::transparent);
+            QPainter p(&copy);
+            p.setOpacity(opacity);
+            p.drawImage(QPoint(), tint);
+            p.end();
+            entry->image = std::move(copy);
+            trim();
+        }
+        return &entry->image;
+    }
+
+private:
+    struct Entry {
+        TintKey key;
+        qreal opacity;
+        QImage image; // null while only seen once
+    };
+
+    void trim()
+    {
+        // The newest entry, first, always stays.
+        qsizetype bytes = 0;
+        int count = 0;
+        for (auto e = m_entries.begin(); e != m_entries.end();) {
+            bytes += e->image.sizeInBytes();
+            if (++count > 1 && (count > maxEntries || bytes > maxBytes))
+                e = m_entries.erase(e);
+            else
+                ++e;
+        }
+    }
+
+    static constexpr int maxEntries = 32;
+    static constexpr qsizetype maxBytes = 24 << 20;
+    std::list<Entry> m_entries; // most recently used first
+};
+
 // How many outer rows and columns of a patch are too faint to change a pixel at `opacity`: where
 // alpha × opacity rounds to nothing. The shapes are symmetric, so the top rows and the left
 // columns tell for all four sides.
-QPoint faintRim(const Patch& patch, qreal opacity)
+QPoint faintRim(const PatchKey& patchKey, const Patch& patch, qreal opacity)
 {
-    static QHash<QPair<const Patch*, int>, QPoint> cache;
-    const QPair<const Patch*, int> key{&patch, int(std::lround(opacity * 1000))};
+    static QHash<QPair<PatchKey, int>, QPoint> cache;
+    const QPair<PatchKey, int> key{patchKey, int(std::lround(opacity * 1000))};
     auto found = cache.find(key);
     if (found != cache.end())
         return *found;
@@ -173,44 +234,57 @@ QPoint faintRim(const Patch& patch, qreal opacity)
 // One piece of an axis: a run of target pixels and where it starts in the patch image.
 struct Piece {
     int target, length, source;
+    bool operator==(const Piece&) const = default;
 };
 
 // The pieces of an axis of `targetLength` pixels drawn from an image `imageLength` long whose
-// ends of `corner` pixels stay whole (corner 0: the axis does not stretch) and whose middle repeats,
-// cut also at `breaks`.
+// ends of `corner` pixels stay whole (corner 0: the axis does not stretch), cut also at `breaks`.
+// The middle's pixels are all alike: its first run is taken on from the start corner and its last
+// run leads into the end corner, so that neighbouring pieces join into one copy.
 std::vector<Piece> pieces(int imageLength, int targetLength, int corner, std::vector<int> breaks)
 {
-    struct Run {
-        int target, length, source;
-        bool stretched;
-    };
-    std::vector<Run> runs;
-    if (corner == 0)
-        runs = {{0, targetLength, 0, false}};
-    else
-        runs = {{0, corner, 0, false},
-                {corner, targetLength - 2 * corner, corner, true},
-                {targetLength - corner, corner, imageLength - corner, false}};
+    std::vector<Piece> runs;
+    if (corner == 0) {
+        runs = {{0, targetLength, 0}};
+    } else {
+        const int middle = targetLength - 2 * corner;
+        const int first = std::min(middle, middleRun);
+        runs.push_back({0, corner + first, 0});
+        int at = corner + first;
+        for (; targetLength - corner - at > middleRun; at += middleRun)
+            runs.push_back({at, middleRun, corner});
+        const int last = targetLength - at;
+        runs.push_back({at, last, imageLength - last});
+    }
+    std::sort(breaks.begin(), breaks.end());
     std::vector<Piece> out;
-    for (const Run& run : runs) {
-        std::vector<int> cuts{run.target};
+    for (const Piece& run : runs) {
+        int from = run.target;
+        const auto cut = [&](int to) {
+            if (to > from)
+                out.push_back({from, to - from, run.source + (from - run.target)});
+            from = to;
+        };
         for (const int b : breaks) {
             if (b > run.target && b < run.target + run.length)
-                cuts.push_back(b);
+                cut(b);
         }
-        cuts.push_back(run.target + run.length);
-        std::sort(cuts.begin(), cuts.end());
-        for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-            if (!run.stretched) {
-                if (cuts[i + 1] > cuts[i])
-                    out.push_back({cuts[i], cuts[i + 1] - cuts[i], run.source + (cuts[i] - run.target)});
-                continue;
-            }
-            for (int at = cuts[i]; at < cuts[i + 1]; at += middleRun)
-                out.push_back({at, std::min(middleRun, cuts[i + 1] - at), run.source});
-        }
+        cut(run.target + run.length);
     }
     return out;
+}
+
+// Neighbouring pieces that continue each other in the image too, joined into one.
+void join(std::vector<Piece>& runs, const Piece& next)
+{
+    if (!runs.empty()) {
+        Piece& last = runs.back();
+        if (last.target + last.length == next.target && last.source + last.length == next.source) {
+            last.length += next.length;
+            return;
+        }
+    }
+    runs.push_back(next);
 }
 
 // Whole device pixels of a rect: rounded when `inward` is false, else only the pixels it covers.
@@ -220,6 +294,44 @@ QRect devicePixels(const QRectF& d, bool inward)
         return QRect(QPoint(int(std::ceil(d.left())), int(std::ceil(d.top()))),
                      QPoint(int(std::floor(d.right())) - 1, int(std::floor(d.bottom())) - 1));
     return QRect(QPoint(qRound(d.left()), qRound(d.top())), QPoint(qRound(d.right()) - 1, qRound(d.bottom()) - 1));
+}
+
+// Where a device pixel column falls within 32 bytes of its row, when the painter draws into an
+// image whose rows all start alike; else -1.
+int rowPhase(QPainter& painter)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image)
+        return -1;
+    const auto* target = static_cast<const QImage*>(engine->paintDevice());
+    if (target->depth() != 32 || target->bytesPerLine() % 32 != 0)
+        return -1;
+    return int((quintptr(target->constBits()) / 4) % 8);
+}
+
+// The raster engine blends each row in steps of 32 bytes; a run that starts or ends between them
+// pays for masked loads and stores at that end, on every row (a quarter of a shadow's cost). Each
+// run grows to those boundaries where it can do so over pixels no other run draws: the faint rim
+// (clear in the image) or what the cover hides.
+void alignRuns(std::vector<Piece>& runs, int left, int phase, int width, int imageWidth)
+{
+    const auto offset = [&](int target) { return ((phase + left + target) % 8 + 8) % 8; };
+    int free = 0; // the first pixel no run before has drawn
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Piece& run = runs[i];
+        const int before = offset(run.target);
+        if (run.target - before >= free && run.source - before >= 0) {
+            run.target -= before;
+            run.source -= before;
+            run.length += before;
+        }
+        const int end = i + 1 < runs.size() ? runs[i + 1].target : width;
+        const int after = (8 - offset(run.target + run.length)) % 8;
+        if (run.target + run.length + after <= end && run.source + run.length + after <= imageWidth)
+            run.length += after;
+        free = run.target + run.length;
+    }
 }
 
 void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurRadius, const QColor& colour,
@@ -242,7 +354,7 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurR
     const PatchKey key{cornerClamped, blurRadius, ratio, device.width() >= 2 * core + 1 ? 0 : device.width(),
                        device.height() >= 2 * core + 1 ? 0 : device.height()};
     const Patch& patch = patchFor(key);
-    const QImage& image = tinted(patch, colour.rgb());
+    const QImage& tint = tinted(key, patch, colour.rgb());
     const QRect grown = device.adjusted(-patch.reach, -patch.reach, patch.reach, patch.reach);
 
     // What an opaque shape drawn over the shadow hides: its rect without the corner squares, as
@@ -266,14 +378,19 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurR
 
     // Rows and columns of the rim too faint to show are left out.
     const qreal opacity = painter.opacity() * colour.alphaF();
-    const QPoint rim = faintRim(patch, opacity);
+    const QPoint rim = faintRim(key, patch, opacity);
     xBreaks.push_back(rim.x());
     xBreaks.push_back(grown.width() - rim.x());
     yBreaks.push_back(rim.y());
     yBreaks.push_back(grown.height() - rim.y());
 
+    // Scaled, the copy would be filtered before its opacity rather than after: drawn directly.
+    static OpacityCopies copies;
+    const QImage* copy = aligned && opacity < 1 ? copies.find({key, colour.rgb()}, opacity, tint) : nullptr;
+    const QImage& image = copy ? *copy : tint;
+
     painter.save();
-    painter.setOpacity(opacity);
+    painter.setOpacity(copy ? 1 : opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !aligned);
     if (aligned) {
         // The painter's own transform taken out: one unit is one device pixel.
@@ -283,17 +400,44 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal corner, qreal blurR
     const std::vector<Piece> xs = pieces(image.width(), grown.width(), patch.cornerX, xBreaks);
     const std::vector<Piece> ys = pieces(image.height(), grown.height(), patch.cornerY, yBreaks);
     const QPointF origin = rect.topLeft() - QPointF(patch.reach, patch.reach) / ratio;
+    // Each band of rows as the runs it draws, the pieces of a row joined where the image goes on;
+    // bands alike are drawn as one.
+    struct Band {
+        Piece y;
+        std::vector<Piece> xs;
+    };
+    std::vector<Band> bands;
     for (const Piece& py : ys) {
+        if (py.target + py.length <= rim.y() || py.target >= grown.height() - rim.y())
+            continue;
+        std::vector<Piece> runs;
         for (const Piece& px : xs) {
             const QRect cell(grown.left() + px.target, grown.top() + py.target, px.length, py.length);
             if (across.contains(cell) || down.contains(cell))
                 continue;
-            if (px.target + px.length <= rim.x() || px.target >= grown.width() - rim.x() ||
-                py.target + py.length <= rim.y() || py.target >= grown.height() - rim.y())
+            if (px.target + px.length <= rim.x() || px.target >= grown.width() - rim.x())
                 continue;
+            join(runs, px);
+        }
+        if (!bands.empty() && bands.back().xs == runs) {
+            Piece& y = bands.back().y;
+            if (y.target + y.length == py.target && y.source + y.length == py.source) {
+                y.length += py.length;
+                continue;
+            }
+        }
+        bands.push_back({py, std::move(runs)});
+    }
+    const int phase = aligned ? rowPhase(painter) : -1;
+    for (Band& band : bands) {
+        if (phase >= 0)
+            alignRuns(band.xs, grown.left(), phase, grown.width(), image.width());
+        const Piece& py = band.y;
+        for (const Piece& px : band.xs) {
             const QRectF source(px.source, py.source, px.length, py.length);
             if (aligned) {
-                painter.drawImage(QRectF(cell), image, source);
+                const QRectF cell(grown.left() + px.target, grown.top() + py.target, px.length, py.length);
+                painter.drawImage(cell, image, source);
             } else {
                 painter.drawImage(
                     QRectF(origin + QPointF(px.target, py.target) / ratio, QSizeF(px.length, py.length) / ratio), image,
@@ -393,4 +537,9 @@ void SoftShadow::paintCircle(QPainter& painter, QPointF centre, qreal radius, qr
 int SoftShadow::cachedPatches()
 {
     return int(patches().size());
+}
+
+int SoftShadow::cachedTints()
+{
+    return int(tints().size());
 }

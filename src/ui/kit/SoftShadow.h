@@ -43,6 +43,7 @@ public:
     // side; an 8-bit alpha image.
     static QImage blurred(const QImage& mask, qreal blurRadiusPixels);
 
-    // How many patch images are cached (for tests).
+    // How many patch images and tinted images are cached (for tests).
     static int cachedPatches();
+    static int cachedTints();
 };

@@ -22,7 +22,10 @@ QColor ThemeColor::resolve(std::optional<Appearance> appearance) const
 {
     if (m_pair)
         return QColor::fromRgb(appearance == Appearance::dark ? m_pair->dark : m_pair->light);
-    return appearancePalette(appearance.value_or(Appearance::light)).color(m_role);
+    // Each appearance's palette sets every role: built once, not at every colour drawn.
+    static const QPalette light = appearancePalette(Appearance::light);
+    static const QPalette dark = appearancePalette(Appearance::dark);
+    return (appearance == Appearance::dark ? dark : light).color(m_role);
 }
 
 QColor ThemeColor::resolve(const QPalette& palette) const

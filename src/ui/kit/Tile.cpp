@@ -77,10 +77,15 @@ QPainterPath lineInside(const QRectF& rect, qreal radius)
     return continuousRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), std::max(radius - 0.5, 0.0));
 }
 
+QColor highlightTop(Appearance appearance)
+{
+    return white(appearance == Appearance::dark ? 0.16 : 0.9);
+}
+
 QLinearGradient highlightGradient(const QRectF& rect, Appearance appearance)
 {
     QLinearGradient gradient(rect.topLeft(), QPointF(rect.left(), rect.center().y()));
-    gradient.setColorAt(0, white(appearance == Appearance::dark ? 0.16 : 0.9));
+    gradient.setColorAt(0, highlightTop(appearance));
     gradient.setColorAt(1, white(0));
     return gradient;
 }
@@ -131,8 +136,7 @@ Corners mirrored(const QImage& topLeft, bool withBottom)
 const Corners& highlightCorners(qreal radius, qreal ratio, const QRectF& rect, Appearance appearance)
 {
     static QHash<CornerKey, Corners> cache;
-    const QColor top = highlightGradient(rect, appearance).stops().first().second;
-    const CornerKey key{radius, ratio, top.rgba(), qRound(rect.height() * ratio)};
+    const CornerKey key{radius, ratio, highlightTop(appearance).rgba(), qRound(rect.height() * ratio)};
     auto found = cache.find(key);
     if (found == cache.end()) {
         const QRectF local(0, 0, 4 * cornerBox(radius), rect.height());
@@ -291,11 +295,10 @@ void paintBackground(QPainter& painter, const QRectF& rect, qreal radius, const 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = fillColour(look);
-    const QLinearGradient highlight = highlightGradient(rect, look.appearance);
     if (!drawnInPieces(rect, radius, painter)) {
         painter.fillPath(continuousRoundedRect(rect, radius), fill);
         // The top highlight: a 1 pt line inside the edge, white at the top fading out by the middle.
-        painter.setPen(QPen(QBrush(highlight), 1));
+        painter.setPen(QPen(QBrush(highlightGradient(rect, look.appearance)), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(lineInside(rect, radius));
         painter.restore();

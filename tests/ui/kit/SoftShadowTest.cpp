@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,7 @@ TEST(SoftShadow, PatchesEqualADirectBlurOfTheWholeShape)
         {"small square (nothing stretches)", {3, 3, 24, 24}, 6, 8, 2},
         {"square corners", {5, 5, 120, 90}, 0, 6, 1},
         {"capsule", {5, 5, 160, 22}, 11, 4, 2},
+        {"wide card (several middle runs)", {10, 10, 700, 300}, 14, 16, 1},
     };
     for (const ShapeCase& c : cases)
         EXPECT_LE(largestDifference(c), 1) << c.name;
@@ -197,6 +199,62 @@ TEST(SoftShadow, TheRimLeftOutAtLowOpacityWouldNotShow)
         }
         EXPECT_LE(worst, 1) << ratio;
     }
+}
+
+// A shadow drawn on a grey ground at a painter opacity, offset by a fraction of a pixel.
+QImage drawnAt(const QRectF& rect, qreal blur, const QColor& colour, qreal painterOpacity, qreal ratio)
+{
+    QImage image((QSizeF(rect.right() + 60, rect.bottom() + 60) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(0xF6, 0xF6, 0xF7));
+    QPainter p(&image);
+    p.setOpacity(painterOpacity);
+    SoftShadow::paintRoundedRect(p, rect, 14, blur, {0, 6}, colour, {rect, 14});
+    return image;
+}
+
+TEST(SoftShadow, DrawnAgainAtTheSameOpacityComesOutTheSame)
+{
+    struct Case {
+        const char* name;
+        QColor colour;
+        qreal painterOpacity;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {"hover shadow 2x", QColor::fromRgbF(0, 0, 0, 0.2), 1, 2},
+        {"faint rest shadow", QColor::fromRgbF(0, 0, 0, 0.035), 1, 1},
+        {"green glow under a faded painter", QColor(0x34, 0xB8, 0x4A, 200), 0.6, 2},
+    };
+    for (const Case& c : cases) {
+        const QRectF rect(30.5, 30.25, 160, 170);
+        // The first drawing at an opacity goes straight through; later ones may take a copy.
+        const QImage first = drawnAt(rect, 16, c.colour, c.painterOpacity, c.ratio);
+        for (int again = 0; again < 3; ++again)
+            ASSERT_EQ(drawnAt(rect, 16, c.colour, c.painterOpacity, c.ratio), first) << c.name << " " << again;
+    }
+}
+
+TEST(SoftShadow, ShadowsOfManyKindsKeepTheirOwnTints)
+{
+    // Enough kinds for the caches to grow and move what they hold; each must still draw as it
+    // did when it was the only one.
+    const auto draw = [](int kind) {
+        QImage image(140, 140, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        SoftShadow::paintRoundedRect(p, QRectF(30, 30, 80, 80), 2 + kind % 20, 2 + kind / 20, {0, 2},
+                                     QColor(0, 0, 0, 160));
+        return image;
+    };
+    std::vector<QImage> alone;
+    for (int kind = 0; kind < 60; ++kind)
+        alone.push_back(draw(kind));
+    const int tints = SoftShadow::cachedTints();
+    for (int kind = 0; kind < 60; ++kind)
+        EXPECT_EQ(draw(kind), alone[size_t(kind)]) << kind;
+    // Found again, not made again.
+    EXPECT_EQ(SoftShadow::cachedTints(), tints);
 }
 
 TEST(SoftShadow, CirclesAreRoundAndTransparentColoursDrawNothing)
