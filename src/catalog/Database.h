@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/Checkpointer.h"
 #include "catalog/Connection.h"
 #include "catalog/Drive.h"
 #include "catalog/DriveDetails.h"
@@ -154,14 +155,16 @@ public:
     // Queues the writing of `batch`, in one transaction, after every block queued before it, and
     // gives its end (or its DBError) without waiting for it, so the scan can go on walking.
     // `folderIds` maps the scan's folder numbers to row ids, starting with the root's: each row's
-    // parent is read from it and each folder's new id appended. Neither may be touched until the
-    // returned future is ready.
+    // parent is read from it and each folder's new id appended. The same transaction writes the
+    // totals of `finished` folders, each written in this batch or an earlier one. None may be
+    // touched until the returned future is ready.
     std::future<void> insertScanBatch(int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
-                                      std::vector<int64_t>& folderIds);
-    // In one transaction: writes each folder's totals (`totals` indexed like `folderIds`) and
-    // switches the drive to the snapshot with the scan's totals.
-    void finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds,
-                    const std::vector<FolderTotals>& totals, int64_t fileCount);
+                                      const std::vector<FinishedFolder>& finished, std::vector<int64_t>& folderIds);
+    // In one transaction: writes the root's totals and switches the drive to the snapshot with the
+    // scan's totals. Every other folder's totals went with the batches, so the switch stays short
+    // whatever the size of the volume.
+    void finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds, FolderTotals rootTotals,
+                    int64_t fileCount);
 
     // --- for code already running on the queue ---
 
@@ -295,6 +298,8 @@ private:
 
     std::string m_folder;
     std::unique_ptr<Connection> m_conn;
+    // Merges the log off the catalog queue; declared after the connection, so it ends first.
+    std::unique_ptr<Checkpointer> m_checkpointer;
     // Drives whose scan is writing a new snapshot; touched only on the catalog queue.
     std::multiset<int64_t> m_scanning;
     // Declared last so it is destroyed first: its worker finishes before the connection closes.

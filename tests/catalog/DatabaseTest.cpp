@@ -229,6 +229,8 @@ TEST_F(DatabaseTest, ACheckpointGivesUpWhenTheCatalogQueueStaysBusy)
     db.queue().async([&] { letGo.try_acquire_for(std::chrono::seconds(10)); });
     EXPECT_FALSE(db.checkpoint(50));
     letGo.release();
+    // The blocking job reads the semaphore until it wakes: let it finish before the semaphore goes.
+    db.sync([] {});
 }
 
 class Failure : public std::runtime_error {

@@ -179,6 +179,37 @@ TEST_F(ScannerTest, AnEmptyVolumeGivesTheRootEntryOnly)
     EXPECT_EQ(count("SELECT snapshot FROM drives WHERE id=?", {m_driveId}), 1);
 }
 
+TEST_F(ScannerTest, FolderTotalsAreRightWhenFoldersEndInLaterBatches)
+{
+    // Folders that end in another batch than the one that wrote them, and a chain still open when
+    // the walk ends.
+    int64_t total = 0;
+    for (int i = 0; i < 2500; ++i) {
+        m_tree.file("Big/Inner/f" + std::to_string(i), 2);
+        total += 2;
+    }
+    for (int i = 0; i < 1800; ++i) {
+        m_tree.file("Next/g" + std::to_string(i), 3);
+        total += 3;
+    }
+    m_tree.file("Z/Y/X/deep", 7);
+    total += 7;
+
+    const ScanProgress result = scan();
+
+    const auto entries = index();
+    EXPECT_EQ(entries.at("/Big").size, 5000);
+    EXPECT_EQ(entries.at("/Big").itemCount, 2500);
+    EXPECT_EQ(entries.at("/Big/Inner").size, 5000);
+    EXPECT_EQ(entries.at("/Next").itemCount, 1800);
+    EXPECT_EQ(entries.at("/Z").size, 7);
+    EXPECT_EQ(entries.at("/Z/Y/X").itemCount, 1);
+    EXPECT_EQ(entries.at("").size, total);
+    EXPECT_EQ(entries.at("").itemCount, 4301);
+    EXPECT_EQ(result.bytes, total);
+    EXPECT_EQ(drive().totalSize, total);
+}
+
 TEST_F(ScannerTest, ItemsAreWrittenInBatchesOfTwoThousand)
 {
     // Batch transactions, not counting the final one that switches the drive.
