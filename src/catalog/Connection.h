@@ -94,6 +94,7 @@ public:
     int64_t lastInsertRowId() const { return sqlite3_last_insert_rowid(m_handle); }
     sqlite3* handle() const { return m_handle; }
     std::size_t cachedStatementCount() const { return m_cache.size(); }
+    bool isCached(const std::string& sql) const { return m_cache.contains(sql); }
 
 private:
     struct ResetOnExit {

@@ -7,6 +7,7 @@
 #include "catalog/DriveGroup.h"
 #include "catalog/Entry.h"
 #include "catalog/EntryScope.h"
+#include "catalog/NameIndex.h"
 #include "catalog/SearchResult.h"
 #include "catalog/ScannedEntry.h"
 #include "platform/SerialQueue.h"
@@ -19,11 +20,15 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -233,12 +238,27 @@ public:
         std::vector<SearchResult> hits;
         // More matching entries exist than the limit allowed.
         bool hasMore = false;
+        // A later search started before this one ended: it stopped early and found nothing.
+        bool superseded = false;
         friend bool operator==(const SearchHits&, const SearchHits&) = default;
     };
     // Entries of the current indexes whose names contain every white-space separated term of
-    // `query` (ASCII letters case-insensitive), in all drives or in one; at most `limit` hits.
-    // Runs on the analysis connection.
+    // `query` (ASCII letters case-insensitive), in all drives or in one; at most `limit` hits, in
+    // the catalog's order. The names held in memory answer when they are up to date for every
+    // drive searched, else the catalog itself on the analysis connection; both give the same
+    // hits. A search started while another runs supersedes it: the earlier one stops within
+    // milliseconds and gives no hits, marked superseded.
     SearchHits search(const std::string& query, std::optional<int64_t> driveId, int64_t limit);
+
+    // Brings the names held in memory for search up to date with every drive's current index,
+    // reading the catalog in short blocks of the analysis connection; drives removed or rescanned
+    // since are let go. For the background, after the start-up, a scan or a removal. Stops early
+    // when asked. Never fails: a drive whose names cannot be read is searched in the catalog.
+    void refreshNameIndexes(std::stop_token stop = {});
+    // Bytes of the names held in memory.
+    std::size_t nameIndexMemory() const;
+    // Searches started so far (each supersedes the ones before it).
+    uint64_t searchesStarted() const { return m_searchGeneration.load(); }
 
     // Folder id -> folder path ("/", "/A/B"), kept for one search call.
     using PathMemo = std::unordered_map<int64_t, std::string>;
@@ -315,6 +335,17 @@ private:
     std::unique_ptr<Connection> m_readerConn;
     // Declared after its connection so it is joined before the connection closes.
     std::unique_ptr<SerialQueue> m_readerQueue;
+
+    // --- names held for search ---
+    struct Found;
+    // Looks the terms up in the names held in memory. Gives false, with nothing found, when those
+    // do not cover every drive searched as it is now.
+    bool searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId, std::size_t wanted,
+                           const std::function<bool()>& stopped, std::vector<Found>& rows);
+    mutable std::shared_mutex m_namesMutex;
+    std::map<int64_t, std::shared_ptr<const NameIndex>> m_names;
+    std::mutex m_refreshMutex;
+    std::atomic<uint64_t> m_searchGeneration{0};
 
     // --- analysis connection ---
     void openAnalysisConnection();

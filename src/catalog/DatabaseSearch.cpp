@@ -7,11 +7,6 @@
 
 namespace {
 
-struct Found {
-    Entry entry;
-    std::string driveName;
-};
-
 std::string searchStatement(std::size_t termCount, bool oneDrive)
 {
     std::string sql = std::string("SELECT ") + Database::entryColumns + ", COALESCE(NULLIF(d.label,''), d.name)\n" +
@@ -28,7 +23,88 @@ std::string searchStatement(std::size_t termCount, bool oneDrive)
     return sql;
 }
 
+// One hit found in memory, read with the same columns and the same join as the statement above,
+// so a drive switched since gives nothing.
+const char* const hitById = "SELECT e.id, e.drive_id, e.parent_id, e.name, e.is_dir, e.size, e.item_count, e.created, "
+                            "e.modified, e.uti, e.kind_desc, COALESCE(NULLIF(d.label,''), d.name)\n"
+                            "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n"
+                            "WHERE e.id = ?";
+
+// Asked by SQLite every thousand steps of the statement: non-zero stops it.
+int stopWhenAsked(void* stopped)
+{
+    return (*static_cast<const std::function<bool()>*>(stopped))() ? 1 : 0;
+}
+
 } // namespace
+
+struct Database::Found {
+    Entry entry;
+    std::string driveName;
+};
+
+bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
+                                 std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows)
+{
+    for (const std::string& term : terms) {
+        if (!NameIndex::isPlain(term))
+            return false;
+    }
+    // Every drive searched as it is now; a drive without a finished scan has no rows to search
+    // unless something wrote some (then the catalog answers).
+    struct Searched {
+        NameIndex::Source source;
+        bool scanned;
+    };
+    std::vector<Searched> drives;
+    bool unscannedRows = false;
+    analysisSync([&](Connection& c) {
+        c.query("SELECT id, snapshot, root_id, file_count + folder_count FROM drives", {}, [&](const Row& row) {
+            if (driveId && row.int64(0) != *driveId)
+                return;
+            drives.push_back({{row.int64(0), row.int64(1), row.int64(2), row.int64(3)}, !row.isNull(2)});
+        });
+        for (const Searched& drive : drives) {
+            if (!drive.scanned &&
+                c.scalar("SELECT 1 FROM entries WHERE drive_id=? AND snapshot=? LIMIT 1",
+                         {drive.source.driveId, drive.source.snapshot}))
+                unscannedRows = true;
+        }
+    });
+    if (unscannedRows)
+        return false;
+    std::vector<std::shared_ptr<const NameIndex>> indexes;
+    {
+        std::shared_lock lock(m_namesMutex);
+        for (const Searched& drive : drives) {
+            if (!drive.scanned)
+                continue;
+            const auto it = m_names.find(drive.source.driveId);
+            if (it == m_names.end() || it->second->source() != drive.source)
+                return false;
+            indexes.push_back(it->second);
+        }
+    }
+
+    std::vector<int64_t> ids;
+    for (const auto& index : indexes) {
+        std::optional<std::vector<int64_t>> found = index->find(terms, wanted, stopped);
+        if (!found)
+            return true;
+        ids.insert(ids.end(), found->begin(), found->end());
+    }
+    // The statement reads the entries in id order, across drives too.
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() > wanted)
+        ids.resize(wanted);
+    if (stopped())
+        return true;
+    analysisSync([&](Connection& c) {
+        for (int64_t id : ids)
+            c.query(hitById, {id}, [&](const Row& row) { rows.push_back({readEntry(row), row.text(11)}); });
+    });
+    return true;
+}
 
 Database::SearchHits Database::search(const std::string& query, std::optional<int64_t> driveId, int64_t limit)
 {
@@ -36,24 +112,50 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
     if (terms.empty())
         return {};
     limit = std::max<int64_t>(limit, 0);
+    const uint64_t generation = ++m_searchGeneration;
+    const std::function<bool()> superseded = [this, generation] {
+        return m_searchGeneration.load(std::memory_order_relaxed) != generation;
+    };
+    SearchHits stale;
+    stale.superseded = true;
 
-    std::vector<SQLValue> values;
-    for (const std::string& term : terms)
-        values.emplace_back(likePattern(term));
-    if (driveId)
-        values.emplace_back(*driveId);
-    // One row more than asked tells whether the list was cut; SQLite reads a negative limit as
-    // none at all.
-    values.emplace_back(limit < std::numeric_limits<int64_t>::max() ? limit + 1 : int64_t(-1));
-    const std::string sql = searchStatement(terms.size(), driveId.has_value());
+    // One row more than asked tells whether the list was cut.
+    const bool unlimited = limit == std::numeric_limits<int64_t>::max();
+    const std::size_t wanted = unlimited ? std::numeric_limits<std::size_t>::max() : std::size_t(limit) + 1;
 
     std::vector<Found> rows;
+    bool answered = false;
     try {
-        analysisSync([&](Connection& c) {
-            c.query(sql, values, [&](const Row& row) { rows.push_back({readEntry(row), row.text(11)}); });
-        });
+        answered = searchNameIndexes(terms, driveId, wanted, superseded, rows);
     } catch (const std::exception&) {
-        return {};
+        rows.clear();
+        answered = false;
+    }
+    if (superseded())
+        return stale;
+
+    if (!answered) {
+        std::vector<SQLValue> values;
+        for (const std::string& term : terms)
+            values.emplace_back(likePattern(term));
+        if (driveId)
+            values.emplace_back(*driveId);
+        // SQLite reads a negative limit as none at all.
+        values.emplace_back(unlimited ? int64_t(-1) : limit + 1);
+        const std::string sql = searchStatement(terms.size(), driveId.has_value());
+        try {
+            analysisSync([&](Connection& c) {
+                sqlite3_progress_handler(c.handle(), 1000, &stopWhenAsked,
+                                         const_cast<std::function<bool()>*>(&superseded));
+                struct Unhook {
+                    sqlite3* handle;
+                    ~Unhook() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+                } unhook{c.handle()};
+                c.query(sql, values, [&](const Row& row) { rows.push_back({readEntry(row), row.text(11)}); });
+            });
+        } catch (const std::exception&) {
+            return superseded() ? stale : SearchHits{};
+        }
     }
 
     SearchHits result;
@@ -72,7 +174,79 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
     } catch (const std::exception&) {
         result.hits.clear();
     }
+    if (superseded())
+        return stale;
     return result;
+}
+
+void Database::refreshNameIndexes(std::stop_token stop)
+{
+    // One refresh at a time: a second caller waits and then finds little left to do.
+    std::lock_guard refreshing(m_refreshMutex);
+    std::vector<NameIndex::Source> sources;
+    try {
+        analysisSync([&](Connection& c) {
+            c.query("SELECT id, snapshot, root_id, file_count + folder_count FROM drives WHERE root_id IS NOT NULL", {},
+                    [&](const Row& row) {
+                        sources.push_back({row.int64(0), row.int64(1), row.int64(2), row.int64(3)});
+                    });
+        });
+    } catch (const DBError&) {
+        return;
+    }
+    {
+        std::unique_lock lock(m_namesMutex);
+        std::erase_if(m_names, [&](const auto& held) {
+            return std::find(sources.begin(), sources.end(), held.second->source()) == sources.end();
+        });
+    }
+    // Short blocks, so that searches and analyses take their turn on the connection.
+    constexpr int64_t rowsPerBlock = 100000;
+    for (const NameIndex::Source& source : sources) {
+        {
+            std::shared_lock lock(m_namesMutex);
+            if (m_names.contains(source.driveId))
+                continue;
+        }
+        auto index = std::make_shared<NameIndex>(source);
+        try {
+            for (int64_t after = 0;;) {
+                if (stop.stop_requested())
+                    return;
+                const int64_t read = analysisSync([&](Connection& c) {
+                    int64_t count = 0;
+                    c.query("SELECT id, name FROM entries WHERE drive_id=? AND snapshot=? AND parent_id IS NOT NULL "
+                            "AND id>? ORDER BY id LIMIT ?",
+                            {source.driveId, source.snapshot, after, rowsPerBlock}, [&](const Row& row) {
+                                after = row.int64(0);
+                                index->add(after, row.textView(1));
+                                ++count;
+                            });
+                    return count;
+                });
+                if (read < rowsPerBlock)
+                    break;
+            }
+        } catch (const std::exception&) {
+            continue;
+        }
+        index->seal();
+        // A drive whose rows do not add up to its counts (rescanned or removed meanwhile) is
+        // left to the catalog.
+        if (int64_t(index->size()) != source.entries)
+            continue;
+        std::unique_lock lock(m_namesMutex);
+        m_names[source.driveId] = std::move(index);
+    }
+}
+
+std::size_t Database::nameIndexMemory() const
+{
+    std::shared_lock lock(m_namesMutex);
+    std::size_t bytes = 0;
+    for (const auto& held : m_names)
+        bytes += held.second->memory();
+    return bytes;
 }
 
 std::string Database::folderPath(Connection& connection, int64_t folderId, PathMemo& memo)
