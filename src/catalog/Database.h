@@ -338,6 +338,9 @@ private:
 
     // --- names held for search ---
     struct Found;
+    // The indexes held for every drive read (all, or the one given) as the drive rows are now;
+    // absent when any is missing or out of date.
+    std::optional<std::vector<std::shared_ptr<const NameIndex>>> heldIndexes(std::optional<int64_t> driveId);
     // Looks the terms up in the names held in memory. Gives false, with nothing found, when those
     // do not cover every drive searched as it is now.
     bool searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId, std::size_t wanted,

@@ -43,28 +43,23 @@ struct Database::Found {
     std::string driveName;
 };
 
-bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
-                                 std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows)
+std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndexes(std::optional<int64_t> driveId)
 {
-    for (const std::string& term : terms) {
-        if (!NameIndex::isPlain(term))
-            return false;
-    }
-    // Every drive searched as it is now; a drive without a finished scan has no rows to search
-    // unless something wrote some (then the catalog answers).
-    struct Searched {
+    // Every drive as it is now; a drive without a finished scan has no rows to read unless
+    // something wrote some (then the catalog answers).
+    struct Current {
         NameIndex::Source source;
         bool scanned;
     };
-    std::vector<Searched> drives;
+    std::vector<Current> drives;
     bool unscannedRows = false;
     analysisSync([&](Connection& c) {
-        c.query("SELECT id, snapshot, root_id, file_count + folder_count FROM drives", {}, [&](const Row& row) {
+        c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives", {}, [&](const Row& row) {
             if (driveId && row.int64(0) != *driveId)
                 return;
             drives.push_back({{row.int64(0), row.int64(1), row.int64(2), row.int64(3)}, !row.isNull(2)});
         });
-        for (const Searched& drive : drives) {
+        for (const Current& drive : drives) {
             if (!drive.scanned &&
                 c.scalar("SELECT 1 FROM entries WHERE drive_id=? AND snapshot=? LIMIT 1",
                          {drive.source.driveId, drive.source.snapshot}))
@@ -72,19 +67,31 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
         }
     });
     if (unscannedRows)
-        return false;
+        return std::nullopt;
     std::vector<std::shared_ptr<const NameIndex>> indexes;
-    {
-        std::shared_lock lock(m_namesMutex);
-        for (const Searched& drive : drives) {
-            if (!drive.scanned)
-                continue;
-            const auto it = m_names.find(drive.source.driveId);
-            if (it == m_names.end() || it->second->source() != drive.source)
-                return false;
-            indexes.push_back(it->second);
-        }
+    std::shared_lock lock(m_namesMutex);
+    for (const Current& drive : drives) {
+        if (!drive.scanned)
+            continue;
+        const auto it = m_names.find(drive.source.driveId);
+        if (it == m_names.end() || it->second->source() != drive.source)
+            return std::nullopt;
+        indexes.push_back(it->second);
     }
+    return indexes;
+}
+
+bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
+                                 std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows)
+{
+    for (const std::string& term : terms) {
+        if (!NameIndex::isPlain(term))
+            return false;
+    }
+    const auto held = heldIndexes(driveId);
+    if (!held)
+        return false;
+    const std::vector<std::shared_ptr<const NameIndex>>& indexes = *held;
 
     std::vector<int64_t> ids;
     for (const auto& index : indexes) {
@@ -186,7 +193,7 @@ void Database::refreshNameIndexes(std::stop_token stop)
     std::vector<NameIndex::Source> sources;
     try {
         analysisSync([&](Connection& c) {
-            c.query("SELECT id, snapshot, root_id, file_count + folder_count FROM drives WHERE root_id IS NOT NULL", {},
+            c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE root_id IS NOT NULL", {},
                     [&](const Row& row) {
                         sources.push_back({row.int64(0), row.int64(1), row.int64(2), row.int64(3)});
                     });
@@ -215,11 +222,13 @@ void Database::refreshNameIndexes(std::stop_token stop)
                     return;
                 const int64_t read = analysisSync([&](Connection& c) {
                     int64_t count = 0;
-                    c.query("SELECT id, name FROM entries WHERE drive_id=? AND snapshot=? AND parent_id IS NOT NULL "
-                            "AND id>? ORDER BY id LIMIT ?",
+                    c.query("SELECT id, parent_id IS NOT NULL, name, is_dir, size, uti FROM entries "
+                            "WHERE drive_id=? AND snapshot=? AND id>? ORDER BY id LIMIT ?",
                             {source.driveId, source.snapshot, after, rowsPerBlock}, [&](const Row& row) {
                                 after = row.int64(0);
-                                index->add(after, row.textView(1));
+                                index->add(after, row.int64(1) != 0, row.textView(2), row.int64(3) != 0,
+                                           row.int64(4),
+                                           row.isNull(5) ? std::nullopt : std::optional(row.textView(5)));
                                 ++count;
                             });
                     return count;

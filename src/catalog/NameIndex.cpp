@@ -120,17 +120,51 @@ bool NameIndex::isPlain(std::string_view text)
     return true;
 }
 
-void NameIndex::add(int64_t id, std::string_view name)
+void NameIndex::add(int64_t id, bool hasParent, std::string_view name, bool isDir, int64_t size,
+                    std::optional<std::string_view> uti)
 {
+    const uint32_t k = uint32_t(m_types.size());
+    if (m_types.empty())
+        m_idBase = id;
+    if (id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()) ||
+        m_types.size() >= std::numeric_limits<uint32_t>::max())
+        throw std::length_error("ids too far apart for one index");
+    m_idOffsets.push_back(uint32_t(id - m_idBase));
     m_starts.push_back(uint32_t(m_bytes.size()));
-    m_ids.push_back(id);
-    if (isPlain(name))
+    if (!hasParent)
+        m_parentless.push_back(k);
+    else if (isPlain(name))
         m_bytes.append(name);
     else
-        m_aside.emplace_back(uint32_t(m_starts.size() - 1), std::string(name));
+        m_aside.emplace_back(k, std::string(name));
     m_bytes.push_back('\0');
     if (m_bytes.size() > std::numeric_limits<uint32_t>::max() - padding)
         throw std::length_error("names too long for one index");
+
+    if (size >= 0 && size < int64_t(bigSize)) {
+        m_sizes.push_back(uint32_t(size));
+    } else {
+        m_sizes.push_back(bigSize);
+        m_bigSizes.emplace_back(k, size);
+    }
+
+    uint16_t type = nullType;
+    if (isDir) {
+        type = folderType;
+    } else if (uti) {
+        const auto it = std::lower_bound(m_typeLookup.begin(), m_typeLookup.end(), *uti,
+                                         [](const auto& entry, std::string_view key) { return entry.first < key; });
+        if (it != m_typeLookup.end() && it->first == *uti) {
+            type = it->second;
+        } else {
+            if (m_typeNames.size() + 1 >= folderType)
+                throw std::length_error("too many types for one index");
+            m_typeNames.emplace_back(*uti);
+            type = uint16_t(m_typeNames.size());
+            m_typeLookup.emplace(it, std::string(*uti), type);
+        }
+    }
+    m_types.push_back(type);
 }
 
 void NameIndex::seal()
@@ -139,17 +173,71 @@ void NameIndex::seal()
     m_bytes.append(padding, '\0');
     m_bytes.shrink_to_fit();
     m_starts.shrink_to_fit();
-    m_ids.shrink_to_fit();
+    m_idOffsets.shrink_to_fit();
+    m_sizes.shrink_to_fit();
+    m_types.shrink_to_fit();
     m_aside.shrink_to_fit();
+    m_typeLookup = {};
 }
 
 std::size_t NameIndex::memory() const
 {
     std::size_t bytes = m_bytes.capacity() + m_starts.capacity() * sizeof(uint32_t) +
-        m_ids.capacity() * sizeof(int64_t) + m_aside.capacity() * sizeof(m_aside[0]);
+        m_idOffsets.capacity() * sizeof(uint32_t) + m_sizes.capacity() * sizeof(uint32_t) +
+        m_bigSizes.capacity() * sizeof(m_bigSizes[0]) + m_types.capacity() * sizeof(uint16_t) +
+        m_parentless.capacity() * sizeof(uint32_t) + m_aside.capacity() * sizeof(m_aside[0]);
     for (const auto& aside : m_aside)
         bytes += aside.second.capacity();
+    for (const std::string& type : m_typeNames)
+        bytes += type.capacity() + sizeof(type);
     return bytes;
+}
+
+std::string_view NameIndex::nameAt(std::size_t k) const
+{
+    const char* begin = m_bytes.data() + m_starts[k];
+    if (*begin == '\0') {
+        const auto it = std::lower_bound(m_aside.begin(), m_aside.end(), uint32_t(k),
+                                         [](const auto& entry, uint32_t key) { return entry.first < key; });
+        if (it != m_aside.end() && it->first == k)
+            return it->second;
+    }
+    return begin;
+}
+
+int64_t NameIndex::sizeAt(std::size_t k) const
+{
+    if (m_sizes[k] != bigSize)
+        return m_sizes[k];
+    const auto it = std::lower_bound(m_bigSizes.begin(), m_bigSizes.end(), uint32_t(k),
+                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
+    return it != m_bigSizes.end() && it->first == k ? it->second : int64_t(bigSize);
+}
+
+void NameIndex::addTypeTotals(std::vector<std::pair<std::optional<std::string>, TypeSum>>& sums) const
+{
+    std::vector<TypeSum> byCode(m_typeNames.size() + 1);
+    for (std::size_t k = 0; k < m_types.size(); ++k) {
+        const uint16_t type = m_types[k];
+        if (type == folderType)
+            continue;
+        byCode[type].count += 1;
+        byCode[type].bytes += sizeAt(k);
+    }
+    for (std::size_t code = 0; code < byCode.size(); ++code) {
+        if (byCode[code].count == 0)
+            continue;
+        std::optional<std::string> type;
+        if (code != nullType)
+            type = m_typeNames[code - 1];
+        const auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& sum) { return sum.first == type; });
+        if (it == sums.end()) {
+            sums.emplace_back(std::move(type), byCode[code]);
+        } else {
+            it->second.count += byCode[code].count;
+            it->second.bytes += byCode[code].bytes;
+        }
+    }
 }
 
 bool NameIndex::nameHolds(std::size_t name, const std::vector<std::string>& terms, std::size_t skip) const
@@ -208,7 +296,7 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
         const std::size_t name =
             std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), uint32_t(position)) - m_starts.begin()) - 1;
         if (nameHolds(name, terms, lead))
-            hits.push_back(m_ids[name]);
+            hits.push_back(m_idBase + m_idOffsets[name]);
         return name + 1 < m_starts.size() ? m_starts[name + 1] : m_used;
     };
     while (at < m_used && hits.size() < max) {
@@ -246,11 +334,91 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
             for (const std::string& pattern : patterns)
                 all = all && sqlite3_strlike(pattern.c_str(), text.c_str(), '\\') == 0;
             if (all)
-                hits.push_back(m_ids[name]);
+                hits.push_back(m_idBase + m_idOffsets[name]);
         }
         std::sort(hits.begin(), hits.end());
         if (hits.size() > max)
             hits.resize(max);
     }
     return hits;
+}
+
+DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown)
+{
+    // Every sized file by a hash of its name and size; equal hashes are then compared exactly.
+    struct File {
+        uint64_t hash;
+        uint32_t index;
+        uint32_t k;
+    };
+    const auto mix = [](uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    };
+    std::size_t total = 0;
+    for (const auto& index : indexes)
+        total += index->size();
+    std::vector<File> files;
+    files.reserve(total);
+    for (uint32_t i = 0; i < indexes.size(); ++i) {
+        const NameIndex& index = *indexes[i];
+        std::size_t parentless = 0;
+        for (std::size_t k = 0; k < index.m_types.size(); ++k) {
+            if (parentless < index.m_parentless.size() && index.m_parentless[parentless] == k) {
+                ++parentless;
+                continue;
+            }
+            if (index.m_types[k] == folderType)
+                continue;
+            const int64_t size = index.sizeAt(k);
+            if (size <= 0)
+                continue;
+            files.push_back({std::hash<std::string_view>()(index.nameAt(k)) ^ mix(uint64_t(size)), i, uint32_t(k)});
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.hash < b.hash; });
+
+    struct Group {
+        std::string_view name;
+        int64_t size;
+        int64_t count;
+    };
+    std::vector<Group> groups;
+    DuplicateSummary summary;
+    std::vector<File> run;
+    for (std::size_t start = 0; start < files.size();) {
+        std::size_t end = start + 1;
+        while (end < files.size() && files[end].hash == files[start].hash)
+            ++end;
+        if (end - start > 1) {
+            run.assign(files.begin() + std::ptrdiff_t(start), files.begin() + std::ptrdiff_t(end));
+            // Usually one group; a hash shared by different names or sizes splits here.
+            while (!run.empty()) {
+                const NameIndex& first = *indexes[run.front().index];
+                const std::string_view name = first.nameAt(run.front().k);
+                const int64_t size = first.sizeAt(run.front().k);
+                int64_t count = 0;
+                std::erase_if(run, [&](const File& f) {
+                    const NameIndex& in = *indexes[f.index];
+                    const bool same = in.sizeAt(f.k) == size && in.nameAt(f.k) == name;
+                    count += same ? 1 : 0;
+                    return same;
+                });
+                if (count > 1) {
+                    summary.bytes += (count - 1) * size;
+                    summary.copies += count - 1;
+                    groups.push_back({name, size, count});
+                }
+            }
+        }
+        start = end;
+    }
+    const auto wastes = [](const Group& g) { return (g.count - 1) * g.size; };
+    const std::size_t kept = std::min(shown, groups.size());
+    std::partial_sort(groups.begin(), groups.begin() + std::ptrdiff_t(kept), groups.end(),
+                      [&](const Group& a, const Group& b) { return wastes(a) > wastes(b); });
+    for (std::size_t g = 0; g < kept; ++g)
+        summary.top.push_back({std::string(groups[g].name), groups[g].size, groups[g].count});
+    return summary;
 }
