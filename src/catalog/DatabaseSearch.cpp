@@ -222,13 +222,13 @@ void Database::refreshNameIndexes(std::stop_token stop)
                     return;
                 const int64_t read = analysisSync([&](Connection& c) {
                     int64_t count = 0;
-                    c.query("SELECT id, parent_id IS NOT NULL, name, is_dir, size, uti FROM entries "
+                    c.query("SELECT id, parent_id, name, is_dir, size, item_count, uti FROM entries "
                             "WHERE drive_id=? AND snapshot=? AND id>? ORDER BY id LIMIT ?",
                             {source.driveId, source.snapshot, after, rowsPerBlock}, [&](const Row& row) {
                                 after = row.int64(0);
-                                index->add(after, row.int64(1) != 0, row.textView(2), row.int64(3) != 0,
-                                           row.int64(4),
-                                           row.isNull(5) ? std::nullopt : std::optional(row.textView(5)));
+                                index->add(after, row.optionalInt64(1), row.textView(2), row.int64(3) != 0,
+                                           row.int64(4), row.int64(5),
+                                           row.isNull(6) ? std::nullopt : std::optional(row.textView(6)));
                                 ++count;
                             });
                     return count;

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <thread>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -120,9 +121,10 @@ bool NameIndex::isPlain(std::string_view text)
     return true;
 }
 
-void NameIndex::add(int64_t id, bool hasParent, std::string_view name, bool isDir, int64_t size,
-                    std::optional<std::string_view> uti)
+void NameIndex::add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
+                    int64_t itemCount, std::optional<std::string_view> uti)
 {
+    const bool hasParent = parentId.has_value();
     const uint32_t k = uint32_t(m_types.size());
     if (m_types.empty())
         m_idBase = id;
@@ -131,6 +133,16 @@ void NameIndex::add(int64_t id, bool hasParent, std::string_view name, bool isDi
         throw std::length_error("ids too far apart for one index");
     m_idOffsets.push_back(uint32_t(id - m_idBase));
     m_starts.push_back(uint32_t(m_bytes.size()));
+    if (!parentId)
+        m_parents.push_back(noParent);
+    else if (*parentId >= m_idBase && *parentId - m_idBase < int64_t(farParent))
+        m_parents.push_back(uint32_t(*parentId - m_idBase));
+    else {
+        m_parents.push_back(farParent);
+        m_farParents.emplace_back(k, *parentId);
+    }
+    if (itemCount != 0)
+        m_itemCounts.emplace_back(k, itemCount);
     if (!hasParent)
         m_parentless.push_back(k);
     else if (isPlain(name))
@@ -174,6 +186,9 @@ void NameIndex::seal()
     m_bytes.shrink_to_fit();
     m_starts.shrink_to_fit();
     m_idOffsets.shrink_to_fit();
+    m_parents.shrink_to_fit();
+    m_farParents.shrink_to_fit();
+    m_itemCounts.shrink_to_fit();
     m_sizes.shrink_to_fit();
     m_types.shrink_to_fit();
     m_aside.shrink_to_fit();
@@ -345,7 +360,9 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
 
 DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown)
 {
-    // Every sized file by a hash of its name and size; equal hashes are then compared exactly.
+    // Every sized file by a hash of its name and size, sorted; equal hashes are then compared
+    // exactly. The hash's top bits split the work into parts that never share a group, one
+    // thread each.
     struct File {
         uint64_t hash;
         uint32_t index;
@@ -356,63 +373,104 @@ DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const N
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     };
-    std::size_t total = 0;
-    for (const auto& index : indexes)
-        total += index->size();
-    std::vector<File> files;
-    files.reserve(total);
-    for (uint32_t i = 0; i < indexes.size(); ++i) {
-        const NameIndex& index = *indexes[i];
-        std::size_t parentless = 0;
-        for (std::size_t k = 0; k < index.m_types.size(); ++k) {
-            if (parentless < index.m_parentless.size() && index.m_parentless[parentless] == k) {
-                ++parentless;
-                continue;
-            }
-            if (index.m_types[k] == folderType)
-                continue;
-            const int64_t size = index.sizeAt(k);
-            if (size <= 0)
-                continue;
-            files.push_back({std::hash<std::string_view>()(index.nameAt(k)) ^ mix(uint64_t(size)), i, uint32_t(k)});
-        }
+    // Counted first, so that each drive's thread fills its own slice of one array.
+    std::vector<std::size_t> offsets(indexes.size() + 1, 0);
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        std::size_t sized = 0;
+        indexes[i]->forEachSizedFileAt([&](std::size_t, std::string_view, int64_t) { ++sized; });
+        offsets[i + 1] = offsets[i] + sized;
     }
-    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.hash < b.hash; });
-
+    std::vector<File> files(offsets.back());
+    {
+        std::vector<std::thread> workers;
+        for (uint32_t i = 0; i < indexes.size(); ++i) {
+            workers.emplace_back([&, i] {
+                File* out = files.data() + offsets[i];
+                indexes[i]->forEachSizedFileAt([&](std::size_t k, std::string_view name, int64_t size) {
+                    *out++ = {std::hash<std::string_view>()(name) ^ mix(uint64_t(size)), i, uint32_t(k)};
+                });
+            });
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+    }
     struct Group {
         std::string_view name;
         int64_t size;
         int64_t count;
     };
-    std::vector<Group> groups;
-    DuplicateSummary summary;
-    std::vector<File> run;
-    for (std::size_t start = 0; start < files.size();) {
-        std::size_t end = start + 1;
-        while (end < files.size() && files[end].hash == files[start].hash)
-            ++end;
-        if (end - start > 1) {
-            run.assign(files.begin() + std::ptrdiff_t(start), files.begin() + std::ptrdiff_t(end));
-            // Usually one group; a hash shared by different names or sizes splits here.
-            while (!run.empty()) {
-                const NameIndex& first = *indexes[run.front().index];
-                const std::string_view name = first.nameAt(run.front().k);
-                const int64_t size = first.sizeAt(run.front().k);
-                int64_t count = 0;
-                std::erase_if(run, [&](const File& f) {
-                    const NameIndex& in = *indexes[f.index];
-                    const bool same = in.sizeAt(f.k) == size && in.nameAt(f.k) == name;
-                    count += same ? 1 : 0;
-                    return same;
-                });
-                if (count > 1) {
-                    summary.bytes += (count - 1) * size;
-                    summary.copies += count - 1;
-                    groups.push_back({name, size, count});
+    struct Part {
+        std::size_t begin;
+        std::size_t end;
+        DuplicateSummary sums;
+        std::vector<Group> groups;
+    };
+    constexpr int partBits = 2;
+    std::vector<Part> parts;
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, files.size()}};
+        for (int bit = 0; bit < partBits; ++bit) {
+            std::vector<std::pair<std::size_t, std::size_t>> split;
+            const uint64_t mask = uint64_t(1) << (63 - bit);
+            for (const auto& [begin, end] : ranges) {
+                const auto middle =
+                    std::partition(files.begin() + std::ptrdiff_t(begin), files.begin() + std::ptrdiff_t(end),
+                                   [&](const File& f) { return (f.hash & mask) == 0; });
+                const std::size_t at = std::size_t(middle - files.begin());
+                split.emplace_back(begin, at);
+                split.emplace_back(at, end);
+            }
+            ranges = std::move(split);
+        }
+        for (const auto& [begin, end] : ranges)
+            parts.push_back({begin, end, {}, {}});
+    }
+    const auto work = [&](Part& part) {
+        std::sort(files.begin() + std::ptrdiff_t(part.begin), files.begin() + std::ptrdiff_t(part.end),
+                  [](const File& a, const File& b) { return a.hash < b.hash; });
+        std::vector<File> run;
+        for (std::size_t start = part.begin; start < part.end;) {
+            std::size_t end = start + 1;
+            while (end < part.end && files[end].hash == files[start].hash)
+                ++end;
+            if (end - start > 1) {
+                run.assign(files.begin() + std::ptrdiff_t(start), files.begin() + std::ptrdiff_t(end));
+                // Usually one group; a hash shared by different names or sizes splits here.
+                while (!run.empty()) {
+                    const NameIndex& first = *indexes[run.front().index];
+                    const std::string_view name = first.nameAt(run.front().k);
+                    const int64_t size = first.sizeAt(run.front().k);
+                    int64_t count = 0;
+                    std::erase_if(run, [&](const File& f) {
+                        const NameIndex& in = *indexes[f.index];
+                        const bool same = in.sizeAt(f.k) == size && in.nameAt(f.k) == name;
+                        count += same ? 1 : 0;
+                        return same;
+                    });
+                    if (count > 1) {
+                        part.sums.bytes += (count - 1) * size;
+                        part.sums.copies += count - 1;
+                        part.groups.push_back({name, size, count});
+                    }
                 }
             }
+            start = end;
         }
-        start = end;
+    };
+    {
+        std::vector<std::thread> workers;
+        for (Part& part : parts)
+            workers.emplace_back([&] { work(part); });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+    DuplicateSummary summary;
+    std::vector<Group> groups;
+    for (Part& part : parts) {
+        summary.bytes += part.sums.bytes;
+        summary.copies += part.sums.copies;
+        groups.insert(groups.end(), part.groups.begin(), part.groups.end());
     }
     const auto wastes = [](const Group& g) { return (g.count - 1) * g.size; };
     const std::size_t kept = std::min(shown, groups.size());

@@ -39,8 +39,8 @@ public:
 
     // Adds the next entry; ids come in ascending order. `uti` absent stands for NULL. Throws
     // std::length_error for what the compact arrays cannot hold (then the catalog answers).
-    void add(int64_t id, bool hasParent, std::string_view name, bool isDir, int64_t size,
-             std::optional<std::string_view> uti);
+    void add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
+             int64_t itemCount, std::optional<std::string_view> uti);
     // Ends the adding: pads the bytes for the vector reads and gives back spare room.
     void seal();
 
@@ -62,10 +62,10 @@ public:
     };
     void addTypeTotals(std::vector<std::pair<std::optional<std::string>, TypeSum>>& sums) const;
 
-    // Calls `fn(name, size)` for every file below the root with more than 0 bytes, as the
-    // duplicates are counted.
+    // Calls `fn(position, name, size)` for every file below the root with more than 0 bytes, as
+    // the duplicates are counted.
     template <typename F>
-    void forEachSizedFile(F&& fn) const
+    void forEachSizedFileAt(F&& fn) const
     {
         std::size_t parentless = 0;
         for (std::size_t k = 0; k < m_types.size(); ++k) {
@@ -77,7 +77,32 @@ public:
                 continue;
             const int64_t size = sizeAt(k);
             if (size > 0)
-                fn(nameAt(k), size);
+                fn(k, nameAt(k), size);
+        }
+    }
+
+    // Calls `fn(id, parentId, name, isDir, size, itemCount)` for every entry in id order, as the
+    // shared-copies analysis reads a drive's rows.
+    template <typename F>
+    void forEachEntry(F&& fn) const
+    {
+        std::size_t far = 0;
+        std::size_t items = 0;
+        for (std::size_t k = 0; k < m_types.size(); ++k) {
+            std::optional<int64_t> parent;
+            if (m_parents[k] == farParent) {
+                while (m_farParents[far].first != k)
+                    ++far;
+                parent = m_farParents[far].second;
+            } else if (m_parents[k] != noParent) {
+                parent = m_idBase + m_parents[k];
+            }
+            int64_t itemCount = 0;
+            while (items < m_itemCounts.size() && m_itemCounts[items].first < k)
+                ++items;
+            if (items < m_itemCounts.size() && m_itemCounts[items].first == k)
+                itemCount = m_itemCounts[items].second;
+            fn(m_idBase + m_idOffsets[k], parent, nameAt(k), m_types[k] == folderType, sizeAt(k), itemCount);
         }
     }
 
@@ -102,6 +127,13 @@ private:
     Source m_source;
     int64_t m_idBase = 0;
     std::vector<uint32_t> m_idOffsets;
+    // Parent ids as offsets like the ids; noParent for NULL, farParent for one kept aside.
+    static constexpr uint32_t noParent = 0xFFFFFFFF;
+    static constexpr uint32_t farParent = 0xFFFFFFFE;
+    std::vector<uint32_t> m_parents;
+    std::vector<std::pair<uint32_t, int64_t>> m_farParents;
+    // Item counts other than 0, by position.
+    std::vector<std::pair<uint32_t, int64_t>> m_itemCounts;
     // Sizes that fit 32 bits; the others are bigSize here and kept aside by position.
     std::vector<uint32_t> m_sizes;
     std::vector<std::pair<uint32_t, int64_t>> m_bigSizes;

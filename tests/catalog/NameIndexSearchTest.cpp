@@ -274,7 +274,7 @@ TEST(NameIndexTest, AFindThatIsAskedToStopGivesNothing)
 {
     NameIndex index({1, 1, 1, 0});
     for (int i = 0; i < 200000; ++i)
-        index.add(i + 2, true, "name " + std::to_string(i), false, 1, std::nullopt);
+        index.add(i + 2, int64_t(1), "name " + std::to_string(i), false, 1, 0, std::nullopt);
     index.seal();
     EXPECT_EQ(index.find({"name 199999"}, 10, [] { return false; }), std::vector<int64_t>{200001});
     EXPECT_EQ(index.find({"name 199999"}, 10, [] { return true; }), std::nullopt);

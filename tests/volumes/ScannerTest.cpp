@@ -210,9 +210,9 @@ TEST_F(ScannerTest, FolderTotalsAreRightWhenFoldersEndInLaterBatches)
     EXPECT_EQ(drive().totalSize, total);
 }
 
-// The entries held in memory answer the totals and duplicates exactly as the catalog's statements
-// do, through scans, a rescan, a removal and a fresh start, and only while they are up to date.
-TEST_F(ScannerTest, EntriesHeldInMemoryAnswerTotalsAndDuplicatesAsTheCatalogDoes)
+// The entries held in memory answer the totals, duplicates and shared copies exactly as the
+// catalog's statements do, through scans, a rescan, a removal and a fresh start, and only while they are up to date.
+TEST_F(ScannerTest, EntriesHeldInMemoryAnswerTheAnalysesAsTheCatalogDoes)
 {
     m_tree.file("A/a.jpg", 100);
     m_tree.file("B/a.jpg", 100);
@@ -252,6 +252,8 @@ TEST_F(ScannerTest, EntriesHeldInMemoryAnswerTotalsAndDuplicatesAsTheCatalogDoes
             }
         }
         EXPECT_EQ(m_db->duplicateSummary(), plain->duplicateSummary());
+        for (const int64_t minimum : {int64_t(0), int64_t(1000)})
+            EXPECT_EQ(m_db->sharedCopies(50, minimum), plain->sharedCopies(50, minimum));
     };
     compare("scanned, nothing held yet");
     // Held entries answer alone: the statement never runs.
