@@ -131,11 +131,16 @@ public:
     // Rows per deletion statement: bounds each block on the queue and the growth of the log.
     static constexpr int deleteChunkRows = 20000;
 
-    // Deletes at most deleteChunkRows entries of `scope`; gives how many. On the queue only.
-    int64_t deleteEntriesChunk(const EntryScope& scope);
+    // A scan's own clean-up runs while the person browses and other drives are scanned, where
+    // no block of the queue may pass 100 ms; a 20,000-row chunk takes 40 to 110 ms on a busy
+    // machine, half of it stays well below.
+    static constexpr int scanCleanupChunkRows = deleteChunkRows / 2;
+
+    // Deletes at most `rows` entries of `scope`; gives how many. On the queue only.
+    int64_t deleteEntriesChunk(const EntryScope& scope, int rows = deleteChunkRows);
     // Deletes every entry of `scope`, one chunk per block on the queue so other catalog work
     // interleaves. Gives false when a chunk failed (the error is dropped).
-    bool deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {});
+    bool deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {}, int rowsPerChunk = deleteChunkRows);
     // Start-up clean-up: rows of other snapshots than a drive's current one, then the entries of
     // removed drives. A drive being scanned is left alone (its new rows are not stale). Stops
     // early when asked; a later start finishes the job. Never fails.
@@ -250,8 +255,8 @@ public:
     // milliseconds and gives no hits, marked superseded.
     SearchHits search(const std::string& query, std::optional<int64_t> driveId, int64_t limit);
 
-    // Brings the names held in memory for search up to date with every drive's current index,
-    // reading the catalog in short blocks of the analysis connection; drives removed or rescanned
+    // Brings the entries held in memory up to date with every drive's current index, reading
+    // the catalog on a connection of its own in the calling thread; drives removed or rescanned
     // since are let go. For the background, after the start-up, a scan or a removal. Stops early
     // when asked. Never fails: a drive whose names cannot be read is searched in the catalog.
     void refreshNameIndexes(std::stop_token stop = {});

@@ -2,6 +2,7 @@
 #include "catalog/SearchTerms.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <unordered_set>
 
@@ -107,8 +108,17 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
     if (stopped())
         return true;
     analysisSync([&](Connection& c) {
-        for (int64_t id : ids)
-            c.query(hitById, {id}, [&](const Row& row) { rows.push_back({readEntry(row), row.text(11)}); });
+        // Thousands of lookups: the statement is taken from the cache once.
+        sqlite3_stmt* statement = c.prepare(hitById);
+        for (int64_t id : ids) {
+            sqlite3_bind_int64(statement, 1, id);
+            int rc;
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+                rows.push_back({readEntry(Row(statement)), Row(statement).text(11)});
+            sqlite3_reset(statement);
+            if (rc != SQLITE_DONE)
+                throw DBError(sqlite3_errmsg(c.handle()));
+        }
     });
     return true;
 }
@@ -190,14 +200,20 @@ void Database::refreshNameIndexes(std::stop_token stop)
 {
     // One refresh at a time: a second caller waits and then finds little left to do.
     std::lock_guard refreshing(m_refreshMutex);
+    // A read-only connection of the refresh's own, on the caller's thread: reading millions of
+    // rows must not hold the analysis queue, where searches wait for their short reads.
+    std::unique_ptr<Connection> reader;
     std::vector<NameIndex::Source> sources;
     try {
-        analysisSync([&](Connection& c) {
+        reader = std::make_unique<Connection>(
+            (std::filesystem::path(m_folder.empty() ? "." : m_folder) / "catalog.sqlite").string(),
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        [&](Connection& c) {
             c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE root_id IS NOT NULL", {},
                     [&](const Row& row) {
                         sources.push_back({row.int64(0), row.int64(1), row.int64(2), row.int64(3)});
                     });
-        });
+        }(*reader);
     } catch (const DBError&) {
         return;
     }
@@ -207,7 +223,7 @@ void Database::refreshNameIndexes(std::stop_token stop)
             return std::find(sources.begin(), sources.end(), held.second->source()) == sources.end();
         });
     }
-    // Short blocks, so that searches and analyses take their turn on the connection.
+    // Short reads, so that no read keeps the write-ahead log from being merged for long.
     constexpr int64_t rowsPerBlock = 100000;
     for (const NameIndex::Source& source : sources) {
         {
@@ -220,7 +236,7 @@ void Database::refreshNameIndexes(std::stop_token stop)
             for (int64_t after = 0;;) {
                 if (stop.stop_requested())
                     return;
-                const int64_t read = analysisSync([&](Connection& c) {
+                const int64_t read = [&](Connection& c) {
                     int64_t count = 0;
                     c.query("SELECT id, parent_id, name, is_dir, size, item_count, uti FROM entries "
                             "WHERE drive_id=? AND snapshot=? AND id>? ORDER BY id LIMIT ?",
@@ -232,7 +248,7 @@ void Database::refreshNameIndexes(std::stop_token stop)
                                 ++count;
                             });
                     return count;
-                });
+                }(*reader);
                 if (read < rowsPerBlock)
                     break;
             }

@@ -113,7 +113,7 @@ ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgr
         m_db.deleteEntriesInChunks(EntryScope::snapshot(m_driveId, snapshot));
         throw;
     }
-    m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot));
+    m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot), {}, Database::scanCleanupChunkRows);
     return result;
 }
 
