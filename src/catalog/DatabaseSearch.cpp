@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <malloc.h>
 #include <limits>
 #include <unordered_set>
 
@@ -263,6 +264,9 @@ void Database::refreshNameIndexes(std::stop_token stop)
         std::unique_lock lock(m_namesMutex);
         m_names[source.driveId] = std::move(index);
     }
+    // Building grew and copied arrays of hundreds of megabytes; what they left free goes back to
+    // the system rather than staying with the process.
+    ::malloc_trim(0);
 }
 
 std::size_t Database::nameIndexMemory() const

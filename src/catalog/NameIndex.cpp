@@ -302,7 +302,8 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
     const std::size_t block = wide ? 32 : 16;
     const char* bytes = m_bytes.data();
     // The last position where a whole vector of both bytes can be read.
-    const std::size_t vectorEnd = m_used + padding >= lastOffset + block ? m_used + padding - lastOffset - block : 0;
+    const bool vectors = m_used + padding >= lastOffset + block;
+    const std::size_t vectorEnd = vectors ? m_used + padding - lastOffset - block : 0;
 
     std::size_t at = 0;
     std::size_t nextLook = stride;
@@ -320,7 +321,7 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
                 return std::nullopt;
             nextLook = at + stride;
         }
-        if (at <= vectorEnd) {
+        if (vectors && at <= vectorEnd) {
             uint32_t mask =
                 wide ? candidates32(bytes + at, lastOffset, probe) : candidates16(bytes + at, lastOffset, probe);
             // Positions before `resume` belong to a name already taken.

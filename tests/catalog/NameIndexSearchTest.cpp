@@ -270,6 +270,17 @@ TEST(NameIndexTest, PlainTextIsUtf8ThatBytesCanStandFor)
     EXPECT_FALSE(NameIndex::isPlain(std::string_view("a\0b", 3)));
 }
 
+TEST(NameIndexTest, TermsLongerThanEveryNameAreReadSafely)
+{
+    NameIndex index({1, 1, 1, 0});
+    index.add(2, int64_t(1), "short", false, 1, 0, std::nullopt);
+    index.add(3, int64_t(1), std::string(150, 'a'), false, 1, 0, std::nullopt);
+    index.seal();
+    EXPECT_EQ(index.find({std::string(300, 'a')}, 10, {}), std::vector<int64_t>{});
+    EXPECT_EQ(index.find({std::string(150, 'A')}, 10, {}), std::vector<int64_t>{3});
+    EXPECT_EQ(index.find({std::string(149, 'a') + "b"}, 10, {}), std::vector<int64_t>{});
+}
+
 TEST(NameIndexTest, AFindThatIsAskedToStopGivesNothing)
 {
     NameIndex index({1, 1, 1, 0});
