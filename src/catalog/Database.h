@@ -291,8 +291,10 @@ public:
 
     // --- analyses ---
     // Whole-archive reads over the current indexes, on the analysis connection: each holds the
-    // analysis queue for its statements and never the catalog queue. Each throws DBError; the
-    // callers turn a failure into an empty result. None may be called from a catalog queue.
+    // analysis queue for its statements and never the catalog queue. Totals, duplicates and
+    // shared copies add up the entries held in memory instead (refreshNameIndexes) while those
+    // match every drive row, with the same answers. Each throws DBError; the callers turn a
+    // failure into an empty result. None may be called from a catalog queue.
 
     // Files (never folders) per type identifier, the empty identifier for none: one row per
     // identifier, in SQLite's order. All drives, or the one given.
@@ -341,7 +343,7 @@ private:
     // Declared after its connection so it is joined before the connection closes.
     std::unique_ptr<SerialQueue> m_readerQueue;
 
-    // --- names held for search ---
+    // --- entries held in memory (search, totals, duplicates, shared copies) ---
     struct Found;
     // The indexes held for every drive read (all, or the one given) as the drive rows are now;
     // absent when any is missing or out of date.
