@@ -6,13 +6,16 @@
 // analyses run on their own connection and must never hold it).
 //
 //   ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep]
-//                     [--reuse] [--try-indexes]
+//                     [--reuse] [--try-indexes] [--catalog-only]
 //
 // The catalog goes to the folder "analyses" of the benchmarks' folder (--dir, else
 // CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench), on a disk, not tmpfs. SQLite's
 // temporary files go to its subfolder "sqlite-tmp" (SQLITE_TMPDIR), where they are measured.
 // --reuse keeps a catalog made by an earlier --keep run; --try-indexes then adds covering
 // indexes to the benchmark's catalog and measures totals and duplicates again with them.
+// The catalog's entries are first held in memory (built and timed once, and again untimed after
+// each reopening), so totals and duplicates add them up there; --catalog-only leaves them out and
+// measures the catalog's statements.
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
@@ -52,6 +55,7 @@ struct Options {
     bool keep = false;
     bool reuse = false;
     bool tryIndexes = false;
+    bool catalogOnly = false;
 };
 
 Options parse(int argc, char** argv)
@@ -59,7 +63,7 @@ Options parse(int argc, char** argv)
     Options o;
     BenchArgs args(argc, argv,
                    "ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep] "
-                   "[--reuse] [--try-indexes]");
+                   "[--reuse] [--try-indexes] [--catalog-only]");
     while (args.next()) {
         if (args.is("--entries"))
             o.entries = args.count();
@@ -77,6 +81,8 @@ Options parse(int argc, char** argv)
             o.reuse = true;
         else if (args.is("--try-indexes"))
             o.tryIndexes = true;
+        else if (args.is("--catalog-only"))
+            o.catalogOnly = true;
         else
             args.unknown();
     }
@@ -267,6 +273,12 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<Database> db = Database::open(o.dir);
+    if (!o.catalogOnly) {
+        const Measure built = measure(*db, tempDir, [&] { db->refreshNameIndexes(); });
+        std::printf("entries held in memory: built in %.1f s, %.0f MiB held, peak memory +%.0f MiB, catalog queue "
+                    "longest wait %.2f ms\n",
+                    built.ms / 1000, mib(int64_t(db->nameIndexMemory())), mib(built.peakMemory), built.longestWait);
+    }
     const std::vector<Drive> drives = db->drives();
     const int64_t largest = std::max_element(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) {
                                 return a.fileCount < b.fileCount;
@@ -278,6 +290,8 @@ int main(int argc, char** argv)
             db.reset();
             evict(o.dir);
             db = Database::open(o.dir);
+            if (!o.catalogOnly)
+                db->refreshNameIndexes();
             coldRuns.push_back(measure(*db, tempDir, [&] { result = work(); }));
         }
         for (int i = 0; i < o.runs; ++i)

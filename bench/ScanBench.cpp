@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -130,11 +131,16 @@ long peakMemoryKB()
 class QueueProbe {
 public:
     explicit QueueProbe(Database& db)
-        : m_thread([this, &db] {
+        : m_begin(Clock::now())
+        , m_thread([this, &db] {
             while (!m_stop) {
                 const Clock::time_point start = Clock::now();
                 db.queue().sync([] {});
-                m_longest = std::max(m_longest.load(), secondsSince(start));
+                const double waited = secondsSince(start);
+                m_waits.push_back(waited);
+                if (waited > m_longest)
+                    m_longestAt = std::chrono::duration<double>(start - m_begin).count();
+                m_longest = std::max(m_longest.load(), waited);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         })
@@ -146,10 +152,21 @@ public:
         m_thread.join();
         return m_longest;
     }
+    // When the longest wait began, in seconds from the probe's start.
+    double longestAt() const { return m_longestAt; }
+    // The waits of the probe, longest last (after stop()).
+    std::vector<double> sortedWaits()
+    {
+        std::sort(m_waits.begin(), m_waits.end());
+        return m_waits;
+    }
 
 private:
+    Clock::time_point m_begin;
     std::atomic<bool> m_stop = false;
     std::atomic<double> m_longest = 0;
+    double m_longestAt = 0;
+    std::vector<double> m_waits;
     std::thread m_thread;
 };
 
@@ -161,14 +178,26 @@ void scanOnce(const char* title, Database& db, int64_t driveId, const std::strin
     Clock::time_point lastReport = start;
     double longestGap = 0;
     int reports = 0;
+    // The last report comes right after the switch; the deletion of the old rows follows it.
+    Clock::time_point switched = start;
     const ScanProgress result = scanner.scan({}, [&](const ScanProgress&) {
         const Clock::time_point now = Clock::now();
+        switched = now;
         longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastReport).count());
         lastReport = now;
         ++reports;
     });
     const double seconds = secondsSince(start);
     const double longestBlock = probe.stop();
+    const double untilSwitch = std::chrono::duration<double>(switched - start).count();
+    const std::vector<double> waits = probe.sortedWaits();
+    const auto waitAt = [&](double p) {
+        return waits.empty() ? 0.0 : waits[std::min(waits.size() - 1, size_t(p * double(waits.size() - 1) + 0.5))];
+    };
+    std::printf("%s: walk and switch %.2f s, old rows deleted in %.2f s; queue waits: median %.1f ms, p99 %.1f ms, "
+                "longest %.1f ms at %.2f s\n",
+                title, untilSwitch, seconds - untilSwitch, waitAt(0.5) * 1e3, waitAt(0.99) * 1e3,
+                longestBlock * 1e3, probe.longestAt());
     const double entries = double(result.files + result.folders + 1);
     std::printf("%s: %lld files, %lld folders, %.0f entries/s, %.2f s (%.2f x find), longest queue block %.1f ms, "
                 "longest gap between %d progress reports %.0f ms, peak memory so far %.1f MB\n",

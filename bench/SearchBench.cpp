@@ -4,7 +4,13 @@
 //   CK_BENCH_DIR      where generated catalogs are kept between runs (default /var/tmp/cairnkeeper-bench);
 //                     an ordinary disk, not tmpfs, so the figures include real file access
 //   CK_BENCH_REPS     repetitions of each timed query (default 15)
+//   CK_BENCH_CATALOG  an existing catalog folder to search instead (for instance the one that
+//                     ck_bench_analyses --keep leaves); only the searches run on it
 //
+// Searches run twice: through the names held in memory ("memory", built first and timed) and
+// through the catalog's statement ("catalog", a second Database on the same file that never
+// builds them). "Superseded" measures how long a search that a newer one replaces goes on after
+// the newer one starts.
 // The catalog is generated once per size and reused; delete its folder to make it anew.
 
 #include "catalog/Database.h"
@@ -16,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -52,7 +59,7 @@ double percentile(std::vector<double> v, double p)
 constexpr int64_t bulkFolderSize = 200000;
 constexpr int deepChain = 500;
 constexpr int driveCount = 8;
-constexpr const char* generatorVersion = "v1";
+constexpr const char* generatorVersion = "v2";
 
 struct Landmarks {
     int64_t bigDrive = 0;     // the drive holding the bulk folder and the deep chain
@@ -126,6 +133,11 @@ public:
                 fillTree(drive, 0, oldRoot, perDrive / 10, nullptr);
             }
             fillTree(drive, 1, root, perDrive, d == 0 ? &marks.smallFolder : nullptr);
+            // The drive row as a finished scan leaves it.
+            run("UPDATE drives SET file_count=(SELECT COUNT(*) FROM entries WHERE drive_id=?1 AND snapshot=1 AND "
+                "is_dir=0), folder_count=(SELECT COUNT(*) FROM entries WHERE drive_id=?1 AND snapshot=1 AND is_dir=1 "
+                "AND parent_id IS NOT NULL) WHERE id=?1",
+                {drive});
             commit();
         }
         return marks;
@@ -219,9 +231,38 @@ private:
 
 struct Catalog {
     std::unique_ptr<Database> db;
+    // The same file, never with names in memory.
+    std::unique_ptr<Database> plain;
     Landmarks marks;
     int64_t entries = 0;
+    bool external = false;
 };
+
+long statusKB(const char* key)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long value = -1;
+    while (f && std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, std::strlen(key)) == 0)
+            value = std::atol(line + std::strlen(key) + 1);
+    }
+    if (f)
+        std::fclose(f);
+    return value;
+}
+
+void openBoth(Catalog& c, const std::filesystem::path& folder)
+{
+    c.db = Database::open(folder.string());
+    c.plain = Database::open(folder.string());
+    const long before = statusKB("VmRSS");
+    const auto start = Clock::now();
+    c.db->refreshNameIndexes();
+    std::fprintf(stderr, "names in memory: built in %.1f s, %.0f MiB held (resident +%.0f MiB, peak %.0f MiB)\n",
+                 msSince(start) / 1000, double(c.db->nameIndexMemory()) / 1048576.0,
+                 double(statusKB("VmRSS") - before) / 1024.0, double(statusKB("VmHWM")) / 1024.0);
+}
 
 void storeLandmarks(Database& db, const Landmarks& m)
 {
@@ -246,6 +287,20 @@ Catalog& catalog()
 {
     static Catalog instance = [] {
         Catalog c;
+        if (const char* given = std::getenv("CK_BENCH_CATALOG"); given && *given) {
+            c.external = true;
+            openBoth(c, given);
+            int64_t most = -1;
+            for (const Drive& d : c.db->drives()) {
+                if (d.fileCount > most) {
+                    most = d.fileCount;
+                    c.marks.bigDrive = d.id;
+                }
+            }
+            c.entries = c.db->sync([&] { return *c.db->connection().scalar("SELECT COUNT(*) FROM entries"); });
+            std::fprintf(stderr, "catalog %s: %lld entry rows\n", given, static_cast<long long>(c.entries));
+            return c;
+        }
         c.entries = envInt("CK_BENCH_ENTRIES", 1'000'000);
         const std::filesystem::path base = std::getenv("CK_BENCH_DIR") ? std::getenv("CK_BENCH_DIR")
                                                                        : "/var/tmp/cairnkeeper-bench";
@@ -264,7 +319,7 @@ Catalog& catalog()
             std::filesystem::rename(partial, folder);
             std::fprintf(stderr, "generated in %.0f s\n", msSince(start) / 1000);
         }
-        c.db = Database::open(folder.string());
+        openBoth(c, folder);
         c.marks = loadLandmarks(*c.db);
         c.entries = c.db->sync([&] { return *c.db->connection().scalar("SELECT COUNT(*) FROM entries"); });
         std::fprintf(stderr, "catalog: %lld entry rows, %.0f MB\n", static_cast<long long>(c.entries),
@@ -282,15 +337,47 @@ double p95(const std::vector<double>& v)
 // ---------------------------------------------------------------------------------------------
 // Timed queries, one call per repetition: median and 95th percentile over the repetitions.
 
-void searchBench(benchmark::State& state, std::string query, bool oneDrive)
+void searchBench(benchmark::State& state, std::string query, bool oneDrive, bool memory)
 {
     Catalog& c = catalog();
     const std::optional<int64_t> drive = oneDrive ? std::optional(c.marks.bigDrive) : std::nullopt;
+    Database& db = memory ? *c.db : *c.plain;
     Database::SearchHits result;
     for (auto _ : state)
-        result = c.db->search(query, drive, 2000);
+        result = db.search(query, drive, 2000);
     state.counters["hits"] = double(result.hits.size());
     state.counters["more"] = result.hasMore ? 1 : 0;
+}
+
+// A search for a name that no entry has, replaced by a newer search a few milliseconds after it
+// started: the time from the newer one's start to the older one's return.
+void supersededBench(benchmark::State& state, bool memory)
+{
+    Catalog& c = catalog();
+    Database& db = memory ? *c.db : *c.plain;
+    for (auto _ : state) {
+        Clock::time_point newerStarted;
+        std::atomic<bool> returned = false;
+        Database::SearchHits older;
+        std::thread first([&] {
+            older = db.search("qqxyzzy", std::nullopt, 2000);
+            returned = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Clock::time_point olderReturned;
+        std::thread watcher([&] {
+            while (!returned)
+                std::this_thread::yield();
+            olderReturned = Clock::now();
+        });
+        newerStarted = Clock::now();
+        std::thread second([&] { db.search("IMG", std::nullopt, 2000); });
+        first.join();
+        watcher.join();
+        second.join();
+        state.SetIterationTime(std::chrono::duration<double>(olderReturned - newerStarted).count());
+        state.counters["superseded"] = older.superseded ? 1 : 0;
+    }
 }
 
 // What a folder listing holds on the heap: the vector and every text too long for the
@@ -485,11 +572,35 @@ int main(int argc, char** argv)
         {"rare/1", "kilimanjaro"},     {"rare/3", "kilimanjaro summit jpg"},
         {"common/1", "IMG"},           {"common/3", "img 1 jpg"},
     };
-    for (const auto& s : searches) {
-        for (const bool oneDrive : {false, true}) {
-            const std::string name = std::string("Search/") + s.name + (oneDrive ? "/oneDrive" : "/allDrives");
-            timed(benchmark::RegisterBenchmark(name.c_str(), searchBench, std::string(s.query), oneDrive));
+    const bool external = std::getenv("CK_BENCH_CATALOG") && *std::getenv("CK_BENCH_CATALOG");
+    // A generated archive of another shape has no "kilimanjaro"; its rare names are weddings.
+    const auto query = [&](const char* own) -> const char* {
+        if (!external)
+            return own;
+        if (std::strcmp(own, "kilimanjaro") == 0)
+            return "wedding";
+        if (std::strcmp(own, "kilimanjaro summit jpg") == 0)
+            return "2017 wedding shoot";
+        return own;
+    };
+    for (const bool memory : {true, false}) {
+        for (const auto& s : searches) {
+            for (const bool oneDrive : {false, true}) {
+                const std::string name = std::string("Search/") + s.name + (oneDrive ? "/oneDrive" : "/allDrives") +
+                                         (memory ? "/memory" : "/catalog");
+                timed(benchmark::RegisterBenchmark(name.c_str(), searchBench, std::string(query(s.query)), oneDrive,
+                                                   memory));
+            }
         }
+        const std::string name = std::string("Superseded/") + (memory ? "memory" : "catalog");
+        benchmark::RegisterBenchmark(name.c_str(), supersededBench, memory)
+            ->Iterations(1)->Repetitions(reps)->ComputeStatistics("p95", p95)->ReportAggregatesOnly(true)
+            ->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+    if (external) {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
     }
     timed(benchmark::RegisterBenchmark("Children/200000", listBulkFolder));
     timed(benchmark::RegisterBenchmark("Children/small", listSmallFolder));

@@ -99,6 +99,7 @@ public:
     void describeFileAs(std::string noun) { m_noun = std::move(noun); }
     const std::string& path() const { return m_path; }
     std::size_t cachedStatementCount() const { return m_cache.size(); }
+    bool isCached(const std::string& sql) const { return m_cache.contains(sql); }
 
 private:
     // The handle's last error, with its code and this connection's file.

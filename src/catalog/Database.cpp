@@ -175,6 +175,7 @@ Database::~Database()
 {
     // Let queued work finish while the connection still exists.
     m_queue.reset();
+    m_checkpointer.reset();
 }
 
 std::unique_ptr<Database> Database::open(const std::string& folder)
@@ -192,6 +193,10 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
         db->m_conn->exec(setupScript);
         db->migrateColumns();
         db->migrateDefaultIcons();
+        // Debian's SQLite overwrites every deleted row and freed page with zeros, which doubles
+        // what a rescan's clean-up writes; FAST still clears what it can without extra writes.
+        db->m_conn->exec("PRAGMA secure_delete=FAST");
+        db->m_checkpointer = std::make_unique<Checkpointer>(file, db->m_conn->handle());
     });
     db->openReaderConnection();
     db->openAnalysisConnection();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "catalog/Checkpointer.h"
 #include "catalog/Connection.h"
 #include "catalog/Drive.h"
 #include "catalog/DriveDetails.h"
 #include "catalog/DriveGroup.h"
 #include "catalog/Entry.h"
 #include "catalog/EntryScope.h"
+#include "catalog/NameIndex.h"
 #include "catalog/SearchResult.h"
 #include "catalog/ScannedEntry.h"
 #include "platform/SerialQueue.h"
@@ -18,11 +20,15 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -126,8 +132,13 @@ public:
     // Rows per deletion statement: bounds each block on the queue and the growth of the log.
     static constexpr int deleteChunkRows = 20000;
 
-    // Deletes at most deleteChunkRows entries of `scope`; gives how many. On the queue only.
-    int64_t deleteEntriesChunk(const EntryScope& scope);
+    // A scan's own clean-up runs while the person browses and other drives are scanned, where
+    // no block of the queue may pass 100 ms; a 20,000-row chunk takes 40 to 110 ms on a busy
+    // machine, half of it stays well below.
+    static constexpr int scanCleanupChunkRows = deleteChunkRows / 2;
+
+    // Deletes at most `rows` entries of `scope`; gives how many. On the queue only.
+    int64_t deleteEntriesChunk(const EntryScope& scope, int rows = deleteChunkRows);
     // How a deletion in chunks ended: every row gone, or stopped when asked, or failed with the
     // catalog's own error (the cause the person is told).
     struct ChunkedDeletion {
@@ -137,7 +148,8 @@ public:
     };
     // Deletes every entry of `scope`, one chunk per block on the queue so other catalog work
     // interleaves.
-    ChunkedDeletion deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {});
+    ChunkedDeletion deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop = {},
+                                          int rowsPerChunk = deleteChunkRows);
     // Start-up clean-up: rows of other snapshots than a drive's current one, then the entries of
     // removed drives. A drive being scanned is left alone (its new rows are not stale). Stops
     // early when asked; a later start finishes the job. Never fails.
@@ -163,14 +175,16 @@ public:
     // Queues the writing of `batch`, in one transaction, after every block queued before it, and
     // gives its end (or its DBError) without waiting for it, so the scan can go on walking.
     // `folderIds` maps the scan's folder numbers to row ids, starting with the root's: each row's
-    // parent is read from it and each folder's new id appended. Neither may be touched until the
-    // returned future is ready.
+    // parent is read from it and each folder's new id appended. The same transaction writes the
+    // totals of `finished` folders, each written in this batch or an earlier one. None may be
+    // touched until the returned future is ready.
     std::future<void> insertScanBatch(int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
-                                      std::vector<int64_t>& folderIds);
-    // In one transaction: writes each folder's totals (`totals` indexed like `folderIds`) and
-    // switches the drive to the snapshot with the scan's totals.
-    void finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds,
-                    const std::vector<FolderTotals>& totals, int64_t fileCount);
+                                      const std::vector<FinishedFolder>& finished, std::vector<int64_t>& folderIds);
+    // In one transaction: writes the root's totals and switches the drive to the snapshot with the
+    // scan's totals. Every other folder's totals went with the batches, so the switch stays short
+    // whatever the size of the volume.
+    void finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds, FolderTotals rootTotals,
+                    int64_t fileCount);
 
     // --- for code already running on the queue ---
 
@@ -242,12 +256,27 @@ public:
         std::vector<SearchResult> hits;
         // More matching entries exist than the limit allowed.
         bool hasMore = false;
+        // A later search started before this one ended: it stopped early and found nothing.
+        bool superseded = false;
         friend bool operator==(const SearchHits&, const SearchHits&) = default;
     };
     // Entries of the current indexes whose names contain every white-space separated term of
-    // `query` (ASCII letters case-insensitive), in all drives or in one; at most `limit` hits.
-    // Runs on the analysis connection.
+    // `query` (ASCII letters case-insensitive), in all drives or in one; at most `limit` hits, in
+    // the catalog's order. The names held in memory answer when they are up to date for every
+    // drive searched, else the catalog itself on the analysis connection; both give the same
+    // hits. A search started while another runs supersedes it: the earlier one stops within
+    // milliseconds and gives no hits, marked superseded.
     SearchHits search(const std::string& query, std::optional<int64_t> driveId, int64_t limit);
+
+    // Brings the entries held in memory up to date with every drive's current index, reading
+    // the catalog on a connection of its own in the calling thread; drives removed or rescanned
+    // since are let go. For the background, after the start-up, a scan or a removal. Stops early
+    // when asked. Never fails: a drive whose names cannot be read is searched in the catalog.
+    void refreshNameIndexes(std::stop_token stop = {});
+    // Bytes of the names held in memory.
+    std::size_t nameIndexMemory() const;
+    // Searches started so far (each supersedes the ones before it).
+    uint64_t searchesStarted() const { return m_searchGeneration.load(); }
 
     // Folder id -> folder path ("/", "/A/B"), kept for one search call.
     using PathMemo = std::unordered_map<int64_t, std::string>;
@@ -275,8 +304,10 @@ public:
 
     // --- analyses ---
     // Whole-archive reads over the current indexes, on the analysis connection: each holds the
-    // analysis queue for its statements and never the catalog queue. Each throws DBError; the
-    // callers turn a failure into an empty result. None may be called from a catalog queue.
+    // analysis queue for its statements and never the catalog queue. Totals, duplicates and
+    // shared copies add up the entries held in memory instead (refreshNameIndexes) while those
+    // match every drive row, with the same answers. Each throws DBError; the callers turn a
+    // failure into an empty result. None may be called from a catalog queue.
 
     // Files (never folders) per type identifier, the empty identifier for none: one row per
     // identifier, in SQLite's order. All drives, or the one given.
@@ -307,6 +338,8 @@ private:
 
     std::string m_folder;
     std::unique_ptr<Connection> m_conn;
+    // Merges the log off the catalog queue; declared after the connection, so it ends first.
+    std::unique_ptr<Checkpointer> m_checkpointer;
     // Drives whose scan is writing a new snapshot; touched only on the catalog queue.
     std::multiset<int64_t> m_scanning;
     // Declared last so it is destroyed first: its worker finishes before the connection closes.
@@ -324,6 +357,20 @@ private:
     std::unique_ptr<Connection> m_readerConn;
     // Declared after its connection so it is joined before the connection closes.
     std::unique_ptr<SerialQueue> m_readerQueue;
+
+    // --- entries held in memory (search, totals, duplicates, shared copies) ---
+    struct Found;
+    // The indexes held for every drive read (all, or the one given) as the drive rows are now;
+    // absent when any is missing or out of date.
+    std::optional<std::vector<std::shared_ptr<const NameIndex>>> heldIndexes(std::optional<int64_t> driveId);
+    // Looks the terms up in the names held in memory. Gives false, with nothing found, when those
+    // do not cover every drive searched as it is now.
+    bool searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId, std::size_t wanted,
+                           const std::function<bool()>& stopped, std::vector<Found>& rows);
+    mutable std::shared_mutex m_namesMutex;
+    std::map<int64_t, std::shared_ptr<const NameIndex>> m_names;
+    std::mutex m_refreshMutex;
+    std::atomic<uint64_t> m_searchGeneration{0};
 
     // --- analysis connection ---
     void openAnalysisConnection();

@@ -15,6 +15,8 @@ const std::string collectGroups = "DROP TABLE IF EXISTS temp.dups;\n"
 
 DuplicateSummary Database::duplicateSummary()
 {
+    if (const auto held = heldIndexes(std::nullopt))
+        return NameIndex::duplicates(*held, duplicateGroupsShown);
     return analysisSync([](Connection& c) {
         // The table lives in this connection's temporary database for the span of this block
         // only; a failed earlier call that left it behind is dropped by the script's first line.

@@ -67,6 +67,17 @@ void insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::
     sqlite3_clear_bindings(statement);
 }
 
+const char* const folderTotalsSQL = "UPDATE entries SET size=?, item_count=? WHERE id=?";
+
+void writeFolderTotals(Connection& conn, int64_t id, FolderTotals totals)
+{
+    sqlite3_stmt* update = conn.prepare(folderTotalsSQL);
+    sqlite3_bind_int64(update, 1, totals.size);
+    sqlite3_bind_int64(update, 2, totals.itemCount);
+    sqlite3_bind_int64(update, 3, id);
+    step(conn.handle(), update);
+}
+
 } // namespace
 
 int64_t Database::nextSnapshot(int64_t driveId)
@@ -99,13 +110,20 @@ int64_t Database::insertScanRoot(int64_t driveId, int64_t snapshot, const std::s
 }
 
 std::future<void> Database::insertScanBatch(int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
+                                            const std::vector<FinishedFolder>& finished,
                                             std::vector<int64_t>& folderIds)
 {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> result = done->get_future();
-    m_queue->async([this, driveId, snapshot, &batch, &folderIds, done] {
+    m_queue->async([this, driveId, snapshot, &batch, &finished, &folderIds, done] {
         try {
-            transaction([&] { insertRows(*m_conn, driveId, snapshot, batch, folderIds); });
+            transaction([&] {
+                insertRows(*m_conn, driveId, snapshot, batch, folderIds);
+                for (const FinishedFolder& folder : finished) {
+                    if (folder.folder < folderIds.size())
+                        writeFolderTotals(*m_conn, folderIds[folder.folder], folder.totals);
+                }
+            });
             done->set_value();
         } catch (...) {
             done->set_exception(std::current_exception());
@@ -115,22 +133,15 @@ std::future<void> Database::insertScanBatch(int64_t driveId, int64_t snapshot, c
 }
 
 void Database::finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds,
-                          const std::vector<FolderTotals>& totals, int64_t fileCount)
+                          FolderTotals rootTotals, int64_t fileCount)
 {
     m_queue->sync([&] {
         transaction([&] {
-            sqlite3_stmt* update = m_conn->prepare("UPDATE entries SET size=?, item_count=? WHERE id=?");
-            for (size_t i = 0; i < folderIds.size(); ++i) {
-                const FolderTotals folder = i < totals.size() ? totals[i] : FolderTotals{};
-                sqlite3_bind_int64(update, 1, folder.size);
-                sqlite3_bind_int64(update, 2, folder.itemCount);
-                sqlite3_bind_int64(update, 3, folderIds[i]);
-                step(m_conn->handle(), update);
-            }
+            writeFolderTotals(*m_conn, folderIds.front(), rootTotals);
             m_conn->run("UPDATE drives SET snapshot=?, root_id=?, last_scan_at=?, file_count=?, folder_count=?, "
                         "total_size=?\nWHERE id=?",
                         {snapshot, folderIds.front(), Date::now().secondsSince1970, fileCount,
-                         int64_t(folderIds.size()) - 1, totals.empty() ? int64_t(0) : totals.front().size, driveId});
+                         int64_t(folderIds.size()) - 1, rootTotals.size, driveId});
         });
     });
 }

@@ -2,15 +2,12 @@
 #include "catalog/SearchTerms.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <malloc.h>
 #include <limits>
 #include <unordered_set>
 
 namespace {
-
-struct Found {
-    Entry entry;
-    std::string driveName;
-};
 
 std::string searchStatement(std::size_t termCount, bool oneDrive)
 {
@@ -28,7 +25,104 @@ std::string searchStatement(std::size_t termCount, bool oneDrive)
     return sql;
 }
 
+// One hit found in memory, read with the same columns and the same join as the statement above,
+// so a drive switched since gives nothing.
+const char* const hitById = "SELECT e.id, e.drive_id, e.parent_id, e.name, e.is_dir, e.size, e.item_count, e.created, "
+                            "e.modified, e.uti, e.kind_desc, COALESCE(NULLIF(d.label,''), d.name)\n"
+                            "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n"
+                            "WHERE e.id = ?";
+
+// Asked by SQLite every thousand steps of the statement: non-zero stops it.
+int stopWhenAsked(void* stopped)
+{
+    return (*static_cast<const std::function<bool()>*>(stopped))() ? 1 : 0;
+}
+
 } // namespace
+
+struct Database::Found {
+    Entry entry;
+    std::string driveName;
+};
+
+std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndexes(std::optional<int64_t> driveId)
+{
+    // Every drive as it is now; a drive without a finished scan has no rows to read unless
+    // something wrote some (then the catalog answers).
+    struct Current {
+        NameIndex::Source source;
+        bool scanned;
+    };
+    std::vector<Current> drives;
+    bool unscannedRows = false;
+    analysisSync([&](Connection& c) {
+        c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives", {}, [&](const Row& row) {
+            if (driveId && row.int64(0) != *driveId)
+                return;
+            drives.push_back({{row.int64(0), row.int64(1), row.int64(2), row.int64(3)}, !row.isNull(2)});
+        });
+        for (const Current& drive : drives) {
+            if (!drive.scanned &&
+                c.scalar("SELECT 1 FROM entries WHERE drive_id=? AND snapshot=? LIMIT 1",
+                         {drive.source.driveId, drive.source.snapshot}))
+                unscannedRows = true;
+        }
+    });
+    if (unscannedRows)
+        return std::nullopt;
+    std::vector<std::shared_ptr<const NameIndex>> indexes;
+    std::shared_lock lock(m_namesMutex);
+    for (const Current& drive : drives) {
+        if (!drive.scanned)
+            continue;
+        const auto it = m_names.find(drive.source.driveId);
+        if (it == m_names.end() || it->second->source() != drive.source)
+            return std::nullopt;
+        indexes.push_back(it->second);
+    }
+    return indexes;
+}
+
+bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
+                                 std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows)
+{
+    for (const std::string& term : terms) {
+        if (!NameIndex::isPlain(term))
+            return false;
+    }
+    const auto held = heldIndexes(driveId);
+    if (!held)
+        return false;
+    const std::vector<std::shared_ptr<const NameIndex>>& indexes = *held;
+
+    std::vector<int64_t> ids;
+    for (const auto& index : indexes) {
+        std::optional<std::vector<int64_t>> found = index->find(terms, wanted, stopped);
+        if (!found)
+            return true;
+        ids.insert(ids.end(), found->begin(), found->end());
+    }
+    // The statement reads the entries in id order, across drives too.
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() > wanted)
+        ids.resize(wanted);
+    if (stopped())
+        return true;
+    analysisSync([&](Connection& c) {
+        // Thousands of lookups: the statement is taken from the cache once.
+        sqlite3_stmt* statement = c.prepare(hitById);
+        for (int64_t id : ids) {
+            sqlite3_bind_int64(statement, 1, id);
+            int rc;
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+                rows.push_back({readEntry(Row(statement)), Row(statement).text(11)});
+            sqlite3_reset(statement);
+            if (rc != SQLITE_DONE)
+                throw DBError(sqlite3_errmsg(c.handle()));
+        }
+    });
+    return true;
+}
 
 Database::SearchHits Database::search(const std::string& query, std::optional<int64_t> driveId, int64_t limit)
 {
@@ -36,24 +130,50 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
     if (terms.empty())
         return {};
     limit = std::max<int64_t>(limit, 0);
+    const uint64_t generation = ++m_searchGeneration;
+    const std::function<bool()> superseded = [this, generation] {
+        return m_searchGeneration.load(std::memory_order_relaxed) != generation;
+    };
+    SearchHits stale;
+    stale.superseded = true;
 
-    std::vector<SQLValue> values;
-    for (const std::string& term : terms)
-        values.emplace_back(likePattern(term));
-    if (driveId)
-        values.emplace_back(*driveId);
-    // One row more than asked tells whether the list was cut; SQLite reads a negative limit as
-    // none at all.
-    values.emplace_back(limit < std::numeric_limits<int64_t>::max() ? limit + 1 : int64_t(-1));
-    const std::string sql = searchStatement(terms.size(), driveId.has_value());
+    // One row more than asked tells whether the list was cut.
+    const bool unlimited = limit == std::numeric_limits<int64_t>::max();
+    const std::size_t wanted = unlimited ? std::numeric_limits<std::size_t>::max() : std::size_t(limit) + 1;
 
     std::vector<Found> rows;
+    bool answered = false;
     try {
-        analysisSync([&](Connection& c) {
-            c.query(sql, values, [&](const Row& row) { rows.push_back({readEntry(row), row.text(11)}); });
-        });
+        answered = searchNameIndexes(terms, driveId, wanted, superseded, rows);
     } catch (const std::exception&) {
-        return {};
+        rows.clear();
+        answered = false;
+    }
+    if (superseded())
+        return stale;
+
+    if (!answered) {
+        std::vector<SQLValue> values;
+        for (const std::string& term : terms)
+            values.emplace_back(likePattern(term));
+        if (driveId)
+            values.emplace_back(*driveId);
+        // SQLite reads a negative limit as none at all.
+        values.emplace_back(unlimited ? int64_t(-1) : limit + 1);
+        const std::string sql = searchStatement(terms.size(), driveId.has_value());
+        try {
+            analysisSync([&](Connection& c) {
+                sqlite3_progress_handler(c.handle(), 1000, &stopWhenAsked,
+                                         const_cast<std::function<bool()>*>(&superseded));
+                struct Unhook {
+                    sqlite3* handle;
+                    ~Unhook() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+                } unhook{c.handle()};
+                c.query(sql, values, [&](const Row& row) { rows.push_back({readEntry(row), row.text(11)}); });
+            });
+        } catch (const std::exception&) {
+            return superseded() ? stale : SearchHits{};
+        }
     }
 
     SearchHits result;
@@ -72,7 +192,90 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
     } catch (const std::exception&) {
         result.hits.clear();
     }
+    if (superseded())
+        return stale;
     return result;
+}
+
+void Database::refreshNameIndexes(std::stop_token stop)
+{
+    // One refresh at a time: a second caller waits and then finds little left to do.
+    std::lock_guard refreshing(m_refreshMutex);
+    // A read-only connection of the refresh's own, on the caller's thread: reading millions of
+    // rows must not hold the analysis queue, where searches wait for their short reads.
+    std::unique_ptr<Connection> reader;
+    std::vector<NameIndex::Source> sources;
+    try {
+        reader = std::make_unique<Connection>(
+            (std::filesystem::path(m_folder.empty() ? "." : m_folder) / "catalog.sqlite").string(),
+            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        [&](Connection& c) {
+            c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE root_id IS NOT NULL", {},
+                    [&](const Row& row) {
+                        sources.push_back({row.int64(0), row.int64(1), row.int64(2), row.int64(3)});
+                    });
+        }(*reader);
+    } catch (const DBError&) {
+        return;
+    }
+    {
+        std::unique_lock lock(m_namesMutex);
+        std::erase_if(m_names, [&](const auto& held) {
+            return std::find(sources.begin(), sources.end(), held.second->source()) == sources.end();
+        });
+    }
+    // Short reads, so that no read keeps the write-ahead log from being merged for long.
+    constexpr int64_t rowsPerBlock = 100000;
+    for (const NameIndex::Source& source : sources) {
+        {
+            std::shared_lock lock(m_namesMutex);
+            if (m_names.contains(source.driveId))
+                continue;
+        }
+        auto index = std::make_shared<NameIndex>(source);
+        try {
+            for (int64_t after = 0;;) {
+                if (stop.stop_requested())
+                    return;
+                const int64_t read = [&](Connection& c) {
+                    int64_t count = 0;
+                    c.query("SELECT id, parent_id, name, is_dir, size, item_count, uti FROM entries "
+                            "WHERE drive_id=? AND snapshot=? AND id>? ORDER BY id LIMIT ?",
+                            {source.driveId, source.snapshot, after, rowsPerBlock}, [&](const Row& row) {
+                                after = row.int64(0);
+                                index->add(after, row.optionalInt64(1), row.textView(2), row.int64(3) != 0,
+                                           row.int64(4), row.int64(5),
+                                           row.isNull(6) ? std::nullopt : std::optional(row.textView(6)));
+                                ++count;
+                            });
+                    return count;
+                }(*reader);
+                if (read < rowsPerBlock)
+                    break;
+            }
+        } catch (const std::exception&) {
+            continue;
+        }
+        index->seal();
+        // A drive whose rows do not add up to its counts (rescanned or removed meanwhile) is
+        // left to the catalog.
+        if (int64_t(index->size()) != source.entries)
+            continue;
+        std::unique_lock lock(m_namesMutex);
+        m_names[source.driveId] = std::move(index);
+    }
+    // Building grew and copied arrays of hundreds of megabytes; what they left free goes back to
+    // the system rather than staying with the process.
+    ::malloc_trim(0);
+}
+
+std::size_t Database::nameIndexMemory() const
+{
+    std::shared_lock lock(m_namesMutex);
+    std::size_t bytes = 0;
+    for (const auto& held : m_names)
+        bytes += held.second->memory();
+    return bytes;
 }
 
 std::string Database::folderPath(Connection& connection, int64_t folderId, PathMemo& memo)

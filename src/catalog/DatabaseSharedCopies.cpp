@@ -2,6 +2,7 @@
 #include "catalog/SharedCopiesFinder.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -26,9 +27,23 @@ std::vector<SharedItem> Database::sharedCopies(int64_t limit, int64_t minimumSiz
         return list;
     });
 
+    // A drive whose entries are held in memory as it is now is read from there.
+    std::map<int64_t, std::shared_ptr<const NameIndex>> held;
+    if (const auto indexes = heldIndexes(std::nullopt)) {
+        for (const auto& index : *indexes)
+            held.emplace(index->source().driveId, index);
+    }
+
     SharedCopiesFinder finder(minimumSize);
     for (const ScannedDrive& drive : drives) {
         finder.beginDrive(drive.id);
+        if (const auto it = held.find(drive.id); it != held.end() && it->second->source().snapshot == drive.snapshot) {
+            it->second->forEachEntry(
+                [&](int64_t id, std::optional<int64_t> parent, std::string_view name, bool isDir, int64_t size,
+                    int64_t items) { finder.addRow(id, parent, name, isDir, size, items); });
+            finder.endDrive();
+            continue;
+        }
         // Each drive's read is its own block, for the snapshot the drives query gave, so other
         // analyses take their turn in between; the hashing happens after it, off the queue.
         analysisSync([&](Connection& c) {

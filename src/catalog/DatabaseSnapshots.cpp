@@ -1,21 +1,22 @@
 #include "catalog/Database.h"
 
-int64_t Database::deleteEntriesChunk(const EntryScope& scope)
+int64_t Database::deleteEntriesChunk(const EntryScope& scope, int rows)
 {
     requireQueue();
     m_conn->run(std::string("DELETE FROM entries WHERE id IN (SELECT id FROM entries WHERE ") + scope.condition() +
-                    " LIMIT " + std::to_string(deleteChunkRows) + ")",
+                    " LIMIT " + std::to_string(rows) + ")",
                 scope.values());
     return m_conn->changes();
 }
 
-Database::ChunkedDeletion Database::deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop)
+Database::ChunkedDeletion Database::deleteEntriesInChunks(const EntryScope& scope, std::stop_token stop,
+                                                          int rowsPerChunk)
 {
     for (;;) {
         if (stop.stop_requested())
             return {};
         try {
-            if (m_queue->sync([&] { return deleteEntriesChunk(scope); }) == 0)
+            if (m_queue->sync([&] { return deleteEntriesChunk(scope, rowsPerChunk); }) == 0)
                 return {true, std::nullopt};
         } catch (const DBError& e) {
             return {false, e};

@@ -25,3 +25,9 @@ struct FolderTotals {
     int64_t size = 0;
     int64_t itemCount = 0;
 };
+
+// A folder whose totals are final: the walk has left everything below it.
+struct FinishedFolder {
+    uint32_t folder = 0;
+    FolderTotals totals;
+};

@@ -87,7 +87,12 @@ void AppState::startUp()
     // remain, so their deletion need not hold up the window.
     m_tasks->start(
         TaskKind::cleanup, 0, TaskPriority::utility,
-        [&db](const TaskBoard::Context& task) { db.removeStaleSnapshots(task.stop()); }, [] {});
+        [&db](const TaskBoard::Context& task) {
+            db.removeStaleSnapshots(task.stop());
+            // Search reads the catalog itself until the names are held in memory.
+            db.refreshNameIndexes(task.stop());
+        },
+        [] {});
 
     try {
         const std::vector<std::string> ignored = db.ignoredVolumes();

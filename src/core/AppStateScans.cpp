@@ -148,6 +148,13 @@ void AppState::scanFinished(int64_t driveId, ScanEnd end)
 
     reloadDrives();
     emptyAnalysisCaches();
+    if (end.result) {
+        // The drive's new names, for search; until they are in, search reads the catalog.
+        Database& db = m_services.db;
+        m_tasks->start(
+            TaskKind::cleanup, driveId, TaskPriority::utility,
+            [&db](const TaskBoard::Context& task) { db.refreshNameIndexes(task.stop()); }, [] {});
+    }
 
     const std::optional<Drive> drive = this->drive(driveId);
     const QString name = drive ? isolatedName(drive->displayName()) : tr("the drive");

@@ -28,7 +28,7 @@ void ScanWriter::add(ScannedEntry entry)
 
 void ScanWriter::finish()
 {
-    if (!m_filling.empty())
+    if (!m_filling.empty() || !m_finishing.empty())
         handOver();
     while (!m_handed.empty())
         waitForOldest();
@@ -40,7 +40,8 @@ void ScanWriter::handOver()
         waitForOldest();
     Handed& handed = m_handed.emplace_back();
     handed.batch.swap(m_filling);
-    handed.written = m_db.insertScanBatch(m_driveId, m_snapshot, handed.batch, m_folderIds);
+    handed.finished.swap(m_finishing);
+    handed.written = m_db.insertScanBatch(m_driveId, m_snapshot, handed.batch, handed.finished, m_folderIds);
     // Buffers are reserved once and go round, keeping their room.
     if (!m_spare.empty()) {
         m_filling.swap(m_spare.back());
@@ -58,6 +59,7 @@ void ScanWriter::waitForOldest()
     std::future<void> written = std::move(oldest.written);
     oldest.batch.clear();
     m_spare.push_back(std::move(oldest.batch));
+    oldest.finished = {};
     m_handed.pop_front();
     written.get();
 }

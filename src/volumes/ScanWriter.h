@@ -28,6 +28,8 @@ public:
     // Takes an item and hands the batch over once it is full. Throws the DBError of a batch
     // handed over before.
     void add(ScannedEntry entry);
+    // Takes the final totals of a folder added before; they are written with the next batch.
+    void addFinished(FinishedFolder folder) { m_finishing.push_back(folder); }
     // Hands over what is left and waits until everything is written. Throws the first DBError.
     void finish();
 
@@ -37,6 +39,7 @@ public:
 private:
     struct Handed {
         std::vector<ScannedEntry> batch;
+        std::vector<FinishedFolder> finished;
         std::future<void> written;
     };
 
@@ -47,6 +50,7 @@ private:
     const int64_t m_driveId;
     const int64_t m_snapshot;
     std::vector<ScannedEntry> m_filling;
+    std::vector<FinishedFolder> m_finishing;
     // Node-stable: the catalog reads each batch where it lies until its future is ready.
     std::deque<Handed> m_handed;
     std::vector<std::vector<ScannedEntry>> m_spare;

@@ -19,7 +19,9 @@ const std::string aliasKind = "Alias";
 const std::string folderKind = "Folder";
 const std::string documentKind = "Document";
 
-// What is known of each folder found, by its number (the root is 0).
+// What is known of each folder found, by its number (the root is 0). The walk gives a folder's
+// items right after it, so a folder is finished once the walk is back above it: its totals are
+// final then, and go to the catalog with the next batch, which keeps them out of the switch.
 struct FolderBook {
     std::vector<uint32_t> parents{0};
     std::vector<FolderTotals> totals{FolderTotals{}};
@@ -31,14 +33,16 @@ struct FolderBook {
         return uint32_t(parents.size() - 1);
     }
 
-    // Children were numbered after their parents, so going backwards finishes every folder
-    // before it is added to its parent.
-    void rollUp()
+    // Adds a finished folder's totals to its parent's, and hands them to the writer; a folder with
+    // nothing below keeps the zeros it was written with.
+    void finish(uint32_t folder, ScanWriter& writer)
     {
-        for (size_t n = parents.size() - 1; n > 0; --n) {
-            totals[parents[n]].size += totals[n].size;
-            totals[parents[n]].itemCount += totals[n].itemCount;
-        }
+        const FolderTotals done = totals[folder];
+        FolderTotals& parent = totals[parents[folder]];
+        parent.size += done.size;
+        parent.itemCount += done.itemCount;
+        if (done.size != 0 || done.itemCount != 0)
+            writer.addFinished({folder, done});
     }
 };
 
@@ -111,7 +115,9 @@ ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgr
     }
     // The new index is complete and live; rows of the old one that stay would point at a catalog
     // that cannot delete (a damaged or full file), which the person must hear of.
-    if (const auto old = m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot)); !old && old.failure)
+    if (const auto old =
+            m_db.deleteEntriesInChunks(EntryScope::before(m_driveId, snapshot), {}, Database::scanCleanupChunkRows);
+        !old && old.failure)
         throw ScanError::previousIndexLeft(old.failure->errorDescription());
     return result;
 }
@@ -152,6 +158,11 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
         } catch (const std::system_error&) {
             throw ScanError::cannotOpen(m_rootPath);
         }
+        // Folders entered below this item's depth are done with.
+        while (folderAtDepth.size() > size_t(item.depth) + 1) {
+            folders.finish(folderAtDepth.back(), writer);
+            folderAtDepth.pop_back();
+        }
         if (item.depth == 0) {
             ++rootItems;
             rootItemsRead += item.detailsRead ? 1 : 0;
@@ -178,10 +189,8 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
             ++progress.folders;
             progress.currentFolder.assign(item.folderPath).append("/").append(item.name);
             // Only a folder recorded as one is entered, so its items always find their parent.
-            if (tree->enter()) {
-                folderAtDepth.resize(size_t(item.depth) + 1);
+            if (tree->enter())
                 folderAtDepth.push_back(number);
-            }
         } else {
             ++progress.files;
             progress.bytes += entry.size;
@@ -198,6 +207,10 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
             onProgress(progress);
         }
     }
+    while (folderAtDepth.size() > 1) {
+        folders.finish(folderAtDepth.back(), writer);
+        folderAtDepth.pop_back();
+    }
     writer.finish();
     TaskCancelled::throwIfRequested(stop);
     if (rootItems > 0 && rootItemsRead == 0)
@@ -208,9 +221,8 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
             throw ScanError::cannotOpen(m_rootPath);
     }
 
-    folders.rollUp();
     progress.unreadable = tree->unreadable();
-    m_db.finishScan(m_driveId, snapshot, writer.folderIds(), folders.totals, progress.files);
+    m_db.finishScan(m_driveId, snapshot, writer.folderIds(), folders.totals.front(), progress.files);
     if (onProgress)
         onProgress(progress);
     return progress;

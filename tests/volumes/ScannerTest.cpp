@@ -180,6 +180,117 @@ TEST_F(ScannerTest, AnEmptyVolumeGivesTheRootEntryOnly)
     EXPECT_EQ(count("SELECT snapshot FROM drives WHERE id=?", {m_driveId}), 1);
 }
 
+TEST_F(ScannerTest, FolderTotalsAreRightWhenFoldersEndInLaterBatches)
+{
+    // Folders that end in another batch than the one that wrote them, and a chain still open when
+    // the walk ends.
+    int64_t total = 0;
+    for (int i = 0; i < 2500; ++i) {
+        m_tree.file("Big/Inner/f" + std::to_string(i), 2);
+        total += 2;
+    }
+    for (int i = 0; i < 1800; ++i) {
+        m_tree.file("Next/g" + std::to_string(i), 3);
+        total += 3;
+    }
+    m_tree.file("Z/Y/X/deep", 7);
+    total += 7;
+
+    const ScanProgress result = scan();
+
+    const auto entries = index();
+    EXPECT_EQ(entries.at("/Big").size, 5000);
+    EXPECT_EQ(entries.at("/Big").itemCount, 2500);
+    EXPECT_EQ(entries.at("/Big/Inner").size, 5000);
+    EXPECT_EQ(entries.at("/Next").itemCount, 1800);
+    EXPECT_EQ(entries.at("/Z").size, 7);
+    EXPECT_EQ(entries.at("/Z/Y/X").itemCount, 1);
+    EXPECT_EQ(entries.at("").size, total);
+    EXPECT_EQ(entries.at("").itemCount, 4301);
+    EXPECT_EQ(result.bytes, total);
+    EXPECT_EQ(drive().totalSize, total);
+}
+
+// The entries held in memory answer the totals, duplicates and shared copies exactly as the
+// catalog's statements do, through scans, a rescan, a removal and a fresh start, and only while they are up to date.
+TEST_F(ScannerTest, EntriesHeldInMemoryAnswerTheAnalysesAsTheCatalogDoes)
+{
+    m_tree.file("A/a.jpg", 100);
+    m_tree.file("B/a.jpg", 100);
+    m_tree.file("B/A.jpg", 100);
+    m_tree.file("C/D/clip.clp", 5000);
+    m_tree.file("C/clip.clp", 5000);
+    m_tree.file("empty.jpg", 0);
+    m_tree.file("C/empty.jpg", 0);
+    m_tree.file("plain", 7);
+    m_tree.file("C/plain", 7);
+    // Sizes past 32 bits, without the room on the disk.
+    for (const char* big : {"big.clp", "C/big.clp"}) {
+        m_tree.file(big);
+        std::filesystem::resize_file(m_tree.root() + "/" + big, 5'000'000'000);
+    }
+    m_tree.file("odd\xff.jpg", 30);
+    m_tree.file("C/odd\xff.jpg", 30);
+    scan();
+    const int64_t second = m_db->addDrive(volume("uuid-2", "Other"), std::nullopt, std::nullopt);
+    Scanner(second, m_tree.root() + "/C", "Other", *m_db, m_types).scan({});
+
+    const std::string totalsStatement = "SELECT COALESCE(e.uti, ''), COUNT(*), COALESCE(SUM(e.size), 0)\n"
+                                        "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n"
+                                        "WHERE e.is_dir = 0  GROUP BY e.uti";
+    const auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // A catalog that never holds entries in memory answers with the statements.
+        auto plain = Database::open(folder());
+        for (const std::optional<int64_t> drive : {std::optional<int64_t>(), std::optional(m_driveId), std::optional(second)}) {
+            const auto fast = m_db->fileTypeTotals(drive);
+            const auto slow = plain->fileTypeTotals(drive);
+            ASSERT_EQ(fast.size(), slow.size());
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                EXPECT_EQ(fast[i].identifier, slow[i].identifier);
+                EXPECT_EQ(fast[i].count, slow[i].count);
+                EXPECT_EQ(fast[i].bytes, slow[i].bytes);
+            }
+        }
+        EXPECT_EQ(m_db->duplicateSummary(), plain->duplicateSummary());
+        for (const int64_t minimum : {int64_t(0), int64_t(1000)})
+            EXPECT_EQ(m_db->sharedCopies(50, minimum), plain->sharedCopies(50, minimum));
+    };
+    compare("scanned, nothing held yet");
+    // Held entries answer alone: the statement never runs.
+    const auto answersAlone = [&] {
+        auto held = Database::open(folder());
+        held->refreshNameIndexes();
+        EXPECT_GT(held->nameIndexMemory(), 0u);
+        held->fileTypeTotals(std::nullopt);
+        return !held->analysisSync([&](Connection& c) { return c.isCached(totalsStatement); });
+    };
+    m_db->refreshNameIndexes();
+    compare("held");
+    EXPECT_TRUE(answersAlone());
+    // a.jpg twice (A.jpg differs in case), clip.clp, plain, big.clp and the name that is not
+    // UTF-8 on both drives; the empty files never count.
+    EXPECT_EQ(m_db->duplicateSummary().copies, 1 + 3 + 2 + 2 + 2);
+
+    m_tree.file("D/a.jpg", 100);
+    m_tree.file("D/clip.clp", 5000);
+    scan();
+    compare("rescanned, held entries out of date");
+    m_db->refreshNameIndexes();
+    compare("rescanned and refreshed");
+
+    m_db->deleteDrive(second);
+    compare("removed");
+    m_db->refreshNameIndexes();
+    compare("removed and refreshed");
+
+    openCatalog();
+    compare("a fresh start");
+    m_db->refreshNameIndexes();
+    compare("a fresh start, refreshed");
+    EXPECT_TRUE(answersAlone());
+}
+
 TEST_F(ScannerTest, ItemsAreWrittenInBatchesOfTwoThousand)
 {
     // Batch transactions, not counting the final one that switches the drive.

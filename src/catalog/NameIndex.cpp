@@ -1,0 +1,483 @@
+#include "catalog/NameIndex.h"
+
+#include "catalog/SearchTerms.h"
+
+#include <sqlite3.h>
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <thread>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Room after the last name, so that a vector read at any position before the end stays inside
+// the buffer.
+constexpr std::size_t padding = 64;
+// How much is read between two looks at `stopped`.
+constexpr std::size_t stride = 256 * 1024;
+
+bool isLower(unsigned char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+unsigned char lowered(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c | 0x20 : c;
+}
+
+// `name` at `at` begins with `term` (lower case), ASCII letters caseless.
+bool holdsAt(const char* name, const std::string& term)
+{
+    for (std::size_t i = 0; i < term.size(); ++i) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        const auto t = static_cast<unsigned char>(term[i]);
+        if (isLower(t) ? (b | 0x20) != t : b != t)
+            return false;
+    }
+    return true;
+}
+
+// Candidates of one block: positions where the first and the last byte of the term fit.
+struct Probe {
+    unsigned char first;
+    unsigned char last;
+    unsigned char firstFold;
+    unsigned char lastFold;
+};
+
+__attribute__((target("avx2"))) uint32_t candidates32(const char* at, std::size_t lastOffset, const Probe& p)
+{
+    const __m256i a =
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi8(char(p.firstFold)));
+    const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + lastOffset)),
+                                      _mm256_set1_epi8(char(p.lastFold)));
+    const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(char(p.first))),
+                                         _mm256_cmpeq_epi8(b, _mm256_set1_epi8(char(p.last))));
+    return uint32_t(_mm256_movemask_epi8(hit));
+}
+
+uint32_t candidates16(const char* at, std::size_t lastOffset, const Probe& p)
+{
+    const __m128i a =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8(char(p.firstFold)));
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + lastOffset)),
+                                   _mm_set1_epi8(char(p.lastFold)));
+    const __m128i hit =
+        _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(char(p.first))), _mm_cmpeq_epi8(b, _mm_set1_epi8(char(p.last))));
+    return uint32_t(_mm_movemask_epi8(hit));
+}
+
+bool hasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+} // namespace
+
+NameIndex::NameIndex(Source source) : m_source(source)
+{
+}
+
+bool NameIndex::isPlain(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    const auto continuation = [&](std::size_t i) { return i < n && (s[i] & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c == 0)
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4;
+        else
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (!continuation(i + k))
+                return false;
+        }
+        const unsigned char d = s[i + 1];
+        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+            return false;
+        // U+FFFD, U+FFFE and U+FFFF: SQLite reads the last two, and every bad sequence, as U+FFFD.
+        if (c == 0xEF && d == 0xBF && s[i + 2] >= 0xBD)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void NameIndex::add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
+                    int64_t itemCount, std::optional<std::string_view> uti)
+{
+    const bool hasParent = parentId.has_value();
+    const uint32_t k = uint32_t(m_types.size());
+    if (m_types.empty())
+        m_idBase = id;
+    if (id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()) ||
+        m_types.size() >= std::numeric_limits<uint32_t>::max())
+        throw std::length_error("ids too far apart for one index");
+    m_idOffsets.push_back(uint32_t(id - m_idBase));
+    m_starts.push_back(uint32_t(m_bytes.size()));
+    if (!parentId)
+        m_parents.push_back(noParent);
+    else if (*parentId >= m_idBase && *parentId - m_idBase < int64_t(farParent))
+        m_parents.push_back(uint32_t(*parentId - m_idBase));
+    else {
+        m_parents.push_back(farParent);
+        m_farParents.emplace_back(k, *parentId);
+    }
+    if (itemCount != 0)
+        m_itemCounts.emplace_back(k, itemCount);
+    if (!hasParent)
+        m_parentless.push_back(k);
+    else if (isPlain(name))
+        m_bytes.append(name);
+    else
+        m_aside.emplace_back(k, std::string(name));
+    m_bytes.push_back('\0');
+    if (m_bytes.size() > std::numeric_limits<uint32_t>::max() - padding)
+        throw std::length_error("names too long for one index");
+
+    if (size >= 0 && size < int64_t(bigSize)) {
+        m_sizes.push_back(uint32_t(size));
+    } else {
+        m_sizes.push_back(bigSize);
+        m_bigSizes.emplace_back(k, size);
+    }
+
+    uint16_t type = nullType;
+    if (isDir) {
+        type = folderType;
+    } else if (uti) {
+        const auto it = std::lower_bound(m_typeLookup.begin(), m_typeLookup.end(), *uti,
+                                         [](const auto& entry, std::string_view key) { return entry.first < key; });
+        if (it != m_typeLookup.end() && it->first == *uti) {
+            type = it->second;
+        } else {
+            if (m_typeNames.size() + 1 >= folderType)
+                throw std::length_error("too many types for one index");
+            m_typeNames.emplace_back(*uti);
+            type = uint16_t(m_typeNames.size());
+            m_typeLookup.emplace(it, std::string(*uti), type);
+        }
+    }
+    m_types.push_back(type);
+}
+
+void NameIndex::seal()
+{
+    m_used = m_bytes.size();
+    m_bytes.append(padding, '\0');
+    m_bytes.shrink_to_fit();
+    m_starts.shrink_to_fit();
+    m_idOffsets.shrink_to_fit();
+    m_parents.shrink_to_fit();
+    m_farParents.shrink_to_fit();
+    m_itemCounts.shrink_to_fit();
+    m_sizes.shrink_to_fit();
+    m_types.shrink_to_fit();
+    m_aside.shrink_to_fit();
+    m_typeLookup = {};
+}
+
+std::size_t NameIndex::memory() const
+{
+    std::size_t bytes = m_bytes.capacity() + m_starts.capacity() * sizeof(uint32_t) +
+        m_idOffsets.capacity() * sizeof(uint32_t) + m_sizes.capacity() * sizeof(uint32_t) +
+        m_bigSizes.capacity() * sizeof(m_bigSizes[0]) + m_types.capacity() * sizeof(uint16_t) +
+        m_parentless.capacity() * sizeof(uint32_t) + m_aside.capacity() * sizeof(m_aside[0]);
+    for (const auto& aside : m_aside)
+        bytes += aside.second.capacity();
+    for (const std::string& type : m_typeNames)
+        bytes += type.capacity() + sizeof(type);
+    return bytes;
+}
+
+std::string_view NameIndex::nameAt(std::size_t k) const
+{
+    const char* begin = m_bytes.data() + m_starts[k];
+    if (*begin == '\0') {
+        const auto it = std::lower_bound(m_aside.begin(), m_aside.end(), uint32_t(k),
+                                         [](const auto& entry, uint32_t key) { return entry.first < key; });
+        if (it != m_aside.end() && it->first == k)
+            return it->second;
+    }
+    return begin;
+}
+
+int64_t NameIndex::sizeAt(std::size_t k) const
+{
+    if (m_sizes[k] != bigSize)
+        return m_sizes[k];
+    const auto it = std::lower_bound(m_bigSizes.begin(), m_bigSizes.end(), uint32_t(k),
+                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
+    return it != m_bigSizes.end() && it->first == k ? it->second : int64_t(bigSize);
+}
+
+void NameIndex::addTypeTotals(std::vector<std::pair<std::optional<std::string>, TypeSum>>& sums) const
+{
+    std::vector<TypeSum> byCode(m_typeNames.size() + 1);
+    for (std::size_t k = 0; k < m_types.size(); ++k) {
+        const uint16_t type = m_types[k];
+        if (type == folderType)
+            continue;
+        byCode[type].count += 1;
+        byCode[type].bytes += sizeAt(k);
+    }
+    for (std::size_t code = 0; code < byCode.size(); ++code) {
+        if (byCode[code].count == 0)
+            continue;
+        std::optional<std::string> type;
+        if (code != nullType)
+            type = m_typeNames[code - 1];
+        const auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& sum) { return sum.first == type; });
+        if (it == sums.end()) {
+            sums.emplace_back(std::move(type), byCode[code]);
+        } else {
+            it->second.count += byCode[code].count;
+            it->second.bytes += byCode[code].bytes;
+        }
+    }
+}
+
+bool NameIndex::nameHolds(std::size_t name, const std::vector<std::string>& terms, std::size_t skip) const
+{
+    const char* begin = m_bytes.data() + m_starts[name];
+    const std::size_t length = std::strlen(begin);
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        if (k == skip)
+            continue;
+        const std::string& term = terms[k];
+        if (term.size() > length)
+            return false;
+        bool found = false;
+        for (std::size_t at = 0; at + term.size() <= length && !found; ++at)
+            found = holdsAt(begin + at, term);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::string>& rawTerms, std::size_t max,
+                                                    const std::function<bool()>& stopped) const
+{
+    std::vector<int64_t> hits;
+    if (max == 0 || rawTerms.empty())
+        return hits;
+    std::vector<std::string> terms;
+    for (const std::string& raw : rawTerms) {
+        std::string term;
+        for (char c : raw)
+            term.push_back(char(lowered(static_cast<unsigned char>(c))));
+        terms.push_back(std::move(term));
+    }
+    // The longest term goes through the vector filter; the others are checked name by name.
+    const std::size_t lead =
+        std::size_t(std::max_element(terms.begin(), terms.end(),
+                                     [](const std::string& a, const std::string& b) { return a.size() < b.size(); }) -
+                    terms.begin());
+    const std::string& term = terms[lead];
+    const std::size_t lastOffset = term.size() - 1;
+    const auto foldOf = [](unsigned char c) { return isLower(c) ? 0x20 : 0; };
+    const Probe probe{static_cast<unsigned char>(term.front()), static_cast<unsigned char>(term.back()),
+                      static_cast<unsigned char>(foldOf(static_cast<unsigned char>(term.front()))),
+                      static_cast<unsigned char>(foldOf(static_cast<unsigned char>(term.back())))};
+    const bool wide = hasAvx2();
+    const std::size_t block = wide ? 32 : 16;
+    const char* bytes = m_bytes.data();
+    // The last position where a whole vector of both bytes can be read.
+    const bool vectors = m_used + padding >= lastOffset + block;
+    const std::size_t vectorEnd = vectors ? m_used + padding - lastOffset - block : 0;
+
+    std::size_t at = 0;
+    std::size_t nextLook = stride;
+    const auto onMatch = [&](std::size_t position) -> std::size_t {
+        // The name holding the match, then on past it: a name is a hit once.
+        const std::size_t name =
+            std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), uint32_t(position)) - m_starts.begin()) - 1;
+        if (nameHolds(name, terms, lead))
+            hits.push_back(m_idBase + m_idOffsets[name]);
+        return name + 1 < m_starts.size() ? m_starts[name + 1] : m_used;
+    };
+    while (at < m_used && hits.size() < max) {
+        if (at >= nextLook) {
+            if (stopped && stopped())
+                return std::nullopt;
+            nextLook = at + stride;
+        }
+        if (vectors && at <= vectorEnd) {
+            uint32_t mask =
+                wide ? candidates32(bytes + at, lastOffset, probe) : candidates16(bytes + at, lastOffset, probe);
+            // Positions before `resume` belong to a name already taken.
+            std::size_t resume = at;
+            while (mask != 0 && hits.size() < max) {
+                const std::size_t position = at + std::size_t(__builtin_ctz(mask));
+                mask &= mask - 1;
+                if (position >= resume && position + term.size() <= m_used && holdsAt(bytes + position, term))
+                    resume = onMatch(position);
+            }
+            at = std::max(at + block, resume);
+        } else {
+            if (at + term.size() <= m_used && holdsAt(bytes + at, term))
+                at = onMatch(at);
+            else
+                ++at;
+        }
+    }
+
+    if (!m_aside.empty()) {
+        std::vector<std::string> patterns;
+        for (const std::string& raw : rawTerms)
+            patterns.push_back(likePattern(raw));
+        for (const auto& [name, text] : m_aside) {
+            bool all = true;
+            for (const std::string& pattern : patterns)
+                all = all && sqlite3_strlike(pattern.c_str(), text.c_str(), '\\') == 0;
+            if (all)
+                hits.push_back(m_idBase + m_idOffsets[name]);
+        }
+        std::sort(hits.begin(), hits.end());
+        if (hits.size() > max)
+            hits.resize(max);
+    }
+    return hits;
+}
+
+DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown)
+{
+    // Every sized file by a hash of its name and size, sorted; equal hashes are then compared
+    // exactly. The hash's top bits split the work into parts that never share a group, one
+    // thread each.
+    struct File {
+        uint64_t hash;
+        uint32_t index;
+        uint32_t k;
+    };
+    const auto mix = [](uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    };
+    // Counted first, so that each drive's thread fills its own slice of one array.
+    std::vector<std::size_t> offsets(indexes.size() + 1, 0);
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        std::size_t sized = 0;
+        indexes[i]->forEachSizedFileAt([&](std::size_t, std::string_view, int64_t) { ++sized; });
+        offsets[i + 1] = offsets[i] + sized;
+    }
+    std::vector<File> files(offsets.back());
+    {
+        std::vector<std::thread> workers;
+        for (uint32_t i = 0; i < indexes.size(); ++i) {
+            workers.emplace_back([&, i] {
+                File* out = files.data() + offsets[i];
+                indexes[i]->forEachSizedFileAt([&](std::size_t k, std::string_view name, int64_t size) {
+                    *out++ = {std::hash<std::string_view>()(name) ^ mix(uint64_t(size)), i, uint32_t(k)};
+                });
+            });
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    struct Group {
+        std::string_view name;
+        int64_t size;
+        int64_t count;
+    };
+    struct Part {
+        std::size_t begin;
+        std::size_t end;
+        DuplicateSummary sums;
+        std::vector<Group> groups;
+    };
+    constexpr int partBits = 2;
+    std::vector<Part> parts;
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, files.size()}};
+        for (int bit = 0; bit < partBits; ++bit) {
+            std::vector<std::pair<std::size_t, std::size_t>> split;
+            const uint64_t mask = uint64_t(1) << (63 - bit);
+            for (const auto& [begin, end] : ranges) {
+                const auto middle =
+                    std::partition(files.begin() + std::ptrdiff_t(begin), files.begin() + std::ptrdiff_t(end),
+                                   [&](const File& f) { return (f.hash & mask) == 0; });
+                const std::size_t at = std::size_t(middle - files.begin());
+                split.emplace_back(begin, at);
+                split.emplace_back(at, end);
+            }
+            ranges = std::move(split);
+        }
+        for (const auto& [begin, end] : ranges)
+            parts.push_back({begin, end, {}, {}});
+    }
+    const auto work = [&](Part& part) {
+        std::sort(files.begin() + std::ptrdiff_t(part.begin), files.begin() + std::ptrdiff_t(part.end),
+                  [](const File& a, const File& b) { return a.hash < b.hash; });
+        std::vector<File> run;
+        for (std::size_t start = part.begin; start < part.end;) {
+            std::size_t end = start + 1;
+            while (end < part.end && files[end].hash == files[start].hash)
+                ++end;
+            if (end - start > 1) {
+                run.assign(files.begin() + std::ptrdiff_t(start), files.begin() + std::ptrdiff_t(end));
+                // Usually one group; a hash shared by different names or sizes splits here.
+                while (!run.empty()) {
+                    const NameIndex& first = *indexes[run.front().index];
+                    const std::string_view name = first.nameAt(run.front().k);
+                    const int64_t size = first.sizeAt(run.front().k);
+                    int64_t count = 0;
+                    std::erase_if(run, [&](const File& f) {
+                        const NameIndex& in = *indexes[f.index];
+                        const bool same = in.sizeAt(f.k) == size && in.nameAt(f.k) == name;
+                        count += same ? 1 : 0;
+                        return same;
+                    });
+                    if (count > 1) {
+                        part.sums.bytes += (count - 1) * size;
+                        part.sums.copies += count - 1;
+                        part.groups.push_back({name, size, count});
+                    }
+                }
+            }
+            start = end;
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        for (Part& part : parts)
+            workers.emplace_back([&] { work(part); });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+    DuplicateSummary summary;
+    std::vector<Group> groups;
+    for (Part& part : parts) {
+        summary.bytes += part.sums.bytes;
+        summary.copies += part.sums.copies;
+        groups.insert(groups.end(), part.groups.begin(), part.groups.end());
+    }
+    const auto wastes = [](const Group& g) { return (g.count - 1) * g.size; };
+    const std::size_t kept = std::min(shown, groups.size());
+    std::partial_sort(groups.begin(), groups.begin() + std::ptrdiff_t(kept), groups.end(),
+                      [&](const Group& a, const Group& b) { return wastes(a) > wastes(b); });
+    for (std::size_t g = 0; g < kept; ++g)
+        summary.top.push_back({std::string(groups[g].name), groups[g].size, groups[g].count});
+    return summary;
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "catalog/Duplicates.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// One drive's current index held in memory: every entry's name, size and type, so that a search
+// by name reads a few hundred megabytes of contiguous bytes at memory speed instead of every row
+// of the catalog, and the file-type totals and duplicates add up arrays instead of grouping ten
+// million rows in SQLite.
+// It answers exactly what "name LIKE '%term%' ESCAPE '\'" answers for each term: bytes compared
+// as they are, ASCII letters without regard to case, nothing else folded. Names on which byte
+// comparison could differ from SQLite's reading of the text (not UTF-8, or holding the
+// replacement character U+FFFD that SQLite reads bad bytes as) are kept aside and matched
+// with SQLite's own LIKE.
+class NameIndex {
+public:
+    // What the names were read for: a drive's current index is these four values, and an index
+    // made for other values is never used.
+    struct Source {
+        int64_t driveId = 0;
+        int64_t snapshot = 0;
+        int64_t rootId = 0;
+        // The drive's entries, its root included.
+        int64_t entries = 0;
+        friend bool operator==(const Source&, const Source&) = default;
+    };
+
+    explicit NameIndex(Source source);
+
+    // Adds the next entry; ids come in ascending order. `uti` absent stands for NULL. Throws
+    // std::length_error for what the compact arrays cannot hold (then the catalog answers).
+    void add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
+             int64_t itemCount, std::optional<std::string_view> uti);
+    // Ends the adding: pads the bytes for the vector reads and gives back spare room.
+    void seal();
+
+    const Source& source() const { return m_source; }
+    std::size_t size() const { return m_types.size(); }
+    // Bytes held.
+    std::size_t memory() const;
+
+    // Entry ids of the names that contain every term, ascending, at most `max`. Terms must be
+    // plain (isPlain). Gives nothing when `stopped` answers true (asked every few hundred
+    // kilobytes).
+    std::optional<std::vector<int64_t>> find(const std::vector<std::string>& terms, std::size_t max,
+                                             const std::function<bool()>& stopped) const;
+
+    // Adds each file's type (absent = NULL), count and bytes, as "GROUP BY uti" over is_dir = 0.
+    struct TypeSum {
+        int64_t count = 0;
+        int64_t bytes = 0;
+    };
+    void addTypeTotals(std::vector<std::pair<std::optional<std::string>, TypeSum>>& sums) const;
+
+    // Calls `fn(position, name, size)` for every file below the root with more than 0 bytes, as
+    // the duplicates are counted.
+    template <typename F>
+    void forEachSizedFileAt(F&& fn) const
+    {
+        std::size_t parentless = 0;
+        for (std::size_t k = 0; k < m_types.size(); ++k) {
+            if (parentless < m_parentless.size() && m_parentless[parentless] == k) {
+                ++parentless;
+                continue;
+            }
+            if (m_types[k] == folderType)
+                continue;
+            const int64_t size = sizeAt(k);
+            if (size > 0)
+                fn(k, nameAt(k), size);
+        }
+    }
+
+    // Calls `fn(id, parentId, name, isDir, size, itemCount)` for every entry in id order, as the
+    // shared-copies analysis reads a drive's rows.
+    template <typename F>
+    void forEachEntry(F&& fn) const
+    {
+        std::size_t far = 0;
+        std::size_t items = 0;
+        for (std::size_t k = 0; k < m_types.size(); ++k) {
+            std::optional<int64_t> parent;
+            if (m_parents[k] == farParent) {
+                while (m_farParents[far].first != k)
+                    ++far;
+                parent = m_farParents[far].second;
+            } else if (m_parents[k] != noParent) {
+                parent = m_idBase + m_parents[k];
+            }
+            int64_t itemCount = 0;
+            while (items < m_itemCounts.size() && m_itemCounts[items].first < k)
+                ++items;
+            if (items < m_itemCounts.size() && m_itemCounts[items].first == k)
+                itemCount = m_itemCounts[items].second;
+            fn(m_idBase + m_idOffsets[k], parent, nameAt(k), m_types[k] == folderType, sizeAt(k), itemCount);
+        }
+    }
+
+    std::string_view nameAt(std::size_t k) const;
+    int64_t sizeAt(std::size_t k) const;
+
+    // Files below the root that share their name (bytes exactly) and size, files of 0 bytes
+    // aside, across the given indexes: the duplicate summary with the `shown` groups wasting most.
+    static DuplicateSummary duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown);
+
+    // Text whose bytes compare as SQLite's LIKE compares its characters: UTF-8 without
+    // overlong forms, surrogates or a NUL, and without U+FFFD, U+FFFE or U+FFFF.
+    static bool isPlain(std::string_view text);
+
+private:
+    bool nameHolds(std::size_t name, const std::vector<std::string>& terms, std::size_t skip) const;
+
+    static constexpr uint16_t folderType = 0xFFFF;
+    static constexpr uint16_t nullType = 0;
+    static constexpr uint32_t bigSize = 0xFFFFFFFF;
+
+    Source m_source;
+    int64_t m_idBase = 0;
+    std::vector<uint32_t> m_idOffsets;
+    // Parent ids as offsets like the ids; noParent for NULL, farParent for one kept aside.
+    static constexpr uint32_t noParent = 0xFFFFFFFF;
+    static constexpr uint32_t farParent = 0xFFFFFFFE;
+    std::vector<uint32_t> m_parents;
+    std::vector<std::pair<uint32_t, int64_t>> m_farParents;
+    // Item counts other than 0, by position.
+    std::vector<std::pair<uint32_t, int64_t>> m_itemCounts;
+    // Sizes that fit 32 bits; the others are bigSize here and kept aside by position.
+    std::vector<uint32_t> m_sizes;
+    std::vector<std::pair<uint32_t, int64_t>> m_bigSizes;
+    // folderType, nullType, or 1 + the position of the identifier in m_typeNames.
+    std::vector<uint16_t> m_types;
+    std::vector<std::string> m_typeNames;
+    std::vector<std::pair<std::string, uint16_t>> m_typeLookup;
+    // Positions of entries without a parent (the root): never a search hit nor a duplicate.
+    std::vector<uint32_t> m_parentless;
+    // Every name followed by a NUL (an aside name as the NUL alone), then padding.
+    std::string m_bytes;
+    std::size_t m_used = 0;
+    std::vector<uint32_t> m_starts;
+    // Position and bytes of the names matched with SQLite's LIKE.
+    std::vector<std::pair<uint32_t, std::string>> m_aside;
+};

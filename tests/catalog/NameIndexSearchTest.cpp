@@ -1,0 +1,295 @@
+#include "CatalogFixture.h"
+
+#include "catalog/NameIndex.h"
+#include "catalog/SearchTerms.h"
+
+#include <semaphore>
+#include <thread>
+
+namespace {
+
+// The statement that search runs on the catalog, as written for it: the reference the names held
+// in memory must agree with.
+std::string likeStatement(std::size_t terms, bool oneDrive)
+{
+    std::string sql = std::string("SELECT ") + Database::entryColumns + ", COALESCE(NULLIF(d.label,''), d.name)\n" +
+        "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n" +
+        "WHERE e.parent_id IS NOT NULL AND ";
+    for (std::size_t i = 0; i < terms; ++i)
+        sql += std::string(i ? " AND " : "") + "e.name LIKE ? ESCAPE '\\'";
+    return sql + (oneDrive ? " AND e.drive_id = ?" : "") + "\nLIMIT ?";
+}
+
+// Names chosen where byte comparison and SQLite's LIKE could part: wildcards and the escape
+// character, ASCII and non-ASCII letter case, bytes that are not UTF-8 (lone, overlong, a
+// surrogate), the characters SQLite reads bad bytes as, and names long and short.
+const char* const trickyNames[] = {
+    "100% done.txt",
+    "1000 done.txt",
+    "a_b.txt",
+    "axb.txt",
+    "a\\b.txt",
+    "a\\%.txt",
+    "IMG_0001.JPG",
+    "img_0002.jpg",
+    "Img-Report.PDF",
+    "\xC3\x89"
+    "cole.txt",
+    "\xC3\xA9"
+    "cole.txt",
+    "\xC3\x84"
+    "BC",
+    "\xC3\xA4"
+    "bc",
+    "caf\xC3\xA9",
+    "CAF\xC3\x89",
+    "bad\xFF"
+    "name",
+    "lone\xC3"
+    "x",
+    "over\xC0\x80"
+    "long",
+    "over\xE0\x82\xA9"
+    "long3",
+    "sur\xED\xA0\x80"
+    "rogate",
+    "rep\xEF\xBF\xBD"
+    "char",
+    "non\xEF\xBF\xBE"
+    "char",
+    "\xC2\xA9"
+    "long3",
+    "x",
+    "xx",
+    "a very long name with many words in it for the vector reads to cross blocks IMG.jpg",
+    "foo-and-bar.txt",
+    "bar_foo.txt",
+    "foo.txt",
+    "Bar.TXT",
+    "\xE2\x82\xAC"
+    "uro 5.txt",
+    "\xF0\x9F\x93\xB7 photo.heic"};
+
+const char* const queries[] = {"100%",
+                               "a_b",
+                               "a\\b",
+                               "\\",
+                               "\\%",
+                               "%",
+                               "_",
+                               "img",
+                               "IMG jpg",
+                               "jpg img 000",
+                               "\xC3\xA9"
+                               "cole",
+                               "\xC3\x89"
+                               "COLE",
+                               "COLE",
+                               "\xC3\xA4"
+                               "bc",
+                               "BC",
+                               "caf\xC3\xA9",
+                               "caf",
+                               "\xFF",
+                               "bad",
+                               "\xC3",
+                               "\xC0\x80",
+                               "\xC2\xA9",
+                               "\xEF\xBF\xBD",
+                               "char",
+                               "rogate",
+                               "x",
+                               "xx",
+                               "blocks img.JPG",
+                               "foo bar",
+                               "  BAR\tfoo ",
+                               "\xE2\x82\xAC",
+                               "\xF0\x9F\x93\xB7",
+                               "qqxyzzy",
+                               "o",
+                               "t"};
+
+class NameIndexSearchTest : public CatalogFixture {
+protected:
+    void SetUp() override
+    {
+        openCatalog();
+        rows = std::make_unique<CatalogRows>(file());
+        // Two drives with the same names in folders, one with a label; an older index and an
+        // unfinished scan that must never be found; a removed drive's rows.
+        for (const char* name : {"Photos", "Backup"}) {
+            const int64_t drive = rows->drive(name, name == std::string("Backup") ? "My Backup" : "", 2);
+            const int64_t root = rows->root(drive, 2);
+            const int64_t folder = rows->folder(drive, root, "Folder A", 2);
+            const int64_t inner = rows->folder(drive, folder, "Inner", 2);
+            int n = 0;
+            for (const char* entry : trickyNames) {
+                const int64_t parent = n % 3 == 0 ? root : n % 3 == 1 ? folder : inner;
+                rows->file(drive, parent, entry, 2);
+                rows->file(drive, root, entry, 1);
+                rows->file(drive, root, entry, 3);
+                ++n;
+            }
+            raw()->run("UPDATE drives SET root_id=?1, "
+                       "file_count=(SELECT COUNT(*) FROM entries WHERE drive_id=?2 AND snapshot=2 AND is_dir=0), "
+                       "folder_count=(SELECT COUNT(*) FROM entries WHERE drive_id=?2 AND snapshot=2 AND is_dir=1 "
+                       "AND parent_id IS NOT NULL) WHERE id=?2",
+                       {root, drive});
+            drives.push_back(drive);
+        }
+        const int64_t gone = rows->drive("Gone", "", 2);
+        rows->file(gone, rows->root(gone, 2), "IMG_gone.jpg", 2);
+        raw()->run("DELETE FROM drives WHERE id=?", {gone});
+        // A drive added and never scanned.
+        rows->drive("Fresh", "", 0);
+
+        plain = Database::open(folder());
+        m_db->refreshNameIndexes();
+    }
+
+    // Whether the last search on `db` ran the LIKE statement on the analysis connection.
+    static bool ranStatement(Database& db, std::size_t terms, bool oneDrive)
+    {
+        return db.analysisSync([&](Connection& c) { return c.isCached(likeStatement(terms, oneDrive)); });
+    }
+
+    std::unique_ptr<CatalogRows> rows;
+    std::vector<int64_t> drives;
+    // The same catalog, answering from the catalog alone.
+    std::unique_ptr<Database> plain;
+};
+
+TEST_F(NameIndexSearchTest, NamesInMemoryFindWhatTheStatementFinds)
+{
+    ASSERT_GT(m_db->nameIndexMemory(), 0u);
+    const std::optional<int64_t> scopes[] = {std::nullopt, drives[0], drives[1], int64_t(999)};
+    for (const char* query : queries) {
+        const std::size_t terms = splitSearchTerms(query).size();
+        // A catalog of its own per query, so the statement cache tells which way it went.
+        m_db = Database::open(folder());
+        m_db->refreshNameIndexes();
+        for (const std::optional<int64_t>& scope : scopes) {
+            // Every hit, then exactly as many as there are, then one fewer.
+            const Database::SearchHits all = plain->search(query, scope, 1000);
+            const int64_t found = int64_t(all.hits.size());
+            for (const int64_t limit : {int64_t(1000), found, found - 1, int64_t(1), int64_t(0)}) {
+                SCOPED_TRACE(testing::Message()
+                             << "query \"" << query << "\" drive " << scope.value_or(0) << " limit " << limit);
+                const Database::SearchHits expected = plain->search(query, scope, limit);
+                const Database::SearchHits fast = m_db->search(query, scope, limit);
+                EXPECT_EQ(fast, expected);
+                EXPECT_EQ(expected.hasMore, found > std::max<int64_t>(limit, 0));
+            }
+            // Terms that bytes cannot stand for go to the statement; all others never do.
+            bool plainTerms = true;
+            for (const std::string& term : splitSearchTerms(query))
+                plainTerms = plainTerms && NameIndex::isPlain(term);
+            EXPECT_EQ(ranStatement(*m_db, terms, scope.has_value()), !plainTerms) << query;
+        }
+    }
+}
+
+TEST_F(NameIndexSearchTest, ARescannedOrRemovedDriveIsReadFromTheCatalogUntilItsNamesAreRefreshed)
+{
+    // A scan's switch: the drive's names in memory are of the old index now.
+    rows->root(drives[0], 3);
+    raw()->run("UPDATE drives SET snapshot=3, root_id=(SELECT id FROM entries WHERE drive_id=?1 AND snapshot=3 AND "
+               "parent_id IS NULL) WHERE id=?1",
+               {drives[0]});
+    raw()->run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir) SELECT ?1, 3, id, 'new-one.txt', 0 "
+               "FROM entries WHERE drive_id=?1 AND snapshot=3 AND parent_id IS NULL",
+               {drives[0]});
+    EXPECT_EQ(m_db->search("new-one", std::nullopt, 10), plain->search("new-one", std::nullopt, 10));
+    EXPECT_EQ(m_db->search("new-one", std::nullopt, 10).hits.size(), 1u);
+    EXPECT_TRUE(ranStatement(*m_db, 1, false));
+
+    // The counts do not add up for the new index, so its names are not taken in: still the statement.
+    m_db->refreshNameIndexes();
+    EXPECT_EQ(m_db->search("img", drives[0], 100), plain->search("img", drives[0], 100));
+
+    // Once the drive row tells the truth, the names come into memory and answer alone.
+    raw()->run("UPDATE drives SET file_count=(SELECT COUNT(*) FROM entries WHERE drive_id=?1 AND snapshot=3 AND "
+               "parent_id IS NOT NULL), folder_count=0 WHERE id=?1",
+               {drives[0]});
+    m_db->refreshNameIndexes();
+    const std::size_t before = m_db->nameIndexMemory();
+    auto fresh = Database::open(folder());
+    EXPECT_EQ(m_db->search("img", std::nullopt, 100), fresh->search("img", std::nullopt, 100));
+
+    // A removed drive's names go at the next refresh and are never searched meanwhile.
+    raw()->run("DELETE FROM drives WHERE id=?", {drives[1]});
+    EXPECT_EQ(m_db->search("img", std::nullopt, 100), fresh->search("img", std::nullopt, 100));
+    m_db->refreshNameIndexes();
+    EXPECT_LT(m_db->nameIndexMemory(), before);
+    EXPECT_EQ(m_db->search("img", std::nullopt, 100), fresh->search("img", std::nullopt, 100));
+}
+
+TEST_F(NameIndexSearchTest, ASearchThatANewerOneReplacesGivesNothingAndSaysSo)
+{
+    for (Database* db : {m_db.get(), plain.get()}) {
+        SCOPED_TRACE(db == m_db.get() ? "names in memory" : "catalog");
+        // Both searches wait behind a block on the analysis queue; the first is replaced before
+        // it gets there.
+        std::binary_semaphore letGo{0};
+        db->analysisQueue().async([&] { letGo.acquire(); });
+        const uint64_t started = db->searchesStarted();
+        Database::SearchHits older, newer;
+        std::thread first([&] { older = db->search("img", std::nullopt, 100); });
+        while (db->searchesStarted() == started)
+            std::this_thread::yield();
+        std::thread second([&] { newer = db->search("img", std::nullopt, 100); });
+        while (db->searchesStarted() == started + 1)
+            std::this_thread::yield();
+        letGo.release();
+        first.join();
+        second.join();
+        EXPECT_TRUE(older.superseded);
+        EXPECT_TRUE(older.hits.empty());
+        EXPECT_FALSE(newer.superseded);
+        EXPECT_EQ(newer, plain->search("img", std::nullopt, 100));
+    }
+}
+
+TEST(NameIndexTest, PlainTextIsUtf8ThatBytesCanStandFor)
+{
+    const struct {
+        const char* text;
+        bool plain;
+    } cases[] = {
+        {"abc", true},           {"caf\xC3\xA9", true},
+        {"\xE2\x82\xAC", true},  {"\xF0\x9F\x93\xB7", true},
+        {"\xEF\xBF\xBC", true},  {"\xFF", false},
+        {"\xC3", false},         {"\xC0\x80", false},
+        {"\xE0\x82\xA9", false}, {"\xED\xA0\x80", false},
+        {"\xEF\xBF\xBD", false}, {"\xEF\xBF\xBE", false},
+        {"\xEF\xBF\xBF", false}, {"\xF4\x90\x80\x80", false},
+        {"\xC3\xA9\xA9", false}, {"\x80", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameIndex::isPlain(c.text), c.plain) << c.text;
+    EXPECT_FALSE(NameIndex::isPlain(std::string_view("a\0b", 3)));
+}
+
+TEST(NameIndexTest, TermsLongerThanEveryNameAreReadSafely)
+{
+    NameIndex index({1, 1, 1, 0});
+    index.add(2, int64_t(1), "short", false, 1, 0, std::nullopt);
+    index.add(3, int64_t(1), std::string(150, 'a'), false, 1, 0, std::nullopt);
+    index.seal();
+    EXPECT_EQ(index.find({std::string(300, 'a')}, 10, {}), std::vector<int64_t>{});
+    EXPECT_EQ(index.find({std::string(150, 'A')}, 10, {}), std::vector<int64_t>{3});
+    EXPECT_EQ(index.find({std::string(149, 'a') + "b"}, 10, {}), std::vector<int64_t>{});
+}
+
+TEST(NameIndexTest, AFindThatIsAskedToStopGivesNothing)
+{
+    NameIndex index({1, 1, 1, 0});
+    for (int i = 0; i < 200000; ++i)
+        index.add(i + 2, int64_t(1), "name " + std::to_string(i), false, 1, 0, std::nullopt);
+    index.seal();
+    EXPECT_EQ(index.find({"name 199999"}, 10, [] { return false; }), std::vector<int64_t>{200001});
+    EXPECT_EQ(index.find({"name 199999"}, 10, [] { return true; }), std::nullopt);
+    EXPECT_EQ(index.find({"NAME 1"}, 3, {}), (std::vector<int64_t>{3, 12, 13}));
+}
+
+} // namespace
