@@ -109,13 +109,3 @@ BENCHMARK(zoomingFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(zoomingFrameOffline)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

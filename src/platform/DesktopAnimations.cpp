@@ -6,16 +6,15 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+using PortalSettings::interface;
+using PortalSettings::path;
+using PortalSettings::readTimeoutMs;
+using PortalSettings::service;
+
 const QString gnomeGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString gnomeKey = QStringLiteral("enable-animations");
 const QString kdeGroup = QStringLiteral("org.kde.kdeglobals.KDE");
 const QString kdeKey = QStringLiteral("AnimationDurationFactor");
-
-// Asked before the first window shows; a slow portal must not hold that up.
-constexpr int readTimeoutMs = 700;
 
 } // namespace
 

@@ -9,14 +9,13 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+using PortalSettings::interface;
+using PortalSettings::path;
+using PortalSettings::readTimeoutMs;
+using PortalSettings::service;
+
 const QString group = QStringLiteral("org.freedesktop.appearance");
 const QString key = QStringLiteral("color-scheme");
-
-// The first answer comes before any window shows; a portal that is slow must not hold that up.
-constexpr int readTimeoutMs = 700;
 
 } // namespace
 
