@@ -9,6 +9,7 @@
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
 #include "platform/Settings.h"
+#include "thumbnails/ThumbnailLibrary.h"
 
 #include <QPointer>
 
@@ -19,6 +20,8 @@
 AppState::AppState(Services services, PendingOperations pending, QObject* parent)
     : QObject(parent)
     , m_services(services)
+    , m_thumbLibrary(std::make_unique<ThumbnailLibrary>(
+          services.settings, services.catalogFolder.empty() ? Database::directory() : services.catalogFolder))
     , m_pending(std::move(pending))
     , m_tasks(std::make_unique<TaskBoard>())
 {
@@ -249,24 +252,10 @@ std::vector<Drive> AppState::drivesInSection(std::optional<int64_t> groupId) con
     return list;
 }
 
-// --- operations filled in by the age and thumbnail work ---
+// --- operations filled in by the age work ---
 
 void AppState::checkDriveAges()
 {
     if (m_pending.checkDriveAges)
         m_pending.checkDriveAges();
-}
-
-void AppState::startThumbnails(int64_t driveId)
-{
-    if (m_shuttingDown)
-        return;
-    if (m_pending.startThumbnails)
-        m_pending.startThumbnails(driveId);
-}
-
-void AppState::stopThumbnails(int64_t driveId)
-{
-    if (m_pending.stopThumbnails)
-        m_pending.stopThumbnails(driveId);
 }

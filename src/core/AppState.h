@@ -34,6 +34,8 @@ class DriveScanner;
 class Scheduler;
 class Settings;
 class TaskBoard;
+class ThumbnailJobBody;
+class ThumbnailLibrary;
 class UserPrompts;
 class VolumeAccess;
 class VolumeEvents;
@@ -55,13 +57,15 @@ public:
         const Clock& clock;
         Settings& settings;
         DriveScanner& scanner;
+        // Runs one thumbnail job's body on its worker.
+        ThumbnailJobBody& thumbnailJobBody;
+        // Where the default thumbnails folder lies; empty: the catalog folder.
+        std::string catalogFolder = {};
     };
 
     // Lets tests see the operations above being asked for until their own work fills them in.
     struct PendingOperations {
         std::function<void()> checkDriveAges;
-        std::function<void(int64_t driveId)> startThumbnails;
-        std::function<void(int64_t driveId)> stopThumbnails;
     };
     explicit AppState(Services services, PendingOperations pending = {}, QObject* parent = nullptr);
     ~AppState() override;
@@ -253,10 +257,25 @@ public:
     void beginShutdown() { m_shuttingDown = true; }
     bool shuttingDown() const { return m_shuttingDown; }
 
-    // --- operations whose bodies belong to the age and thumbnail work ---
+    // --- operations whose bodies belong to the age work ---
     void checkDriveAges();
+
+    // --- thumbnails ---
+    // The open stores of the thumbnails folder.
+    ThumbnailLibrary& thumbnailLibrary() { return *m_thumbLibrary; }
+    // Starts the drive's job when thumbnails are on and the drive is connected, readable, scanned,
+    // not being scanned, not switched off and has no job yet; else does nothing.
     void startThumbnails(int64_t driveId);
+    // Asks the drive's job to stop and forgets it at once; its body finishes its slice later.
     void stopThumbnails(int64_t driveId);
+    // Stops every registered job.
+    void stopAllThumbnails();
+    void startThumbnailsForConnectedDrives();
+    void setThumbnailsEnabled(bool on, const Drive& drive);
+    // A job is registered for the drive (started and not stopped or ended).
+    bool hasThumbnailTask(int64_t driveId) const { return m_thumbTasks.contains(driveId); }
+    // Seconds the drive's job still needs, once it has run for more than 8 s and done something.
+    std::optional<double> thumbnailTimeLeft(int64_t driveId) const;
 
     // Reads the stored position of the main section: an optional sign and digits within range;
     // anything else puts the section last.
@@ -330,6 +349,15 @@ private:
     // The part of a scan's end that may wait for a fresh description of a Time Machine volume.
     void finishScanEnd(int64_t driveId, const QString& name, const ScanEnd& end, std::optional<MountedVolume> fresh);
     void expireOutcome(TaskKey key, uint64_t outcomeId);
+    // How a thumbnail job's body ended: the job's outcome, or the description of its failure.
+    struct ThumbnailEnd {
+        uint8_t outcome = 0;
+        std::optional<QString> failure;
+    };
+    void applyThumbnailProgress(int64_t driveId, uint64_t job, ThumbnailJobProgress progress);
+    void finishThumbnailJob(int64_t driveId, uint64_t job, const ThumbnailEnd& end);
+    void clearThumbnailOutcome(int64_t driveId);
+    void raiseThumbsVersion();
     void emptyAnalysisCaches();
     // Runs a catalog write of a user's action; a failure goes to errorMessage. Gives success.
     bool reportingFailure(const std::function<void()>& write);
@@ -376,6 +404,11 @@ private:
     ChangeAnimation m_animation = ChangeAnimation::none;
     std::map<int64_t, ThumbnailJobProgress> m_thumbJobs;
     std::map<int64_t, Date> m_thumbStarted;
+    // The number of each drive's registered job: a stopped or replaced job's late progress and end
+    // carry another one and leave the newer job's entries alone.
+    std::map<int64_t, uint64_t> m_thumbTasks;
+    uint64_t m_lastThumbJob = 0;
+    std::unique_ptr<ThumbnailLibrary> m_thumbLibrary;
     std::optional<QString> m_thumbNotice;
     int m_thumbsVersion = 0;
     std::map<TaskKey, TaskOutcome> m_finishedTasks;

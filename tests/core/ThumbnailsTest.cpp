@@ -1,0 +1,370 @@
+#include "catalog/DBError.h"
+#include "core/TaskBoard.h"
+#include "support/CoordinatorHarness.h"
+#include "thumbnails/ThumbnailSettings.h"
+
+#include <QSignalSpy>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace {
+
+class ThumbnailsTest : public CoordinatorFixture {
+public:
+    // An archived, scanned drive whose volume is connected at start.
+    int64_t connectedDrive(const MountedVolume& v)
+    {
+        const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+        markScanned(id);
+        m_watcher.mountedAtStart.push_back(v);
+        return id;
+    }
+    std::optional<TaskOutcome> outcome(int64_t id) const
+    {
+        const auto it = m_state->finishedTasks().find({id, TaskKey::Step::thumbnails});
+        return it == m_state->finishedTasks().end() ? std::nullopt : std::optional<TaskOutcome>(it->second);
+    }
+    // Waits until the drive's job has ended and its end was handled.
+    bool ended(int64_t id)
+    {
+        return waitUntil([&] { return !m_state->hasThumbnailTask(id) && m_state->tasks().runningBodies() == 0; });
+    }
+    // Waits for every job body to return without delivering what they posted.
+    void bodiesReturnedUndelivered()
+    {
+        while (m_state->tasks().runningBodies() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+TEST_F(ThumbnailsTest, AJobStartsOnlyWhenEveryConditionHolds)
+{
+    struct Case {
+        const char* what;
+        std::function<int64_t(ThumbnailsTest&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"thumbnails off",
+         [](ThumbnailsTest& t) {
+             t.m_settings->setValue(QStringLiteral("thumbsEnabled"), false);
+             return t.connectedDrive(volume("A", "A"));
+         }},
+        {"never scanned",
+         [](ThumbnailsTest& t) {
+             const MountedVolume v = volume("A", "A");
+             const int64_t id = t.m_db->addDrive(v, v.manufacturer, std::nullopt);
+             t.m_watcher.mountedAtStart.push_back(v);
+             return id;
+         }},
+        {"switched off",
+         [](ThumbnailsTest& t) {
+             t.m_settings->setValue(QStringLiteral("thumbsOffDrives"),
+                                    QStringList{QStringLiteral("Z"), QStringLiteral("A")});
+             return t.connectedDrive(volume("A", "A"));
+         }},
+        {"not connected",
+         [](ThumbnailsTest& t) {
+             const int64_t id = t.connectedDrive(volume("A", "A"));
+             t.m_watcher.mountedAtStart.clear();
+             return id;
+         }},
+        {"no access",
+         [](ThumbnailsTest& t) {
+             t.m_access.withoutAccess.insert("A");
+             return t.connectedDrive(volume("A", "A"));
+         }},
+        {"unknown drive", [](ThumbnailsTest&) { return int64_t(4242); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startOver();
+        m_watcher.mountedAtStart.clear();
+        m_access.withoutAccess.clear();
+        m_thumbs.forgetRuns();
+        const int64_t id = c.arrange(*this);
+        AppState& state = start();
+        QSignalSpy version(&state, &AppState::thumbsVersionChanged);
+        state.startThumbnails(id);
+        EXPECT_TRUE(noThumbnailJob(id));
+        settle();
+        EXPECT_TRUE(noThumbnailJob(id));
+        EXPECT_EQ(version.count(), 0);
+        EXPECT_TRUE(state.finishedTasks().empty());
+    }
+}
+
+TEST_F(ThumbnailsTest, ARegisteredOrScanningDriveGetsNoSecondJob)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_thumbs.hold = true;
+    AppState& state = start();
+    state.startThumbnails(id);
+    ASSERT_TRUE(thumbnailJobRan(id));
+    state.startThumbnails(id);
+    settle();
+    EXPECT_EQ(m_thumbs.runsFor(id), 1);
+
+    // A scan stops the job; while it runs no job starts.
+    m_scanner.hold = true;
+    state.startScan(id, false);
+    ASSERT_TRUE(waitUntil([&] { return state.hasScanTask(id); }));
+    EXPECT_FALSE(state.hasThumbnailTask(id));
+    state.startThumbnails(id);
+    EXPECT_FALSE(state.hasThumbnailTask(id));
+    m_scanner.released = true;
+}
+
+TEST_F(ThumbnailsTest, AJobWithNothingToDoLeavesNoRowAndNoOutcomeButRaisesTheVersion)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_thumbs.progress = ThumbnailJobProgress{0, 0, 0, 0};
+    AppState& state = start();
+    QSignalSpy jobs(&state, &AppState::thumbJobsChanged);
+    const int before = state.thumbsVersion();
+    state.startThumbnails(id);
+    ASSERT_TRUE(ended(id));
+    settle();
+    EXPECT_GE(jobs.count(), 1);
+    EXPECT_TRUE(state.thumbJobs().empty());
+    EXPECT_FALSE(outcome(id));
+    EXPECT_EQ(state.thumbsVersion(), before + 1);
+}
+
+TEST_F(ThumbnailsTest, AFinishedJobShowsItsTotalForFiveSeconds)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_thumbs.hold = true;
+    m_thumbs.progress = ThumbnailJobProgress{1234, 1234, 1000, 234};
+    AppState& state = start();
+    state.startThumbnails(id);
+    ASSERT_TRUE(waitUntil([&] { return state.thumbJobs().contains(id); }));
+    EXPECT_EQ(state.thumbJobs().at(id), (ThumbnailJobProgress{1234, 1234, 1000, 234}));
+    EXPECT_TRUE(state.hasActiveTask(*state.drive(id)));
+    m_scheduler.calls.clear();
+    m_thumbs.released = true;
+    ASSERT_TRUE(ended(id));
+    settle();
+    ASSERT_TRUE(outcome(id));
+    EXPECT_FALSE(outcome(id)->failed);
+    EXPECT_EQ(outcome(id)->summary, QStringLiteral("1,234 thumbnails"));
+    EXPECT_TRUE(state.thumbJobs().empty());
+    m_scheduler.fireAfter(5000);
+    EXPECT_FALSE(outcome(id));
+}
+
+TEST_F(ThumbnailsTest, AStoreErrorFailsWithItsDescriptionForFifteenSeconds)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_thumbs.progress = ThumbnailJobProgress{3, 10, 3, 0};
+    m_thumbs.error = std::make_exception_ptr(DBError("disk I/O error"));
+    AppState& state = start();
+    m_scheduler.calls.clear();
+    state.startThumbnails(id);
+    ASSERT_TRUE(ended(id));
+    settle();
+    ASSERT_TRUE(outcome(id));
+    EXPECT_TRUE(outcome(id)->failed);
+    EXPECT_EQ(outcome(id)->summary, DBError("disk I/O error").errorDescription());
+    EXPECT_FALSE(outcome(id)->summary.contains(QStringLiteral("thumbnails")));
+    m_scheduler.fireAfter(5000);
+    EXPECT_TRUE(outcome(id));
+    m_scheduler.fireAfter(15000);
+    EXPECT_FALSE(outcome(id));
+
+    // The next start takes the old outcome away.
+    m_thumbs.error = nullptr;
+    m_thumbs.hold = true;
+    state.recordOutcome(id, TaskKey::Step::thumbnails, {true, QStringLiteral("old"), m_clock.current});
+    state.startThumbnails(id);
+    EXPECT_FALSE(outcome(id));
+    m_thumbs.released = true;
+}
+
+TEST_F(ThumbnailsTest, AFullStorageShowsTheLimitUntilConnectedDrivesStartAgain)
+{
+    struct Case {
+        const char* limit;
+        QString notice;
+    };
+    const std::vector<Case> cases = {
+        {nullptr,
+         QStringLiteral("Thumbnail storage is full (20 GB). Raise the limit in Settings › Thumbnails to continue.")},
+        {"0.5",
+         QStringLiteral("Thumbnail storage is full (500 MB). Raise the limit in Settings › Thumbnails to continue.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice.toStdString());
+        startOver();
+        m_watcher.mountedAtStart.clear();
+        if (c.limit)
+            m_settings->setValue(QStringLiteral("thumbsLimitGB"), QString::fromLatin1(c.limit));
+        const int64_t id = connectedDrive(volume("A", "Photos"));
+        m_thumbs.outcome = ThumbnailJob::Outcome::storageFull;
+        AppState& state = start();
+        state.startThumbnails(id);
+        ASSERT_TRUE(ended(id));
+        settle();
+        EXPECT_EQ(state.thumbNotice(), c.notice);
+        EXPECT_FALSE(outcome(id));
+        m_thumbs.outcome = ThumbnailJob::Outcome::finished;
+        state.startThumbnailsForConnectedDrives();
+        EXPECT_EQ(state.thumbNotice(), std::nullopt);
+        ASSERT_TRUE(ended(id));
+    }
+}
+
+TEST_F(ThumbnailsTest, AStoppedJobsLateEndLeavesTheNewerJobAlone)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_thumbs.hold = true;
+    // Nothing created, so only ends raise the version.
+    m_thumbs.progress = ThumbnailJobProgress{1, 10, 0, 0};
+    AppState& state = start();
+    state.startThumbnails(id);
+    ASSERT_TRUE(waitUntil([&] { return state.thumbJobs().contains(id); }));
+    state.stopThumbnails(id);
+    EXPECT_FALSE(state.hasThumbnailTask(id));
+    EXPECT_TRUE(state.thumbJobs().empty());
+    // The stopped body returns; its end is still on its way when the next job starts.
+    bodiesReturnedUndelivered();
+    const int before = state.thumbsVersion();
+    state.startThumbnails(id);
+    ASSERT_TRUE(waitUntil([&] { return m_thumbs.runsFor(id) == 2 && state.thumbJobs().contains(id); }));
+    settle();
+    EXPECT_TRUE(state.hasThumbnailTask(id));
+    EXPECT_EQ(state.thumbJobs().at(id), (ThumbnailJobProgress{1, 10, 0, 0}));
+    EXPECT_FALSE(outcome(id));
+    // The late end still tells the views that stored thumbnails may have changed.
+    EXPECT_EQ(state.thumbsVersion(), before + 1);
+    m_thumbs.released = true;
+    ASSERT_TRUE(ended(id));
+}
+
+TEST_F(ThumbnailsTest, ACatalogErrorSkipsTheRunAndLeavesTheStoreAsItIs)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    {
+        ThumbnailStore store(thumbsFolder() + "/A.thumbs");
+        MediaFile file;
+        file.path = "DCIM/a.jpg";
+        file.name = "a.jpg";
+        store.insert({{file, 256, QByteArray("heic")}});
+    }
+    AppState& state = start();
+    m_db->sync([&] { m_db->connection().run("DROP TABLE entries"); });
+    state.startThumbnails(id);
+    ASSERT_TRUE(ended(id));
+    settle();
+    EXPECT_EQ(m_thumbs.runsFor(id), 0);
+    EXPECT_FALSE(outcome(id));
+    ThumbnailStore store(thumbsFolder() + "/A.thumbs");
+    EXPECT_EQ(store.all().size(), 1u);
+}
+
+TEST_F(ThumbnailsTest, AJobGetsTheSettingsOfItsStart)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_settings->setValue(QStringLiteral("thumbsSize"), QStringLiteral("l"));
+    m_settings->setValue(QStringLiteral("thumbsLimitGB"), QStringLiteral("1e300"));
+    AppState& state = start();
+    state.startThumbnails(id);
+    ASSERT_TRUE(ended(id));
+    ASSERT_EQ(m_thumbs.runsSoFar().size(), 1u);
+    EXPECT_EQ(m_thumbs.runsSoFar()[0].volumeUUID, "A");
+    EXPECT_EQ(m_thumbs.runsSoFar()[0].px, 512);
+    EXPECT_EQ(m_thumbs.runsSoFar()[0].limitBytes, std::numeric_limits<int64_t>::max());
+}
+
+TEST_F(ThumbnailsTest, SwitchingADriveOffStopsItsJobAndOnStartsIt)
+{
+    const int64_t id = connectedDrive(volume("M", "Photos"));
+    m_settings->setValue(QStringLiteral("thumbsOffDrives"), QStringList{QStringLiteral("Z"), QStringLiteral("A")});
+    m_thumbs.hold = true;
+    AppState& state = start();
+    state.startThumbnails(id);
+    ASSERT_TRUE(thumbnailJobRan(id));
+    QSignalSpy changed(&state, &AppState::changed);
+    state.setThumbnailsEnabled(false, *state.drive(id));
+    EXPECT_EQ(m_settings->textList(QStringLiteral("thumbsOffDrives")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("Z")}));
+    EXPECT_FALSE(state.hasThumbnailTask(id));
+    EXPECT_TRUE(waitUntil([&] { return m_thumbs.sawStop(id) && changed.count() > 0; }));
+    state.setThumbnailsEnabled(true, *state.drive(id));
+    EXPECT_EQ(m_settings->textList(QStringLiteral("thumbsOffDrives")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("Z")}));
+    EXPECT_TRUE(state.hasThumbnailTask(id));
+    m_thumbs.released = true;
+    ASSERT_TRUE(ended(id));
+}
+
+TEST_F(ThumbnailsTest, TimeLeftAppearsAfterEightSecondsOfWork)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_thumbs.hold = true;
+    m_thumbs.progress = ThumbnailJobProgress{50, 250, 50, 0};
+    AppState& state = start();
+    state.startThumbnails(id);
+    ASSERT_TRUE(waitUntil([&] { return state.thumbJobs().contains(id); }));
+    m_clock.current.secondsSince1970 += 8;
+    EXPECT_EQ(state.thumbnailTimeLeft(id), std::nullopt);
+    m_clock.current.secondsSince1970 += 2;
+    ASSERT_TRUE(state.thumbnailTimeLeft(id));
+    EXPECT_DOUBLE_EQ(*state.thumbnailTimeLeft(id), 40.0);
+    EXPECT_EQ(state.thumbnailTimeLeft(id + 1), std::nullopt);
+    m_thumbs.released = true;
+    ASSERT_TRUE(ended(id));
+}
+
+TEST_F(ThumbnailsTest, StoppingAllJobsLetsQuitWaitForEveryBody)
+{
+    const int64_t a = connectedDrive(volume("A", "Photos"));
+    const int64_t b = connectedDrive(volume("B", "Films"));
+    m_thumbs.hold = true;
+    m_thumbs.holdThroughStop = true;
+    AppState& state = start();
+    state.startThumbnailsForConnectedDrives();
+    ASSERT_TRUE(waitUntil([&] { return m_thumbs.running == 2; }));
+    state.beginShutdown();
+    state.stopAllThumbnails();
+    state.tasks().stopAll();
+    EXPECT_FALSE(state.hasThumbnailTask(a));
+    EXPECT_FALSE(state.hasThumbnailTask(b));
+    // Stopped, the bodies still finish their slice; quitting waits for them.
+    EXPECT_EQ(state.tasks().runningBodies(), 2);
+    m_thumbs.released = true;
+    EXPECT_TRUE(state.tasks().waitForAll(5000));
+    EXPECT_TRUE(m_thumbs.sawStop(a));
+    EXPECT_TRUE(m_thumbs.sawStop(b));
+    state.startThumbnails(a);
+    EXPECT_FALSE(state.hasThumbnailTask(a));
+}
+
+TEST(ThumbnailLimit, GigabytesBecomeBytesWithinRange)
+{
+    struct Case {
+        double gigabytes;
+        int64_t bytes;
+    };
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    const std::vector<Case> cases = {
+        {20, 20'000'000'000},
+        {0.5, 500'000'000},
+        {0, 0},
+        {-3, 0},
+        {-std::numeric_limits<double>::infinity(), 0},
+        {std::numeric_limits<double>::quiet_NaN(), 20'000'000'000},
+        {std::numeric_limits<double>::infinity(), most},
+        {9.3e9, most},
+        {1e300, most},
+        {9.2e9, 9'200'000'000'000'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gigabytes);
+        EXPECT_EQ(ThumbnailSettings::limitBytes(c.gigabytes), c.bytes);
+    }
+}
+
+} // namespace
