@@ -25,6 +25,8 @@ AppState::AppState(Services services, PendingOperations pending, QObject* parent
     , m_pending(std::move(pending))
     , m_tasks(std::make_unique<TaskBoard>())
 {
+    if (m_services.catalogFolder.empty())
+        m_services.catalogFolder = Database::directory();
     startUp();
 }
 

@@ -272,6 +272,15 @@ public:
     void stopAllThumbnails();
     void startThumbnailsForConnectedDrives();
     void setThumbnailsEnabled(bool on, const Drive& drive);
+    // Deletes the drive's store once its jobs have ended; none starts for it meanwhile.
+    void deleteThumbnails(const Drive& drive);
+    // Deletes every store file of the thumbnails folder once all jobs have ended.
+    void deleteAllThumbnails();
+    // Moves the store files into `folder` once all jobs have ended, then starts them again.
+    void moveThumbnails(const std::string& folder);
+    // Runs `fn` on the main thread once every job body of the drive (none: of all drives) has
+    // ended, stopped and replaced ones included; at once when none runs.
+    void afterThumbnailJobs(std::optional<int64_t> driveId, std::function<void()> fn);
     // A job is registered for the drive (started and not stopped or ended).
     bool hasThumbnailTask(int64_t driveId) const { return m_thumbTasks.contains(driveId); }
     // Seconds the drive's job still needs, once it has run for more than 8 s and done something.
@@ -357,6 +366,10 @@ private:
     void applyThumbnailProgress(int64_t driveId, uint64_t job, ThumbnailJobProgress progress);
     void finishThumbnailJob(int64_t driveId, uint64_t job, const ThumbnailEnd& end);
     void clearThumbnailOutcome(int64_t driveId);
+    void runThumbnailWaiters();
+    // Runs file work on a worker and `done` with its failure, if any, back on the main thread.
+    void runThumbnailFileWork(std::function<std::optional<QString>()> work,
+                              std::function<void(std::optional<QString>)> done);
     void raiseThumbsVersion();
     void emptyAnalysisCaches();
     // Runs a catalog write of a user's action; a failure goes to errorMessage. Gives success.
@@ -409,6 +422,17 @@ private:
     std::map<int64_t, uint64_t> m_thumbTasks;
     uint64_t m_lastThumbJob = 0;
     std::unique_ptr<ThumbnailLibrary> m_thumbLibrary;
+    // Job bodies whose end has not been handled yet, per drive, stopped and replaced ones included.
+    std::map<int64_t, int> m_thumbBodies;
+    struct ThumbnailWaiter {
+        std::optional<int64_t> driveId;
+        std::function<void()> fn;
+    };
+    std::vector<ThumbnailWaiter> m_thumbWaiters;
+    // Store files being deleted or moved: no job starts for these drives (or any) meanwhile.
+    std::multiset<int64_t> m_thumbFileDrives;
+    int m_thumbFileWorkAll = 0;
+    uint64_t m_lastThumbFileWork = 0;
     std::optional<QString> m_thumbNotice;
     int m_thumbsVersion = 0;
     std::map<TaskKey, TaskOutcome> m_finishedTasks;

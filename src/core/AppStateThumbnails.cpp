@@ -7,14 +7,23 @@
 #include "core/TaskBoard.h"
 #include "core/ThumbnailJobBody.h"
 #include "core/VolumeAccess.h"
+#include "volumes/DriveAccess.h"
 #include "platform/Settings.h"
 #include "platform/TaskCancelled.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailSettings.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +40,69 @@ struct JobStart {
 
 using Outcome = ThumbnailJob::Outcome;
 
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Moves one file; across file systems it is copied, flushed to the disk and only then removed,
+// so that a failure midway leaves the source whole.
+std::optional<QString> moveFile(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return std::nullopt;
+    if (errno != EXDEV)
+        return systemError(errno);
+    std::error_code error;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message().c_str());
+    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(to.c_str());
+        return systemError(code);
+    }
+    ::close(fd);
+    if (::unlink(from.c_str()) != 0)
+        return systemError(errno);
+    return std::nullopt;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Moves every store file of `from` into `to`, each with the journal a crash may have left beside
+// it (SQLite replays it on the next open; without it the store could be corrupt). A stale file
+// or journal at the target goes first, so that no store takes another's journal for its own.
+std::optional<QString> moveStoreFiles(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    std::filesystem::create_directories(to, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message().c_str());
+    for (const auto& [name, path] : ThumbnailLibrary::storeFiles(from)) {
+        const std::string target = to + "/" + name + ".thumbs";
+        for (const std::string& stale : {target, target + "-journal"}) {
+            if (exists(stale) && ::unlink(stale.c_str()) != 0)
+                return systemError(errno);
+        }
+        if (const std::optional<QString> failed = moveFile(path, target))
+            return failed;
+        const std::string journal = path + "-journal";
+        if (exists(journal)) {
+            if (const std::optional<QString> failed = moveFile(journal, target + "-journal"))
+                return failed;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void AppState::startThumbnails(int64_t driveId)
@@ -40,6 +112,9 @@ void AppState::startThumbnails(int64_t driveId)
     Settings& settings = m_services.settings;
     const ThumbnailSettings thumbs(settings);
     if (!thumbs.enabled() || m_thumbTasks.contains(driveId) || m_scans.contains(driveId))
+        return;
+    // Its store files are being deleted or moved.
+    if (m_thumbFileWorkAll > 0 || m_thumbFileDrives.contains(driveId))
         return;
     const std::optional<Drive> drive = this->drive(driveId);
     if (!drive || !drive->rootId)
@@ -66,6 +141,7 @@ void AppState::startThumbnails(int64_t driveId)
     clearThumbnailOutcome(driveId);
     const uint64_t job = ++m_lastThumbJob;
     m_thumbTasks[driveId] = job;
+    ++m_thumbBodies[driveId];
 
     Database& db = m_services.db;
     ThumbnailJobBody& body = m_services.thumbnailJobBody;
@@ -143,6 +219,8 @@ void AppState::applyThumbnailProgress(int64_t driveId, uint64_t job, ThumbnailJo
 
 void AppState::finishThumbnailJob(int64_t driveId, uint64_t job, const ThumbnailEnd& end)
 {
+    if (const auto bodies = m_thumbBodies.find(driveId); bodies != m_thumbBodies.end() && --bodies->second <= 0)
+        m_thumbBodies.erase(bodies);
     const auto task = m_thumbTasks.find(driveId);
     const bool current = task != m_thumbTasks.end() && task->second == job;
     const auto outcome = static_cast<Outcome>(end.outcome);
@@ -167,6 +245,7 @@ void AppState::finishThumbnailJob(int64_t driveId, uint64_t job, const Thumbnail
         setThumbNotice(tr("Thumbnail storage is full (%1). Raise the limit in Settings › Thumbnails to continue.")
                            .arg(SizeFormat::short_(limit, 0)));
     }
+    runThumbnailWaiters();
 }
 
 void AppState::stopThumbnails(int64_t driveId)
@@ -238,4 +317,117 @@ void AppState::clearThumbnailOutcome(int64_t driveId)
 void AppState::raiseThumbsVersion()
 {
     assign(m_thumbsVersion, m_thumbsVersion + 1, &AppState::thumbsVersionChanged);
+}
+
+void AppState::afterThumbnailJobs(std::optional<int64_t> driveId, std::function<void()> fn)
+{
+    const bool running = driveId ? m_thumbBodies.contains(*driveId) : !m_thumbBodies.empty();
+    if (!running) {
+        fn();
+        return;
+    }
+    m_thumbWaiters.push_back({driveId, std::move(fn)});
+}
+
+void AppState::runThumbnailWaiters()
+{
+    std::vector<std::function<void()>> ready;
+    for (auto it = m_thumbWaiters.begin(); it != m_thumbWaiters.end();) {
+        const bool running = it->driveId ? m_thumbBodies.contains(*it->driveId) : !m_thumbBodies.empty();
+        if (running) {
+            ++it;
+            continue;
+        }
+        ready.push_back(std::move(it->fn));
+        it = m_thumbWaiters.erase(it);
+    }
+    for (const auto& fn : ready)
+        fn();
+}
+
+void AppState::runThumbnailFileWork(std::function<std::optional<QString>()> work,
+                                    std::function<void(std::optional<QString>)> done)
+{
+    // Each piece of file work under its own key, so that none replaces (and silences) another;
+    // on the board, quitting waits for it.
+    m_tasks->start(
+        TaskKind::thumbnailFiles, int64_t(++m_lastThumbFileWork), TaskPriority::utility,
+        [work = std::move(work)](const TaskBoard::Context&) { return work(); }, std::move(done));
+}
+
+void AppState::deleteThumbnails(const Drive& drive)
+{
+    stopThumbnails(drive.id);
+    m_thumbFileDrives.insert(drive.id);
+    ThumbnailLibrary& library = *m_thumbLibrary;
+    afterThumbnailJobs(drive.id, [this, &library, id = drive.id, uuid = drive.volumeUUID] {
+        runThumbnailFileWork(
+            [&library, uuid]() -> std::optional<QString> {
+                library.removeStore(uuid);
+                return std::nullopt;
+            },
+            [this, id](std::optional<QString>) {
+                m_thumbFileDrives.erase(m_thumbFileDrives.find(id));
+                raiseThumbsVersion();
+            });
+    });
+}
+
+void AppState::deleteAllThumbnails()
+{
+    stopAllThumbnails();
+    ++m_thumbFileWorkAll;
+    std::vector<std::string> uuids;
+    for (const Drive& drive : m_drives)
+        uuids.push_back(drive.volumeUUID);
+    ThumbnailLibrary& library = *m_thumbLibrary;
+    afterThumbnailJobs(std::nullopt, [this, &library, uuids = std::move(uuids)] {
+        runThumbnailFileWork(
+            [&library, uuids]() -> std::optional<QString> {
+                for (const std::string& uuid : uuids)
+                    library.removeStore(uuid);
+                // Also the stores of drives no longer archived; failures are left alone.
+                for (const auto& [name, path] : ThumbnailLibrary::storeFiles(library.directory())) {
+                    ::unlink(path.c_str());
+                    ::unlink((path + "-journal").c_str());
+                }
+                return std::nullopt;
+            },
+            [this](std::optional<QString>) {
+                --m_thumbFileWorkAll;
+                raiseThumbsVersion();
+            });
+    });
+}
+
+void AppState::moveThumbnails(const std::string& folder)
+{
+    const std::string current = m_thumbLibrary->directory();
+    if (DriveAccess::samePath(folder, current))
+        return;
+    const bool toDefault = DriveAccess::samePath(folder, m_services.catalogFolder + "/Thumbnails");
+    stopAllThumbnails();
+    ++m_thumbFileWorkAll;
+    afterThumbnailJobs(std::nullopt, [this, current, folder, toDefault] {
+        m_thumbLibrary->forgetAllStores();
+        runThumbnailFileWork([current, folder] { return moveStoreFiles(current, folder); },
+                             [this, folder, toDefault](std::optional<QString> failure) {
+                                 --m_thumbFileWorkAll;
+                                 // Nothing opened a store of the old folder meanwhile, but
+                                 // jobs must not find one open.
+                                 m_thumbLibrary->forgetAllStores();
+                                 if (failure) {
+                                     setErrorMessage(tr("The thumbnails couldn't be moved: %1").arg(*failure));
+                                 } else if (toDefault) {
+                                     m_services.settings.remove(QStringLiteral("thumbsLocation"));
+                                     m_services.access.saveThumbsLocation(std::nullopt);
+                                 } else {
+                                     m_services.settings.setValue(QStringLiteral("thumbsLocation"),
+                                                                  QFile::decodeName(QByteArray::fromStdString(folder)));
+                                     m_services.access.saveThumbsLocation(folder);
+                                 }
+                                 raiseThumbsVersion();
+                                 startThumbnailsForConnectedDrives();
+                             });
+    });
 }

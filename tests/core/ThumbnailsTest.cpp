@@ -3,12 +3,18 @@
 #include "support/CoordinatorHarness.h"
 #include "thumbnails/ThumbnailSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -365,6 +371,188 @@ TEST(ThumbnailLimit, GigabytesBecomeBytesWithinRange)
         SCOPED_TRACE(c.gigabytes);
         EXPECT_EQ(ThumbnailSettings::limitBytes(c.gigabytes), c.bytes);
     }
+}
+
+} // namespace
+
+namespace {
+
+class ThumbnailFilesTest : public ThumbnailsTest {
+protected:
+    static bool fileExists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+    static void writeFile(const std::string& path, const QByteArray& bytes = "journal")
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Starts the drive's job and keeps it going, also once stopped, until released.
+    void holdJob(int64_t id)
+    {
+        m_thumbs.hold = true;
+        m_thumbs.holdThroughStop = true;
+        m_state->startThumbnails(id);
+        ASSERT_TRUE(thumbnailJobRan(id));
+    }
+    void release() { m_thumbs.released = true; }
+};
+
+TEST_F(ThumbnailFilesTest, DeletingADrivesThumbnailsWaitsForItsStoppedJob)
+{
+    const int64_t id = connectedDrive(volume("A/1", "Photos"));
+    const int64_t other = connectedDrive(volume("B", "Films"));
+    const std::string store = thumbsFolder() + "/A_1.thumbs";
+    writeFile(store + "-journal");
+    AppState& state = start();
+    holdJob(id);
+    const int before = state.thumbsVersion();
+    state.deleteThumbnails(*state.drive(id));
+    EXPECT_FALSE(state.hasThumbnailTask(id));
+    settle();
+    // The stopped job still writes its slice: the store stays, and no job starts meanwhile.
+    EXPECT_TRUE(fileExists(store));
+    state.startThumbnails(id);
+    EXPECT_FALSE(state.hasThumbnailTask(id));
+    // Other drives are not held up.
+    state.startThumbnails(other);
+    EXPECT_TRUE(state.hasThumbnailTask(other));
+    state.stopThumbnails(other);
+
+    release();
+    ASSERT_TRUE(waitUntil([&] {
+        state.startThumbnails(id);
+        return state.hasThumbnailTask(id);
+    }));
+    EXPECT_GT(state.thumbsVersion(), before);
+    EXPECT_FALSE(fileExists(store));
+    EXPECT_FALSE(fileExists(store + "-journal"));
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/B.thumbs"));
+}
+
+TEST_F(ThumbnailFilesTest, DeletingAllThumbnailsWaitsForEveryJobAndTakesUnarchivedStoresToo)
+{
+    const int64_t a = connectedDrive(volume("A", "Photos"));
+    connectedDrive(volume("B", "Films"));
+    writeFile(thumbsFolder() + "/Gone.thumbs");
+    writeFile(thumbsFolder() + "/Gone.thumbs-journal");
+    writeFile(thumbsFolder() + "/notes.txt");
+    AppState& state = start();
+    holdJob(a);
+    const int before = state.thumbsVersion();
+    state.deleteAllThumbnails();
+    settle();
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/A.thumbs"));
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/Gone.thumbs"));
+    state.startThumbnailsForConnectedDrives();
+    EXPECT_FALSE(state.hasThumbnailTask(a));
+
+    release();
+    // The stopped job's end raises the version, then the deletion does.
+    ASSERT_TRUE(waitUntil([&] { return state.thumbsVersion() == before + 2; }));
+    EXPECT_TRUE(ThumbnailLibrary::storeFiles(thumbsFolder()).empty());
+    EXPECT_FALSE(fileExists(thumbsFolder() + "/Gone.thumbs-journal"));
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/notes.txt"));
+}
+
+TEST_F(ThumbnailFilesTest, MovingToTheFolderInUseChangesNothing)
+{
+    connectedDrive(volume("A", "Photos"));
+    AppState& state = start();
+    const int before = state.thumbsVersion();
+    state.moveThumbnails(thumbsFolder() + "/../Thumbnails/");
+    settle();
+    EXPECT_EQ(state.thumbsVersion(), before);
+    EXPECT_TRUE(m_access.savedLocations.empty());
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/A.thumbs"));
+}
+
+TEST_F(ThumbnailFilesTest, AMoveWaitsForTheStoppedJobThenCarriesStoresAndJournals)
+{
+    const int64_t a = connectedDrive(volume("A", "Photos"));
+    const std::string target = m_dir.filePath(QStringLiteral("elsewhere/deep")).toStdString();
+    // A stale journal at the target would be taken by the moved store for its own.
+    QDir().mkpath(QString::fromStdString(target));
+    writeFile(target + "/A.thumbs-journal", "stale");
+    AppState& state = start();
+    holdJob(a);
+    // As a crash in the middle of a write leaves it (an open store would have taken it up).
+    writeFile(thumbsFolder() + "/A.thumbs-journal", "hot");
+    // No job opens the moved store (and replays its journal) before it is looked at.
+    m_settings->setValue(QStringLiteral("thumbsEnabled"), false);
+    const int before = state.thumbsVersion();
+    state.moveThumbnails(target);
+    settle();
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/A.thumbs"));
+    state.startThumbnails(a);
+    EXPECT_FALSE(state.hasThumbnailTask(a));
+
+    release();
+    ASSERT_TRUE(waitUntil([&] { return m_access.savedLocations.size() == 1; }));
+    EXPECT_GE(state.thumbsVersion(), before + 2);
+    EXPECT_FALSE(fileExists(thumbsFolder() + "/A.thumbs"));
+    EXPECT_TRUE(fileExists(target + "/A.thumbs"));
+    QFile journal(QString::fromStdString(target + "/A.thumbs-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll(), QByteArray("hot"));
+    EXPECT_EQ(m_settings->text(QStringLiteral("thumbsLocation")), QString::fromStdString(target));
+    EXPECT_EQ(m_access.savedLocations, (std::vector<std::optional<std::string>>{target}));
+    EXPECT_EQ(state.thumbnailLibrary().directory(), target);
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+
+    // Back to the default folder: the setting goes, and the jobs start again.
+    m_settings->setValue(QStringLiteral("thumbsEnabled"), true);
+    ASSERT_TRUE(waitUntil([&] { return state.tasks().runningBodies() == 0; }));
+    state.moveThumbnails(thumbsFolder());
+    ASSERT_TRUE(waitUntil([&] { return fileExists(thumbsFolder() + "/A.thumbs"); }));
+    ASSERT_TRUE(waitUntil([&] { return m_access.savedLocations.size() == 2; }));
+    EXPECT_FALSE(m_settings->contains(QStringLiteral("thumbsLocation")));
+    EXPECT_EQ(m_access.savedLocations.back(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return m_thumbs.runsFor(a) == 2; }));
+}
+
+TEST_F(ThumbnailFilesTest, AFailedMoveKeepsTheLocationAndSaysWhy)
+{
+    connectedDrive(volume("A", "Photos"));
+    writeFile(m_dir.filePath(QStringLiteral("plain-file")).toStdString(), "x");
+    AppState& state = start();
+    const int before = state.thumbsVersion();
+    state.moveThumbnails(m_dir.filePath(QStringLiteral("plain-file/sub")).toStdString());
+    ASSERT_TRUE(waitUntil([&] { return state.thumbsVersion() > before; }));
+    ASSERT_TRUE(state.errorMessage());
+    EXPECT_TRUE(state.errorMessage()->startsWith(QStringLiteral("The thumbnails couldn't be moved: ")));
+    EXPECT_GT(state.errorMessage()->size(), QStringLiteral("The thumbnails couldn't be moved: ").size());
+    EXPECT_FALSE(m_settings->contains(QStringLiteral("thumbsLocation")));
+    EXPECT_TRUE(m_access.savedLocations.empty());
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/A.thumbs"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThumbnailFilesTest, AMoveToAnotherFileSystemCopiesThenRemovesTheSource)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/cairnkeeper-XXXXXX"));
+    struct stat here {
+    }, there{};
+    if (!other.isValid() || ::stat(m_dir.path().toLocal8Bit().constData(), &here) != 0 ||
+        ::stat(other.path().toLocal8Bit().constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    connectedDrive(volume("A", "Photos"));
+    QFile source(QString::fromStdString(thumbsFolder() + "/A.thumbs"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    m_settings->setValue(QStringLiteral("thumbsEnabled"), false);
+    AppState& state = start();
+    const std::string target = other.filePath(QStringLiteral("Thumbs")).toStdString();
+    state.moveThumbnails(target);
+    ASSERT_TRUE(waitUntil([&] { return m_access.savedLocations.size() == 1; }));
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+    EXPECT_FALSE(fileExists(thumbsFolder() + "/A.thumbs"));
+    QFile moved(QString::fromStdString(target + "/A.thumbs"));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), bytes);
 }
 
 } // namespace

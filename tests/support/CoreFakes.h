@@ -117,6 +117,7 @@ private:
 class FakeVolumeAccess final : public VolumeAccess {
 public:
     void restoreThumbsLocation() override { ++restored; }
+    void saveThumbsLocation(const std::optional<std::string>& folder) override { savedLocations.push_back(folder); }
     void stopAccess(const std::string& uuid) override { stopped.push_back(uuid); }
     std::optional<std::string> volumeURL(const MountedVolume& v) override
     {
@@ -138,6 +139,7 @@ public:
     }
 
     int restored = 0;
+    std::vector<std::optional<std::string>> savedLocations;
     std::vector<std::string> stopped;
     std::set<std::string> withoutAccess;
     bool grantOnRequest = false;
