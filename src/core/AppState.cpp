@@ -10,6 +10,10 @@
 #include "core/VolumeEvents.h"
 #include "platform/Settings.h"
 #include "thumbnails/ThumbnailLibrary.h"
+#include "core/ThumbnailImageCache.h"
+#include "core/ThumbnailReads.h"
+
+#include <QThreadPool>
 
 #include <QPointer>
 
@@ -22,9 +26,14 @@ AppState::AppState(Services services, PendingOperations pending, QObject* parent
     , m_services(services)
     , m_thumbLibrary(std::make_unique<ThumbnailLibrary>(
           services.settings, services.catalogFolder.empty() ? Database::directory() : services.catalogFolder))
+    , m_thumbCache(std::make_unique<ThumbnailImageCache>())
+    , m_thumbReadGate(std::make_shared<ThumbnailReadGate>())
+    , m_thumbReaders(std::make_unique<QThreadPool>())
     , m_pending(std::move(pending))
     , m_tasks(std::make_unique<TaskBoard>())
 {
+    // A couple of readers: a gallery's visible cells come in quickly without crowding the jobs.
+    m_thumbReaders->setMaxThreadCount(2);
     if (m_services.catalogFolder.empty())
         m_services.catalogFolder = Database::directory();
     startUp();
@@ -32,6 +41,8 @@ AppState::AppState(Services services, PendingOperations pending, QObject* parent
 
 AppState::~AppState()
 {
+    // Readers of thumbnails use the library and the cache; they end first.
+    m_thumbReaders.reset();
     // Workers report to this object: they end before it does.
     m_tasks.reset();
     m_services.prompts.setAskingEndedHandler(nullptr);

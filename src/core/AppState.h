@@ -16,7 +16,9 @@
 #include "thumbnails/ThumbnailJobProgress.h"
 #include "volumes/MountedVolume.h"
 
+#include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -34,6 +36,8 @@ class DriveScanner;
 class Scheduler;
 class Settings;
 class TaskBoard;
+class QThreadPool;
+class ThumbnailImageCache;
 class ThumbnailJobBody;
 class ThumbnailLibrary;
 class UserPrompts;
@@ -281,6 +285,14 @@ public:
     // Runs `fn` on the main thread once every job body of the drive (none: of all drives) has
     // ended, stopped and replaced ones included; at once when none runs.
     void afterThumbnailJobs(std::optional<int64_t> driveId, std::function<void()> fn);
+    // The file's decoded thumbnail if it is cached; never reads a store, so never waits.
+    std::optional<QImage> thumbnailImage(const Drive& drive, const std::string& path) const;
+    // Reads and decodes the file's thumbnail away from the GUI thread and answers on it, while
+    // `context` lives: none when there is none, or when the thumbnails were emptied meanwhile.
+    // Equal requests are read once.
+    using ThumbnailAnswer = std::function<void(std::optional<QImage>)>;
+    void requestThumbnail(const Drive& drive, const std::string& path, QObject* context, ThumbnailAnswer answer);
+    ThumbnailImageCache& thumbnailImageCache() { return *m_thumbCache; }
     // A job is registered for the drive (started and not stopped or ended).
     bool hasThumbnailTask(int64_t driveId) const { return m_thumbTasks.contains(driveId); }
     // Seconds the drive's job still needs, once it has run for more than 8 s and done something.
@@ -367,6 +379,10 @@ private:
     void finishThumbnailJob(int64_t driveId, uint64_t job, const ThumbnailEnd& end);
     void clearThumbnailOutcome(int64_t driveId);
     void runThumbnailWaiters();
+    struct ThumbnailRequest;
+    void answerThumbnail(const QString& key, const std::shared_ptr<ThumbnailRequest>& request,
+                         std::optional<QImage> image, uint64_t generation);
+    void forgetThumbnailWaiter(const QString& key);
     // Runs file work on a worker and `done` with its failure, if any, back on the main thread.
     void runThumbnailFileWork(std::function<std::optional<QString>()> work,
                               std::function<void(std::optional<QString>)> done);
@@ -433,6 +449,17 @@ private:
     std::multiset<int64_t> m_thumbFileDrives;
     int m_thumbFileWorkAll = 0;
     uint64_t m_lastThumbFileWork = 0;
+    struct ThumbnailWaiting {
+        QPointer<QObject> context;
+        ThumbnailAnswer answer;
+        QMetaObject::Connection gone;
+    };
+    std::map<QString, std::shared_ptr<ThumbnailRequest>> m_thumbRequests;
+    std::unique_ptr<ThumbnailImageCache> m_thumbCache;
+    // Set while store files move: lookups open no store meanwhile.
+    struct ThumbnailReadGate;
+    std::shared_ptr<ThumbnailReadGate> m_thumbReadGate;
+    std::unique_ptr<QThreadPool> m_thumbReaders;
     std::optional<QString> m_thumbNotice;
     int m_thumbsVersion = 0;
     std::map<TaskKey, TaskOutcome> m_finishedTasks;

@@ -5,16 +5,20 @@
 #include "core/Clock.h"
 #include "core/ErrorText.h"
 #include "core/TaskBoard.h"
+#include "core/ThumbnailImageCache.h"
+#include "core/ThumbnailReads.h"
 #include "core/ThumbnailJobBody.h"
 #include "core/VolumeAccess.h"
 #include "volumes/DriveAccess.h"
 #include "platform/Settings.h"
 #include "platform/TaskCancelled.h"
+#include "thumbnails/HeicCodec.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailSettings.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <chrono>
 #include <cerrno>
@@ -239,6 +243,7 @@ void AppState::finishThumbnailJob(int64_t driveId, uint64_t job, const Thumbnail
             notifyChanged();
         }
     }
+    m_thumbCache->clear();
     raiseThumbsVersion();
     if (current && !end.failure && outcome == Outcome::storageFull) {
         const int64_t limit = ThumbnailSettings(m_services.settings).limitBytes();
@@ -368,6 +373,7 @@ void AppState::deleteThumbnails(const Drive& drive)
             },
             [this, id](std::optional<QString>) {
                 m_thumbFileDrives.erase(m_thumbFileDrives.find(id));
+                m_thumbCache->clear();
                 raiseThumbsVersion();
             });
     });
@@ -395,6 +401,7 @@ void AppState::deleteAllThumbnails()
             },
             [this](std::optional<QString>) {
                 --m_thumbFileWorkAll;
+                m_thumbCache->clear();
                 raiseThumbsVersion();
             });
     });
@@ -408,6 +415,7 @@ void AppState::moveThumbnails(const std::string& folder)
     const bool toDefault = DriveAccess::samePath(folder, m_services.catalogFolder + "/Thumbnails");
     stopAllThumbnails();
     ++m_thumbFileWorkAll;
+    m_thumbReadGate->filesMoving = true;
     afterThumbnailJobs(std::nullopt, [this, current, folder, toDefault] {
         m_thumbLibrary->forgetAllStores();
         runThumbnailFileWork([current, folder] { return moveStoreFiles(current, folder); },
@@ -416,6 +424,7 @@ void AppState::moveThumbnails(const std::string& folder)
                                  // Nothing opened a store of the old folder meanwhile, but
                                  // jobs must not find one open.
                                  m_thumbLibrary->forgetAllStores();
+                                 m_thumbReadGate->filesMoving = false;
                                  if (failure) {
                                      setErrorMessage(tr("The thumbnails couldn't be moved: %1").arg(*failure));
                                  } else if (toDefault) {
@@ -430,4 +439,79 @@ void AppState::moveThumbnails(const std::string& folder)
                                  startThumbnailsForConnectedDrives();
                              });
     });
+}
+
+std::optional<QImage> AppState::thumbnailImage(const Drive& drive, const std::string& path) const
+{
+    return m_thumbCache->find(ThumbnailImageCache::key(drive.volumeUUID, path));
+}
+
+void AppState::requestThumbnail(const Drive& drive, const std::string& path, QObject* context, ThumbnailAnswer answer)
+{
+    const QString key = ThumbnailImageCache::key(drive.volumeUUID, path);
+    ThumbnailWaiting waiting{context, std::move(answer), {}};
+    waiting.gone = connect(context, &QObject::destroyed, this, [this, key] { forgetThumbnailWaiter(key); });
+    // Joins a read still wanted; one given up may have skipped its read already.
+    if (const auto pending = m_thumbRequests.find(key); pending != m_thumbRequests.end() && pending->second->wanted) {
+        pending->second->waiting.push_back(std::move(waiting));
+        return;
+    }
+    auto request = std::make_shared<ThumbnailRequest>();
+    request->waiting.push_back(std::move(waiting));
+    m_thumbRequests[key] = request;
+
+    const uint64_t generation = m_thumbCache->generation();
+    m_thumbReaders->start([this, request, gate = m_thumbReadGate, &library = *m_thumbLibrary, &cache = *m_thumbCache,
+                           key, uuid = drive.volumeUUID, path, generation] {
+        std::optional<QImage> image;
+        if (request->wanted && !gate->filesMoving) {
+            if (const std::shared_ptr<ThumbnailStore> store = library.store(uuid, false)) {
+                std::optional<QByteArray> bytes;
+                try {
+                    const ThumbnailStore::Guard held = store->lock();
+                    bytes = store->data(held, path);
+                } catch (const std::exception&) {
+                }
+                if (bytes) {
+                    QImage decoded = HeicCodec::decode(*bytes);
+                    if (!decoded.isNull()) {
+                        cache.insert(key, decoded, generation);
+                        image = std::move(decoded);
+                    }
+                }
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, request, image = std::move(image), generation] {
+                answerThumbnail(key, request, image, generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppState::answerThumbnail(const QString& key, const std::shared_ptr<ThumbnailRequest>& request,
+                               std::optional<QImage> image, uint64_t generation)
+{
+    if (const auto it = m_thumbRequests.find(key); it != m_thumbRequests.end() && it->second == request)
+        m_thumbRequests.erase(it);
+    // Read before the thumbnails were emptied: the views load again when the version rises.
+    if (generation != m_thumbCache->generation())
+        image.reset();
+    for (ThumbnailWaiting& waiting : request->waiting) {
+        disconnect(waiting.gone);
+        if (waiting.context)
+            waiting.answer(image);
+    }
+}
+
+void AppState::forgetThumbnailWaiter(const QString& key)
+{
+    const auto it = m_thumbRequests.find(key);
+    if (it == m_thumbRequests.end())
+        return;
+    ThumbnailRequest& request = *it->second;
+    std::erase_if(request.waiting, [](const ThumbnailWaiting& w) { return !w.context; });
+    if (request.waiting.empty())
+        request.wanted = false;
 }

@@ -1,5 +1,7 @@
 #include "catalog/DBError.h"
 #include "core/TaskBoard.h"
+#include "core/ThumbnailImageCache.h"
+#include "thumbnails/HeicCodec.h"
 #include "support/CoordinatorHarness.h"
 #include "thumbnails/ThumbnailSettings.h"
 
@@ -553,6 +555,149 @@ TEST_F(ThumbnailFilesTest, AMoveToAnotherFileSystemCopiesThenRemovesTheSource)
     QFile moved(QString::fromStdString(target + "/A.thumbs"));
     ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
     EXPECT_EQ(moved.readAll(), bytes);
+}
+
+} // namespace
+
+namespace {
+
+class ThumbnailImagesTest : public ThumbnailsTest {
+protected:
+    // Stores a thumbnail of the given size for `path` in the drive's store.
+    void storeImage(const std::string& uuid, const std::string& path, QSize size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const std::optional<QByteArray> heic = HeicCodec::encode(image);
+        ASSERT_TRUE(heic);
+        ThumbnailStore store(thumbsFolder() + "/" + ThumbnailLibrary::storeFileName(uuid));
+        MediaFile file;
+        file.path = path;
+        file.name = path;
+        store.insert({{file, 256, *heic}});
+    }
+    struct Answers {
+        int count = 0;
+        std::optional<QImage> last;
+    };
+    AppState::ThumbnailAnswer recordInto(Answers& answers)
+    {
+        return [&answers](std::optional<QImage> image) {
+            ++answers.count;
+            answers.last = std::move(image);
+        };
+    }
+};
+
+TEST_F(ThumbnailImagesTest, ARequestReadsOnceAndAnswersEveryViewThenTheCacheHasIt)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    storeImage("A", "DCIM/a.jpg", QSize(64, 48));
+    AppState& state = start();
+    const Drive drive = *state.drive(id);
+    EXPECT_EQ(state.thumbnailImage(drive, "DCIM/a.jpg"), std::nullopt);
+
+    QObject first, second;
+    Answers a, b, missing;
+    state.requestThumbnail(drive, "DCIM/a.jpg", &first, recordInto(a));
+    state.requestThumbnail(drive, "DCIM/a.jpg", &second, recordInto(b));
+    state.requestThumbnail(drive, "DCIM/none.jpg", &first, recordInto(missing));
+    ASSERT_TRUE(waitUntil([&] { return a.count == 1 && b.count == 1 && missing.count == 1; }));
+    ASSERT_TRUE(a.last);
+    EXPECT_EQ(a.last->size(), QSize(64, 48));
+    ASSERT_TRUE(b.last);
+    EXPECT_EQ(missing.last, std::nullopt);
+    ASSERT_TRUE(state.thumbnailImage(drive, "DCIM/a.jpg"));
+    EXPECT_EQ(state.thumbnailImage(drive, "DCIM/a.jpg")->size(), QSize(64, 48));
+    EXPECT_EQ(state.thumbnailImageCache().count(), 1);
+
+    // A job's end empties the cache.
+    state.startThumbnails(id);
+    ASSERT_TRUE(ended(id));
+    EXPECT_EQ(state.thumbnailImage(drive, "DCIM/a.jpg"), std::nullopt);
+}
+
+TEST_F(ThumbnailImagesTest, TheCacheProbeReturnsAtOnceWhileAJobHoldsTheStoreLock)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    storeImage("A", "a.jpg", QSize(32, 32));
+    AppState& state = start();
+    const std::shared_ptr<ThumbnailStore> store = state.thumbnailLibrary().store("A", false);
+    ASSERT_TRUE(store);
+    const ThumbnailStore::Guard held = store->lock();
+    EXPECT_EQ(state.thumbnailImage(*state.drive(id), "a.jpg"), std::nullopt);
+}
+
+TEST_F(ThumbnailImagesTest, AnAnswerReadBeforeDeleteAllIsDropped)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    storeImage("A", "a.jpg", QSize(32, 32));
+    AppState& state = start();
+    const Drive drive = *state.drive(id);
+    const std::shared_ptr<ThumbnailStore> store = state.thumbnailLibrary().store("A", false);
+    ASSERT_TRUE(store);
+    Answers answers;
+    QObject view;
+    {
+        // The read waits for the store, as behind a job's batch write.
+        const ThumbnailStore::Guard held = store->lock();
+        state.requestThumbnail(drive, "a.jpg", &view, recordInto(answers));
+        const int before = state.thumbsVersion();
+        state.deleteAllThumbnails();
+        ASSERT_TRUE(waitUntil([&] { return state.thumbsVersion() > before; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return answers.count == 1; }));
+    EXPECT_EQ(answers.last, std::nullopt);
+    EXPECT_EQ(state.thumbnailImageCache().count(), 0);
+    EXPECT_EQ(state.thumbnailImage(drive, "a.jpg"), std::nullopt);
+}
+
+TEST_F(ThumbnailImagesTest, AViewGoneBeforeTheAnswerHearsNothing)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    storeImage("A", "a.jpg", QSize(32, 32));
+    AppState& state = start();
+    const std::shared_ptr<ThumbnailStore> store = state.thumbnailLibrary().store("A", false);
+    Answers gone, stays;
+    QObject view;
+    {
+        const ThumbnailStore::Guard held = store->lock();
+        auto* cell = new QObject;
+        state.requestThumbnail(*state.drive(id), "a.jpg", cell, recordInto(gone));
+        delete cell;
+        state.requestThumbnail(*state.drive(id), "a.jpg", &view, recordInto(stays));
+    }
+    ASSERT_TRUE(waitUntil([&] { return stays.count == 1; }));
+    settle();
+    EXPECT_EQ(gone.count, 0);
+    EXPECT_TRUE(stays.last);
+}
+
+TEST(ThumbnailImageCacheTest, ShedsTheLeastRecentlyUsedByCountAndByBytes)
+{
+    QImage tiny(4, 4, QImage::Format_RGB32);
+    ThumbnailImageCache counted;
+    for (int i = 0; i <= ThumbnailImageCache::countLimit; ++i)
+        counted.insert(QString::number(i), tiny, counted.generation());
+    EXPECT_EQ(counted.count(), ThumbnailImageCache::countLimit);
+    EXPECT_FALSE(counted.find(QStringLiteral("0")));
+    EXPECT_TRUE(counted.find(QStringLiteral("1")));
+
+    ThumbnailImageCache budgeted(3 * tiny.sizeInBytes());
+    for (const char* key : {"a", "b", "c"})
+        budgeted.insert(QString::fromLatin1(key), tiny, 0);
+    EXPECT_TRUE(budgeted.find(QStringLiteral("a")));
+    budgeted.insert(QStringLiteral("d"), tiny, 0);
+    EXPECT_EQ(budgeted.count(), 3);
+    EXPECT_TRUE(budgeted.find(QStringLiteral("a")));
+    EXPECT_FALSE(budgeted.find(QStringLiteral("b")));
+    EXPECT_EQ(budgeted.bytes(), 3 * tiny.sizeInBytes());
+
+    // A load begun before an emptying stores nothing.
+    const uint64_t before = budgeted.generation();
+    budgeted.clear();
+    EXPECT_FALSE(budgeted.insert(QStringLiteral("e"), tiny, before));
+    EXPECT_EQ(budgeted.count(), 0);
 }
 
 } // namespace
