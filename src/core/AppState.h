@@ -293,6 +293,8 @@ public:
     using ThumbnailAnswer = std::function<void(std::optional<QImage>)>;
     void requestThumbnail(const Drive& drive, const std::string& path, QObject* context, ThumbnailAnswer answer);
     ThumbnailImageCache& thumbnailImageCache() { return *m_thumbCache; }
+    // Once per run: offers to delete the store files of drives no longer archived.
+    void deleteUnusedThumbnails();
     // A job is registered for the drive (started and not stopped or ended).
     bool hasThumbnailTask(int64_t driveId) const { return m_thumbTasks.contains(driveId); }
     // Seconds the drive's job still needs, once it has run for more than 8 s and done something.
@@ -383,6 +385,7 @@ private:
     void answerThumbnail(const QString& key, const std::shared_ptr<ThumbnailRequest>& request,
                          std::optional<QImage> image, uint64_t generation);
     void forgetThumbnailWaiter(const QString& key);
+    void offerUnusedThumbnails(std::vector<std::string> paths, int64_t bytes);
     // Runs file work on a worker and `done` with its failure, if any, back on the main thread.
     void runThumbnailFileWork(std::function<std::optional<QString>()> work,
                               std::function<void(std::optional<QString>)> done);
@@ -449,6 +452,7 @@ private:
     std::multiset<int64_t> m_thumbFileDrives;
     int m_thumbFileWorkAll = 0;
     uint64_t m_lastThumbFileWork = 0;
+    bool m_unusedThumbnailsOffered = false;
     struct ThumbnailWaiting {
         QPointer<QObject> context;
         ThumbnailAnswer answer;

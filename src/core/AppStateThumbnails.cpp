@@ -515,3 +515,63 @@ void AppState::forgetThumbnailWaiter(const QString& key)
     if (request.waiting.empty())
         request.wanted = false;
 }
+
+void AppState::deleteUnusedThumbnails()
+{
+    if (m_unusedThumbnailsOffered || m_shuttingDown)
+        return;
+    m_unusedThumbnailsOffered = true;
+    // Store names are bytes: the drive keys as their files are named.
+    std::set<std::string> archived;
+    for (const Drive& drive : m_drives) {
+        const std::string file = ThumbnailLibrary::storeFileName(drive.volumeUUID);
+        archived.insert(file.substr(0, file.size() - std::string_view(".thumbs").size()));
+    }
+    struct Unused {
+        std::vector<std::string> paths;
+        int64_t bytes = 0;
+    };
+    m_tasks->start(
+        TaskKind::thumbnailFiles, int64_t(++m_lastThumbFileWork), TaskPriority::utility,
+        [archived = std::move(archived), folder = m_thumbLibrary->directory()](const TaskBoard::Context&) {
+            Unused unused;
+            for (const auto& [name, path] : ThumbnailLibrary::storeFiles(folder)) {
+                if (archived.contains(name))
+                    continue;
+                unused.paths.push_back(path);
+                struct stat info { };
+                if (::stat(path.c_str(), &info) == 0)
+                    unused.bytes += info.st_size;
+            }
+            return unused;
+        },
+        [this](Unused unused) {
+            if (unused.paths.empty())
+                return;
+            // Asked from the event loop rather than from inside the board's delivery.
+            QMetaObject::invokeMethod(
+                this,
+                [this, unused = std::move(unused)]() mutable {
+                    offerUnusedThumbnails(std::move(unused.paths), unused.bytes);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void AppState::offerUnusedThumbnails(std::vector<std::string> paths, int64_t bytes)
+{
+    if (m_shuttingDown || !m_services.prompts.askDeleteUnusedThumbnails(int(paths.size()), bytes))
+        return;
+    {
+        std::vector<std::string> unusedPaths = std::move(paths);
+        runThumbnailFileWork(
+            [paths = std::move(unusedPaths)]() -> std::optional<QString> {
+                for (const std::string& path : paths) {
+                    ::unlink(path.c_str());
+                    ::unlink((path + "-journal").c_str());
+                }
+                return std::nullopt;
+            },
+            [](std::optional<QString>) {});
+    }
+}

@@ -381,7 +381,12 @@ namespace {
 
 class ThumbnailFilesTest : public ThumbnailsTest {
 protected:
-    static bool fileExists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+    static bool fileExists(const std::string& path)
+    {
+        // Names are bytes, some not UTF-8.
+        struct stat info { };
+        return ::lstat(path.c_str(), &info) == 0;
+    }
     static void writeFile(const std::string& path, const QByteArray& bytes = "journal")
     {
         QFile file(QString::fromStdString(path));
@@ -698,6 +703,65 @@ TEST(ThumbnailImageCacheTest, ShedsTheLeastRecentlyUsedByCountAndByBytes)
     budgeted.clear();
     EXPECT_FALSE(budgeted.insert(QStringLiteral("e"), tiny, before));
     EXPECT_EQ(budgeted.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ThumbnailFilesTest, UnusedStoresAreOfferedOnceAndArchivedOnesNever)
+{
+    // Archived drives whose keys need care: a "/" (its file has "_") and bytes that are not UTF-8.
+    connectedDrive(volume("A/1", "Photos"));
+    connectedDrive(volume("\xff\xfe"
+                          "B",
+                          "Films"));
+    writeFile(thumbsFolder() + "/Gone.thumbs", QByteArray(1500, 'x'));
+    writeFile(thumbsFolder() + "/Gone.thumbs-journal");
+    writeFile(thumbsFolder() + "/A_2.thumbs", QByteArray(500, 'x'));
+    ASSERT_TRUE(fileExists(thumbsFolder() + "/A_1.thumbs"));
+    ASSERT_TRUE(fileExists(thumbsFolder() +
+                           "/\xff\xfe"
+                           "B.thumbs"));
+    m_prompts.deleteUnused = true;
+    AppState& state = start();
+    state.deleteUnusedThumbnails();
+    ASSERT_TRUE(waitUntil([&] { return !fileExists(thumbsFolder() + "/Gone.thumbs"); }));
+    EXPECT_EQ(m_prompts.unusedAsked, (std::vector<std::pair<int, int64_t>>{{2, 2000}}));
+    EXPECT_FALSE(fileExists(thumbsFolder() + "/A_2.thumbs"));
+    EXPECT_FALSE(fileExists(thumbsFolder() + "/Gone.thumbs-journal"));
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/A_1.thumbs"));
+    EXPECT_TRUE(fileExists(thumbsFolder() +
+                           "/\xff\xfe"
+                           "B.thumbs"));
+
+    writeFile(thumbsFolder() + "/Later.thumbs");
+    state.deleteUnusedThumbnails();
+    ASSERT_TRUE(waitUntil([&] { return state.tasks().runningBodies() == 0; }));
+    settle();
+    EXPECT_EQ(m_prompts.unusedAsked.size(), 1u);
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/Later.thumbs"));
+}
+
+TEST_F(ThumbnailFilesTest, KeepLeavesUnusedStoresAndNothingUnusedAsksNothing)
+{
+    connectedDrive(volume("A", "Photos"));
+    AppState& state = start();
+    state.deleteUnusedThumbnails();
+    ASSERT_TRUE(waitUntil([&] { return state.tasks().runningBodies() == 0; }));
+    settle();
+    EXPECT_TRUE(m_prompts.unusedAsked.empty());
+
+    startOver();
+    m_watcher.mountedAtStart.clear();
+    connectedDrive(volume("A", "Photos"));
+    writeFile(thumbsFolder() + "/Gone.thumbs");
+    AppState& again = start();
+    again.deleteUnusedThumbnails();
+    ASSERT_TRUE(waitUntil([&] { return m_prompts.unusedAsked.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return again.tasks().runningBodies() == 0; }));
+    settle();
+    EXPECT_TRUE(fileExists(thumbsFolder() + "/Gone.thumbs"));
 }
 
 } // namespace

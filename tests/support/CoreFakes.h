@@ -222,6 +222,8 @@ public:
     std::function<void()> whileAsking;
     PurchaseDateAnswer purchase;
     std::vector<QString> timeMachine;
+    std::vector<std::pair<int, int64_t>> unusedAsked;
+    bool deleteUnused = false;
     std::optional<std::string> chosenFolder;
     std::string panelStart;
 
@@ -239,6 +241,13 @@ protected:
         if (whileAsking)
             whileAsking();
         return purchase;
+    }
+    bool unusedThumbnailsQuestion(int count, int64_t bytes) override
+    {
+        unusedAsked.push_back({count, bytes});
+        if (whileAsking)
+            whileAsking();
+        return deleteUnused;
     }
     void timeMachineAlert(const QString& name) override
     {
