@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Scheduler.h"
 #include "core/SystemServices.h"
+#include "core/ThumbnailJobBody.h"
 #include "core/VolumeEvents.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/Settings.h"
@@ -145,7 +146,10 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder)
     TimerScheduler scheduler;
     SystemClock clock;
     CatalogDriveScanner scanner(*db);
-    AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner});
+    // Only the scan is measured: no thumbnail job follows it.
+    settings.setValue(QStringLiteral("thumbsEnabled"), false);
+    RealThumbnailJobBody thumbnails;
+    AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, catalogFolder});
     measureScan(state, driveId, "first scan");
     measureScan(state, driveId, "rescan (old rows deleted too)");
     return 0;

@@ -13,6 +13,7 @@ public:
 protected:
     std::optional<DriveDetails> detailsQuestion(const MountedVolume&) override { return std::nullopt; }
     PurchaseDateAnswer purchaseDateQuestion(const MountedVolume&) override { return {}; }
+    bool unusedThumbnailsQuestion(int, int64_t) override { return false; }
     void timeMachineAlert(const QString&) override {}
     std::optional<std::string> folderPanel(const std::string&, const QString&, const QString&) override
     {

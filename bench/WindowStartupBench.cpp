@@ -15,6 +15,7 @@
 
 #include "catalog/Database.h"
 #include "core/AppState.h"
+#include "core/ThumbnailJobBody.h"
 #include "core/Clock.h"
 #include "core/DriveScanner.h"
 #include "core/Scheduler.h"
@@ -64,9 +65,10 @@ Run start(const std::string& dir, Settings& settings)
     TimerScheduler scheduler;
     SystemClock clock;
     NoScanner scanner;
+    RealThumbnailJobBody thumbnails;
     Run run;
     {
-        AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner});
+        AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, dir});
         MainWindow window(&state);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))

@@ -8,6 +8,7 @@
 #include "core/Scheduler.h"
 #include "core/TaskBoard.h"
 #include "core/SystemServices.h"
+#include "core/ThumbnailJobBody.h"
 #include "platform/Settings.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/AppIconChoice.h"
@@ -47,6 +48,7 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
     m_scheduler = std::make_unique<TimerScheduler>();
     m_clock = std::make_unique<SystemClock>();
     m_scanner = std::make_unique<CatalogDriveScanner>(Database::shared());
+    m_thumbnailJobBody = std::make_unique<RealThumbnailJobBody>();
     m_state = std::make_unique<AppState>(AppState::Services{
         .db = Database::shared(),
         .watcher = *m_events,
@@ -56,6 +58,7 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
         .clock = *m_clock,
         .settings = Settings::shared(),
         .scanner = *m_scanner,
+        .thumbnailJobBody = *m_thumbnailJobBody,
     });
 
     makeCommands();
@@ -192,8 +195,9 @@ bool App::shutDown()
 
     m_state->beginShutdown();
     m_prompts->setQuitting();
-    for (const auto& [driveId, progress] : std::map(m_state->thumbJobs()))
-        m_state->stopThumbnails(driveId);
+    // Every registered job, also one still planning; the board then stops the jobs already
+    // stopped or replaced, and the wait below covers every job's body.
+    m_state->stopAllThumbnails();
     m_state->tasks().stopAll();
     Settings::shared().sync();
     QuickLook::removePreviewFolder();

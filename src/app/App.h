@@ -15,6 +15,7 @@ class QAction;
 class QSystemTrayIcon;
 class QWidget;
 class SingleInstance;
+class ThumbnailJobBody;
 class TimerScheduler;
 class SystemClock;
 class VolumeWatcher;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<TimerScheduler> m_scheduler;
     std::unique_ptr<SystemClock> m_clock;
     std::unique_ptr<CatalogDriveScanner> m_scanner;
+    std::unique_ptr<ThumbnailJobBody> m_thumbnailJobBody;
     std::unique_ptr<AppState> m_state;
 
     QAction* m_about = nullptr;

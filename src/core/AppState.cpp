@@ -9,6 +9,11 @@
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
 #include "platform/Settings.h"
+#include "thumbnails/ThumbnailLibrary.h"
+#include "core/ThumbnailImageCache.h"
+#include "core/ThumbnailReads.h"
+
+#include <QThreadPool>
 
 #include <QPointer>
 
@@ -19,14 +24,25 @@
 AppState::AppState(Services services, PendingOperations pending, QObject* parent)
     : QObject(parent)
     , m_services(services)
+    , m_thumbLibrary(std::make_unique<ThumbnailLibrary>(
+          services.settings, services.catalogFolder.empty() ? Database::directory() : services.catalogFolder))
+    , m_thumbCache(std::make_unique<ThumbnailImageCache>())
+    , m_thumbReadGate(std::make_shared<ThumbnailReadGate>())
+    , m_thumbReaders(std::make_unique<QThreadPool>())
     , m_pending(std::move(pending))
     , m_tasks(std::make_unique<TaskBoard>())
 {
+    // A couple of readers: a gallery's visible cells come in quickly without crowding the jobs.
+    m_thumbReaders->setMaxThreadCount(2);
+    if (m_services.catalogFolder.empty())
+        m_services.catalogFolder = Database::directory();
     startUp();
 }
 
 AppState::~AppState()
 {
+    // Readers of thumbnails use the library and the cache; they end first.
+    m_thumbReaders.reset();
     // Workers report to this object: they end before it does.
     m_tasks.reset();
     m_services.prompts.setAskingEndedHandler(nullptr);
@@ -254,24 +270,10 @@ std::vector<Drive> AppState::drivesInSection(std::optional<int64_t> groupId) con
     return list;
 }
 
-// --- operations filled in by the age and thumbnail work ---
+// --- operations filled in by the age work ---
 
 void AppState::checkDriveAges()
 {
     if (m_pending.checkDriveAges)
         m_pending.checkDriveAges();
-}
-
-void AppState::startThumbnails(int64_t driveId)
-{
-    if (m_shuttingDown)
-        return;
-    if (m_pending.startThumbnails)
-        m_pending.startThumbnails(driveId);
-}
-
-void AppState::stopThumbnails(int64_t driveId)
-{
-    if (m_pending.stopThumbnails)
-        m_pending.stopThumbnails(driveId);
 }

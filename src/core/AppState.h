@@ -16,7 +16,9 @@
 #include "thumbnails/ThumbnailJobProgress.h"
 #include "volumes/MountedVolume.h"
 
+#include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -34,6 +36,10 @@ class DriveScanner;
 class Scheduler;
 class Settings;
 class TaskBoard;
+class QThreadPool;
+class ThumbnailImageCache;
+class ThumbnailJobBody;
+class ThumbnailLibrary;
 class UserPrompts;
 class VolumeAccess;
 class VolumeEvents;
@@ -55,13 +61,15 @@ public:
         const Clock& clock;
         Settings& settings;
         DriveScanner& scanner;
+        // Runs one thumbnail job's body on its worker.
+        ThumbnailJobBody& thumbnailJobBody;
+        // Where the default thumbnails folder lies; empty: the catalog folder.
+        std::string catalogFolder = {};
     };
 
     // Lets tests see the operations above being asked for until their own work fills them in.
     struct PendingOperations {
         std::function<void()> checkDriveAges;
-        std::function<void(int64_t driveId)> startThumbnails;
-        std::function<void(int64_t driveId)> stopThumbnails;
     };
     explicit AppState(Services services, PendingOperations pending = {}, QObject* parent = nullptr);
     ~AppState() override;
@@ -253,10 +261,44 @@ public:
     void beginShutdown() { m_shuttingDown = true; }
     bool shuttingDown() const { return m_shuttingDown; }
 
-    // --- operations whose bodies belong to the age and thumbnail work ---
+    // --- operations whose bodies belong to the age work ---
     void checkDriveAges();
+
+    // --- thumbnails ---
+    // The open stores of the thumbnails folder.
+    ThumbnailLibrary& thumbnailLibrary() { return *m_thumbLibrary; }
+    // Starts the drive's job when thumbnails are on and the drive is connected, readable, scanned,
+    // not being scanned, not switched off and has no job yet; else does nothing.
     void startThumbnails(int64_t driveId);
+    // Asks the drive's job to stop and forgets it at once; its body finishes its slice later.
     void stopThumbnails(int64_t driveId);
+    // Stops every registered job.
+    void stopAllThumbnails();
+    void startThumbnailsForConnectedDrives();
+    void setThumbnailsEnabled(bool on, const Drive& drive);
+    // Deletes the drive's store once its jobs have ended; none starts for it meanwhile.
+    void deleteThumbnails(const Drive& drive);
+    // Deletes every store file of the thumbnails folder once all jobs have ended.
+    void deleteAllThumbnails();
+    // Moves the store files into `folder` once all jobs have ended, then starts them again.
+    void moveThumbnails(const std::string& folder);
+    // Runs `fn` on the main thread once every job body of the drive (none: of all drives) has
+    // ended, stopped and replaced ones included; at once when none runs.
+    void afterThumbnailJobs(std::optional<int64_t> driveId, std::function<void()> fn);
+    // The file's decoded thumbnail if it is cached; never reads a store, so never waits.
+    std::optional<QImage> thumbnailImage(const Drive& drive, const std::string& path) const;
+    // Reads and decodes the file's thumbnail away from the GUI thread and answers on it, while
+    // `context` lives: none when there is none, or when the thumbnails were emptied meanwhile.
+    // Equal requests are read once.
+    using ThumbnailAnswer = std::function<void(std::optional<QImage>)>;
+    void requestThumbnail(const Drive& drive, const std::string& path, QObject* context, ThumbnailAnswer answer);
+    ThumbnailImageCache& thumbnailImageCache() { return *m_thumbCache; }
+    // Once per run: offers to delete the store files of drives no longer archived.
+    void deleteUnusedThumbnails();
+    // A job is registered for the drive (started and not stopped or ended).
+    bool hasThumbnailTask(int64_t driveId) const { return m_thumbTasks.contains(driveId); }
+    // Seconds the drive's job still needs, once it has run for more than 8 s and done something.
+    std::optional<double> thumbnailTimeLeft(int64_t driveId) const;
 
     // Reads the stored position of the main section: an optional sign and digits within range;
     // anything else puts the section last.
@@ -330,6 +372,24 @@ private:
     // The part of a scan's end that may wait for a fresh description of a Time Machine volume.
     void finishScanEnd(int64_t driveId, const QString& name, const ScanEnd& end, std::optional<MountedVolume> fresh);
     void expireOutcome(TaskKey key, uint64_t outcomeId);
+    // How a thumbnail job's body ended: the job's outcome, or the description of its failure.
+    struct ThumbnailEnd {
+        uint8_t outcome = 0;
+        std::optional<QString> failure;
+    };
+    void applyThumbnailProgress(int64_t driveId, uint64_t job, ThumbnailJobProgress progress);
+    void finishThumbnailJob(int64_t driveId, uint64_t job, const ThumbnailEnd& end);
+    void clearThumbnailOutcome(int64_t driveId);
+    void runThumbnailWaiters();
+    struct ThumbnailRequest;
+    void answerThumbnail(const QString& key, const std::shared_ptr<ThumbnailRequest>& request,
+                         std::optional<QImage> image, uint64_t generation);
+    void forgetThumbnailWaiter(const QString& key);
+    void offerUnusedThumbnails(std::vector<std::string> paths, int64_t bytes);
+    // Runs file work on a worker and `done` with its failure, if any, back on the main thread.
+    void runThumbnailFileWork(std::function<std::optional<QString>()> work,
+                              std::function<void(std::optional<QString>)> done);
+    void raiseThumbsVersion();
     void emptyAnalysisCaches();
     // Runs a catalog write of a user's action; a failure goes to errorMessage. Gives success.
     bool reportingFailure(const std::function<void()>& write);
@@ -376,6 +436,34 @@ private:
     ChangeAnimation m_animation = ChangeAnimation::none;
     std::map<int64_t, ThumbnailJobProgress> m_thumbJobs;
     std::map<int64_t, Date> m_thumbStarted;
+    // The number of each drive's registered job: a stopped or replaced job's late progress and end
+    // carry another one and leave the newer job's entries alone.
+    std::map<int64_t, uint64_t> m_thumbTasks;
+    uint64_t m_lastThumbJob = 0;
+    std::unique_ptr<ThumbnailLibrary> m_thumbLibrary;
+    // Job bodies whose end has not been handled yet, per drive, stopped and replaced ones included.
+    std::map<int64_t, int> m_thumbBodies;
+    struct ThumbnailWaiter {
+        std::optional<int64_t> driveId;
+        std::function<void()> fn;
+    };
+    std::vector<ThumbnailWaiter> m_thumbWaiters;
+    // Store files being deleted or moved: no job starts for these drives (or any) meanwhile.
+    std::multiset<int64_t> m_thumbFileDrives;
+    int m_thumbFileWorkAll = 0;
+    uint64_t m_lastThumbFileWork = 0;
+    bool m_unusedThumbnailsOffered = false;
+    struct ThumbnailWaiting {
+        QPointer<QObject> context;
+        ThumbnailAnswer answer;
+        QMetaObject::Connection gone;
+    };
+    std::map<QString, std::shared_ptr<ThumbnailRequest>> m_thumbRequests;
+    std::unique_ptr<ThumbnailImageCache> m_thumbCache;
+    // Set while store files move: lookups open no store meanwhile.
+    struct ThumbnailReadGate;
+    std::shared_ptr<ThumbnailReadGate> m_thumbReadGate;
+    std::unique_ptr<QThreadPool> m_thumbReaders;
     std::optional<QString> m_thumbNotice;
     int m_thumbsVersion = 0;
     std::map<TaskKey, TaskOutcome> m_finishedTasks;

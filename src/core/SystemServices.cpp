@@ -92,6 +92,11 @@ void DriveVolumeAccess::restoreThumbsLocation()
     m_access.restoreThumbsLocation();
 }
 
+void DriveVolumeAccess::saveThumbsLocation(const std::optional<std::string>& folder)
+{
+    m_access.saveThumbsLocation(folder);
+}
+
 void DriveVolumeAccess::stopAccess(const std::string& volumeUUID)
 {
     m_access.stopAccess(volumeUUID);

@@ -58,6 +58,7 @@ public:
     {
     }
     void restoreThumbsLocation() override;
+    void saveThumbsLocation(const std::optional<std::string>& folder) override;
     void stopAccess(const std::string& volumeUUID) override;
     std::optional<std::string> volumeURL(const MountedVolume& volume) override;
     bool requestAccess(const MountedVolume& volume) override;

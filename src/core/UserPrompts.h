@@ -57,6 +57,14 @@ public:
         return folderPanel(startFolder, acceptLabel, message);
     }
 
+    // "Delete unused thumbnails?" for `count` store files of `bytes` in all of drives no longer
+    // archived; gives whether to delete them.
+    bool askDeleteUnusedThumbnails(int count, int64_t bytes)
+    {
+        const Asking asking(*this);
+        return unusedThumbnailsQuestion(count, bytes);
+    }
+
     bool isAsking() const { return m_asking > 0; }
     // Runs whenever the last open modal question has closed.
     void setAskingEndedHandler(std::function<void()> handler) { m_askingEnded = std::move(handler); }
@@ -65,6 +73,7 @@ protected:
     virtual std::optional<DriveDetails> detailsQuestion(const MountedVolume& volume) = 0;
     virtual PurchaseDateAnswer purchaseDateQuestion(const MountedVolume& volume) = 0;
     virtual void timeMachineAlert(const QString& driveName) = 0;
+    virtual bool unusedThumbnailsQuestion(int count, int64_t bytes) = 0;
     virtual std::optional<std::string> folderPanel(const std::string& startFolder, const QString& acceptLabel,
                                                    const QString& message) = 0;
 

@@ -11,6 +11,8 @@ public:
     virtual ~VolumeAccess() = default;
     // Restores the grant of a thumbnails folder the user chose.
     virtual void restoreThumbsLocation() = 0;
+    // Keeps (or, given none, deletes) the grant of the thumbnails folder.
+    virtual void saveThumbsLocation(const std::optional<std::string>& folder) = 0;
     // Ends the access to a volume that went away.
     virtual void stopAccess(const std::string& volumeUUID) = 0;
     // The path through which the volume can be read now; none without access.

@@ -2,6 +2,9 @@
 
 #include "platform/Settings.h"
 
+#include <cmath>
+#include <limits>
+
 ThumbnailSettings::ThumbnailSettings(Settings& settings) : m_settings(settings)
 {
 }
@@ -41,6 +44,19 @@ ThumbSize ThumbnailSettings::size() const
 double ThumbnailSettings::limitGB() const
 {
     return m_settings.real(QStringLiteral("thumbsLimitGB"), 20);
+}
+
+int64_t ThumbnailSettings::limitBytes(double gigabytes)
+{
+    if (std::isnan(gigabytes))
+        gigabytes = 20;
+    if (!(gigabytes > 0))
+        return 0;
+    const double bytes = gigabytes * 1e9;
+    // 2^63 is exact as a double; anything from there on would overflow the conversion.
+    if (bytes >= 9223372036854775808.0)
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(bytes);
 }
 
 void ThumbnailSettings::setOffDrives(const std::set<std::string>& volumeUUIDs)

@@ -3,6 +3,7 @@
 #include "catalog/MediaFile.h"
 #include "thumbnails/ThumbSize.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -22,6 +23,11 @@ public:
     ThumbSize size() const;
     // `thumbsLimitGB`, decimal gigabytes, default 20.
     double limitGB() const;
+    // The limit in bytes: `thumbsLimitGB` × 10^9, truncated.
+    int64_t limitBytes() const { return limitBytes(limitGB()); }
+    // A stored value the settings never offer still gives a usable limit: not a number counts as
+    // the default, a negative one as 0, one beyond the 64-bit range as its maximum.
+    static int64_t limitBytes(double gigabytes);
     // Stores the drives whose thumbnails are off under `thumbsOffDrives`, sorted.
     void setOffDrives(const std::set<std::string>& volumeUUIDs);
 

@@ -37,6 +37,7 @@ TEST_F(AppStateTest, StartUpLoadsTheArchiveAndReportsMountedDrivesAsConnectedWit
     const int64_t id = addDrive(known, 10);
     m_db->createGroup("Work");
     m_db->ignoreVolume(volume("I", "Ignored"));
+    markScanned(id);
     m_watcher.mountedAtStart = {known, stranger};
 
     AppState& state = start();
@@ -56,9 +57,12 @@ TEST_F(AppStateTest, StartUpLoadsTheArchiveAndReportsMountedDrivesAsConnectedWit
 
     // Thumbnails of the known drive start 2 s later; the age check after 3 s and then hourly.
     EXPECT_TRUE(m_calls.empty());
+    EXPECT_FALSE(state.hasThumbnailTask(id));
     m_scheduler.fireAfter(2000);
+    EXPECT_TRUE(state.hasThumbnailTask(id));
+    EXPECT_TRUE(thumbnailJobRan(id));
     m_scheduler.fireAfter(3000);
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"startThumbnails " + std::to_string(id), "checkDriveAges"}));
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"checkDriveAges"}));
     const auto hourly = std::count_if(m_scheduler.calls.begin(), m_scheduler.calls.end(),
                                       [](const auto& c) { return c.repeating && c.milliseconds == 3600 * 1000; });
     EXPECT_EQ(hourly, 1);
@@ -159,6 +163,7 @@ TEST_F(AppStateTest, MountsOfKnownAndUnknownVolumes)
         m_prompts.notices.clear();
         m_watcher.volumes.clear();
         m_calls.clear();
+        m_thumbs.forgetRuns();
         m_scheduler.calls.clear();
         m_settings->setValue(QStringLiteral("rescanPolicy"), QString::fromLatin1(c.policy));
         if (c.askOnConnect)
@@ -167,8 +172,10 @@ TEST_F(AppStateTest, MountsOfKnownAndUnknownVolumes)
         v.isTimeMachine = c.timeMachine;
         v.isDiskImage = c.diskImage;
         int64_t id = 0;
-        if (c.known)
+        if (c.known) {
             id = addDrive(v, c.scannedAgo);
+            markScanned(id);
+        }
         if (c.ignored)
             m_db->ignoreVolume(v);
         if (c.initial)
@@ -185,7 +192,7 @@ TEST_F(AppStateTest, MountsOfKnownAndUnknownVolumes)
 
         EXPECT_TRUE(state.mounted().contains("V"));
         const std::string expected = c.expected;
-        const bool thumbnails = std::find(m_calls.begin(), m_calls.end(), "startThumbnails " + std::to_string(id)) != m_calls.end();
+        const bool thumbnails = expected == "thumbnails" ? thumbnailJobRan(id) : !noThumbnailJob(id);
         EXPECT_EQ(state.scans().contains(id) && c.known, expected == "scan");
         EXPECT_EQ(thumbnails, expected == "thumbnails");
         EXPECT_EQ(m_prompts.notices.size(), expected == "prompt" ? 1u : 0u);
@@ -224,7 +231,7 @@ TEST_F(AppStateTest, UnpluggingDuringAScanCancelsItAndKeepsThePreviousIndex)
     m_watcher.unmount("/media/user/Photos/");
     EXPECT_FALSE(state.mounted().contains("K"));
     EXPECT_EQ(m_access.stopped, std::vector<std::string>{"K"});
-    EXPECT_EQ(m_calls, std::vector<std::string>{"stopThumbnails " + std::to_string(id)});
+    EXPECT_FALSE(state.hasThumbnailTask(id));
     // The scan ends as cancelled: no outcome, and the disconnect is what the user is told.
     ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id); }));
     EXPECT_EQ(state.errorMessage(),
@@ -238,15 +245,20 @@ TEST_F(AppStateTest, UnpluggingWithoutAScanShowsNothingAndAnUnknownPathChangesNo
 {
     MountedVolume v = volume("K", "Photos");
     const int64_t id = addDrive(v, 10);
+    markScanned(id);
     m_watcher.mountedAtStart = {v};
+    m_thumbs.hold = true;
     AppState& state = start();
-    m_calls.clear();
+    state.startThumbnails(id);
+    ASSERT_TRUE(thumbnailJobRan(id));
     m_watcher.unmount("/media/user/Other");
     EXPECT_TRUE(state.mounted().contains("K"));
-    EXPECT_TRUE(m_calls.empty());
+    EXPECT_TRUE(state.hasThumbnailTask(id));
     m_watcher.unmount("/media/user/Photos");
     EXPECT_FALSE(state.mounted().contains("K"));
-    EXPECT_EQ(m_calls, std::vector<std::string>{"stopThumbnails " + std::to_string(id)});
+    // The drive's thumbnail job is stopped with it.
+    EXPECT_FALSE(state.hasThumbnailTask(id));
+    EXPECT_TRUE(waitUntil([&] { return m_thumbs.sawStop(id); }));
     EXPECT_EQ(state.errorMessage(), std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 // plugged in again and rescanned by policy. Needs root and loop devices; skips with the reason elsewhere.
 #include "catalog/Database.h"
 #include "core/AppState.h"
+#include "core/ThumbnailJobBody.h"
 #include "core/SystemServices.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
@@ -108,7 +109,9 @@ TEST(EndToEnd, APluggedDriveIsOfferedAddedScannedAndRescannedByPolicy)
     FakePrompts prompts;
     FakeScheduler scheduler;
     FakeClock clock;
-    AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner});
+    RealThumbnailJobBody thumbnails;
+    AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails,
+                    dir.filePath(QStringLiteral("catalog")).toStdString()});
 
     const LoopVolume::ToolRun mount = loop.mount();
     if (!mount.ok)

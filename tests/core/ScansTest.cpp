@@ -18,6 +18,7 @@ protected:
     int64_t connectedDrive(const MountedVolume& v)
     {
         const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+        markScanned(id);
         m_watcher.mountedAtStart.push_back(v);
         return id;
     }
@@ -51,17 +52,23 @@ TEST_F(ScansTest, ASuccessfulScanShowsItsFileCountForFiveSeconds)
     AppState& state = start();
     m_scheduler.calls.clear();
     m_calls.clear();
+    m_thumbs.hold = true;
+    state.startThumbnails(id);
+    ASSERT_TRUE(thumbnailJobRan(id));
     hold();
     begin(id);
     EXPECT_TRUE(state.isScanning(*state.drive(id)));
-    EXPECT_TRUE(called("stopThumbnails " + std::to_string(id)));
+    // The scan stops the drive's thumbnail job first.
+    EXPECT_FALSE(state.hasThumbnailTask(id));
+    EXPECT_TRUE(waitUntil([&] { return m_thumbs.sawStop(id); }));
     m_scanner.released = true;
     finish(id);
     EXPECT_FALSE(state.scans().contains(id));
     ASSERT_TRUE(outcome(id));
     EXPECT_FALSE(outcome(id)->failed);
     EXPECT_EQ(outcome(id)->summary, QStringLiteral("12,345 files"));
-    EXPECT_TRUE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_TRUE(state.hasThumbnailTask(id));
+    EXPECT_TRUE(waitUntil([&] { return m_thumbs.runsFor(id) == 2; }));
     EXPECT_EQ(state.errorMessage(), std::nullopt);
     m_scheduler.fireAfter(5000);
     EXPECT_FALSE(outcome(id));
@@ -129,7 +136,7 @@ TEST_F(ScansTest, AFailedScanShowsTheErrorForFifteenSecondsAndStartsNoThumbnails
     EXPECT_TRUE(outcome(id)->failed);
     EXPECT_EQ(outcome(id)->summary, QStringLiteral("Database error: disk I/O error"));
     EXPECT_EQ(state.errorMessage(), QStringLiteral("Scanning \u2068Archive\u2069 failed: Database error: disk I/O error"));
-    EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_TRUE(noThumbnailJob(id));
     m_scheduler.fireAfter(5000);
     EXPECT_TRUE(outcome(id));
     m_scheduler.fireAfter(15000);
@@ -147,7 +154,7 @@ TEST_F(ScansTest, ACancelledScanShowsNoOutcomeAndRestartsThumbnails)
     state.cancelScan(id);
     finish(id);
     EXPECT_FALSE(outcome(id));
-    EXPECT_TRUE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_TRUE(thumbnailJobRan(id));
     EXPECT_EQ(state.errorMessage(), std::nullopt);
 }
 
@@ -194,7 +201,7 @@ TEST_F(ScansTest, NothingReadButUnreadableItemsAsksTheUserToCheckAccess)
     begin(id);
     finish(id);
     EXPECT_EQ(outcome(id)->summary, QStringLiteral("0 files"));
-    EXPECT_TRUE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_TRUE(thumbnailJobRan(id));
     ASSERT_TRUE(state.errorMessage());
     EXPECT_TRUE(state.errorMessage()->startsWith(QStringLiteral("Cairnkeeper couldn't read \u2068Photos\u2069.")));
 }
@@ -213,7 +220,7 @@ TEST_F(ScansTest, ATimeMachineVolumeGetsItsNoticeOncePerState)
     finish(id);
     EXPECT_EQ(m_prompts.timeMachine, std::vector<QString>{QStringLiteral("\u2068Backups\u2069")});
     EXPECT_EQ(state.drive(id)->tmNotice, "tm|1|APFS");
-    EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_TRUE(noThumbnailJob(id));
     EXPECT_EQ(state.errorMessage(), std::nullopt);
 
     begin(id);
@@ -319,7 +326,7 @@ TEST_F(ScansTest, ACatalogThatCannotTakeTheScanSaysWhereAndWhatWasKept)
         EXPECT_TRUE(outcome(id)->failed);
         EXPECT_EQ(outcome(id)->summary, c.outcome);
         EXPECT_EQ(state.errorMessage(), c.message);
-        EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+        EXPECT_TRUE(noThumbnailJob(id));
     }
 }
 
@@ -411,6 +418,7 @@ TEST_F(ScanGuardsTest, NothingNewStartsOnceTheApplicationQuits)
 {
     const MountedVolume v = volume("A", "Photos");
     const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+    markScanned(id);
     m_watcher.mountedAtStart.push_back(v);
     m_scanner.hold = true;
     AppState& state = start();
@@ -421,14 +429,14 @@ TEST_F(ScanGuardsTest, NothingNewStartsOnceTheApplicationQuits)
     state.cancelScan(id);
     ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id); }));
     // The cancelled scan ends without restarting thumbnails, and nothing new begins.
-    EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_TRUE(noThumbnailJob(id));
     state.startScan(id, true);
     EXPECT_FALSE(state.isStartingScan(id));
     EXPECT_FALSE(state.hasScanTask(id));
     m_watcher.mount(volume("N", "New"));
     EXPECT_TRUE(m_prompts.notices.empty());
     m_scheduler.fireAfter(2000);
-    EXPECT_FALSE(called("startThumbnails " + std::to_string(id)));
+    EXPECT_TRUE(noThumbnailJob(id));
 }
 
 } // namespace

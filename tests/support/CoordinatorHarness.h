@@ -4,6 +4,8 @@
 #include "core/AppState.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
+#include "thumbnails/ThumbnailLibrary.h"
+#include "thumbnails/ThumbnailStore.h"
 
 #include <QTemporaryDir>
 
@@ -22,6 +24,7 @@ public:
     ~CoordinatorHarness()
     {
         m_scanner.released = true;
+        m_thumbs.released = true;
         m_state.reset();
     }
     CoordinatorHarness(const CoordinatorHarness&) = delete;
@@ -47,13 +50,41 @@ public:
     AppState& start()
     {
         m_state = std::make_unique<AppState>(
-            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, *m_settings, m_scanner},
+            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, *m_settings, m_scanner,
+                               m_thumbs, catalogFolder()},
             AppState::PendingOperations{
                 [this] { m_calls.push_back("checkDriveAges"); },
-                [this](int64_t id) { m_calls.push_back("startThumbnails " + std::to_string(id)); },
-                [this](int64_t id) { m_calls.push_back("stopThumbnails " + std::to_string(id)); },
             });
         return *m_state;
+    }
+
+    std::string catalogFolder() const
+    {
+        return m_dir.filePath(QStringLiteral("catalog%1").arg(m_generation)).toStdString();
+    }
+    // The default thumbnails folder of the current catalog.
+    std::string thumbsFolder() const { return catalogFolder() + "/Thumbnails"; }
+
+    // Gives the drive a root entry, as its first scan would, and an (empty) thumbnail store, so
+    // that a job for it reaches its body even without media files.
+    void markScanned(int64_t driveId)
+    {
+        m_db->sync([&] { m_db->connection().run("UPDATE drives SET root_id=? WHERE id=?", {driveId * 1000, driveId}); });
+        for (const Drive& d : m_db->drives()) {
+            if (d.id == driveId)
+                ThumbnailStore(thumbsFolder() + "/" + ThumbnailLibrary::storeFileName(d.volumeUUID));
+        }
+    }
+
+    // A thumbnail job for the drive reached its body (waits for it).
+    bool thumbnailJobRan(int64_t driveId)
+    {
+        return waitUntil([&] { return m_thumbs.ran(driveId); });
+    }
+    // No thumbnail job for the drive is registered, nor has one reached its body.
+    bool noThumbnailJob(int64_t driveId)
+    {
+        return !(m_state && m_state->hasThumbnailTask(driveId)) && !m_thumbs.ran(driveId);
     }
 
     // Drops the coordinator and goes on with a new, empty catalog and new settings, each in a
@@ -80,6 +111,7 @@ public:
     FakeScheduler m_scheduler;
     FakeClock m_clock;
     FakeScanner m_scanner;
+    FakeThumbnailJobBody m_thumbs;
     std::unique_ptr<AppState> m_state;
     std::vector<std::string> m_calls;
 

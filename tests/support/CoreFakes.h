@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/DriveScanner.h"
 #include "core/Scheduler.h"
+#include "core/ThumbnailJobBody.h"
+#include "platform/TaskCancelled.h"
 #include "core/UserPrompts.h"
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
@@ -115,6 +117,7 @@ private:
 class FakeVolumeAccess final : public VolumeAccess {
 public:
     void restoreThumbsLocation() override { ++restored; }
+    void saveThumbsLocation(const std::optional<std::string>& folder) override { savedLocations.push_back(folder); }
     void stopAccess(const std::string& uuid) override { stopped.push_back(uuid); }
     std::optional<std::string> volumeURL(const MountedVolume& v) override
     {
@@ -136,6 +139,7 @@ public:
     }
 
     int restored = 0;
+    std::vector<std::optional<std::string>> savedLocations;
     std::vector<std::string> stopped;
     std::set<std::string> withoutAccess;
     bool grantOnRequest = false;
@@ -218,6 +222,8 @@ public:
     std::function<void()> whileAsking;
     PurchaseDateAnswer purchase;
     std::vector<QString> timeMachine;
+    std::vector<std::pair<int, int64_t>> unusedAsked;
+    bool deleteUnused = false;
     std::optional<std::string> chosenFolder;
     std::string panelStart;
 
@@ -235,6 +241,13 @@ protected:
         if (whileAsking)
             whileAsking();
         return purchase;
+    }
+    bool unusedThumbnailsQuestion(int count, int64_t bytes) override
+    {
+        unusedAsked.push_back({count, bytes});
+        if (whileAsking)
+            whileAsking();
+        return deleteUnused;
     }
     void timeMachineAlert(const QString& name) override
     {
@@ -298,6 +311,84 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<Run> runs;
+};
+
+// Stands in for a thumbnail job's body. By default a run reports `progress` and returns `outcome`
+// at once; with `hold` set it waits until released, and a stop requested meanwhile ends it as
+// cancelled after it has finished what it was doing, as a real job does. `error` is thrown instead.
+class FakeThumbnailJobBody final : public ThumbnailJobBody {
+public:
+    ThumbnailJob::Result run(const Run& run, const ProgressHandler& report, std::stop_token stop) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            runs.push_back({run.driveId, run.volumeUUID, run.job.px, run.job.limitBytes, run.files.size()});
+        }
+        ++running;
+        if (progress)
+            report(*progress);
+        while (hold && !released && !(stop.stop_requested() && !holdThroughStop))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            std::lock_guard lock(m_mutex);
+            if (stop.stop_requested())
+                stopped.insert(run.driveId);
+        }
+        --running;
+        if (error)
+            std::rethrow_exception(error);
+        ThumbnailJob::Result result;
+        result.outcome = stop.stop_requested() ? ThumbnailJob::Outcome::cancelled : outcome;
+        return result;
+    }
+
+    struct Seen {
+        int64_t driveId;
+        std::string volumeUUID;
+        int px;
+        int64_t limitBytes;
+        size_t files;
+    };
+    std::vector<Seen> runsSoFar()
+    {
+        std::lock_guard lock(m_mutex);
+        return runs;
+    }
+    bool ran(int64_t driveId)
+    {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(runs.begin(), runs.end(), [&](const Seen& s) { return s.driveId == driveId; });
+    }
+    int runsFor(int64_t driveId)
+    {
+        std::lock_guard lock(m_mutex);
+        return int(std::count_if(runs.begin(), runs.end(), [&](const Seen& s) { return s.driveId == driveId; }));
+    }
+    void forgetRuns()
+    {
+        std::lock_guard lock(m_mutex);
+        runs.clear();
+        stopped.clear();
+    }
+    bool sawStop(int64_t driveId)
+    {
+        std::lock_guard lock(m_mutex);
+        return stopped.contains(driveId);
+    }
+
+    std::atomic<bool> hold{false};
+    std::atomic<bool> released{false};
+    // Keeps a stopped run going until released, like a slice of slow videos.
+    std::atomic<bool> holdThroughStop{false};
+    std::atomic<int> running{0};
+    std::optional<ThumbnailJobProgress> progress;
+    ThumbnailJob::Outcome outcome = ThumbnailJob::Outcome::finished;
+    std::exception_ptr error;
+
+private:
+    std::mutex m_mutex;
+    std::vector<Seen> runs;
+    std::set<int64_t> stopped;
 };
 
 // Delivers what was posted to the main thread, and what that posted in turn.

@@ -1,6 +1,11 @@
 #include "ui/settings/WidgetUserPrompts.h"
 
+#include "catalog/SizeFormat.h"
 #include "platform/Settings.h"
+
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <QDialog>
 #include <QFile>
@@ -42,6 +47,32 @@ void WidgetUserPrompts::timeMachineAlert(const QString& driveName)
     if (m_quitting)
         return;
     NewDrivePrompt::timeMachineNotice(driveName, [this](QDialog& dialog) { return run(dialog); });
+}
+
+bool WidgetUserPrompts::unusedThumbnailsQuestion(int count, int64_t bytes)
+{
+    if (m_quitting)
+        return false;
+    std::unique_ptr<QMessageBox> alert = unusedThumbnailsAlert(count, bytes);
+    run(*alert);
+    // A quit while the question was open keeps the files.
+    return !m_quitting && alert->clickedButton() == alert->defaultButton();
+}
+
+std::unique_ptr<QMessageBox> WidgetUserPrompts::unusedThumbnailsAlert(int count, int64_t bytes)
+{
+    // The plain alert style: a question about files, no warning.
+    auto alert = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("Cairnkeeper"),
+                                               QObject::tr("Delete unused thumbnails?"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(QObject::tr("%1 thumbnail files (%2) belong to drives that are no longer in your archive.")
+                                  .arg(QLocale().toString(count),
+                                       // A size never breaks between its number and its unit.
+                                       SizeFormat::short_(bytes, 2).replace(QLatin1Char(' '), QChar(0x00A0))));
+    QPushButton* remove = alert->addButton(QObject::tr("Delete"), QMessageBox::AcceptRole);
+    alert->addButton(QObject::tr("Keep"), QMessageBox::RejectRole);
+    alert->setDefaultButton(remove);
+    return alert;
 }
 
 int WidgetUserPrompts::run(QDialog& dialog)

@@ -4,7 +4,10 @@
 #include "ui/settings/ConnectFlag.h"
 #include "ui/settings/NewDrivePrompt.h"
 
+#include <QMessageBox>
 #include <QPointer>
+
+#include <memory>
 
 class QDialog;
 class Settings;
@@ -27,6 +30,13 @@ protected:
     std::optional<DriveDetails> detailsQuestion(const MountedVolume& volume) override;
     PurchaseDateAnswer purchaseDateQuestion(const MountedVolume& volume) override;
     void timeMachineAlert(const QString& driveName) override;
+    bool unusedThumbnailsQuestion(int count, int64_t bytes) override;
+
+public:
+    // The question's alert, unshown.
+    static std::unique_ptr<QMessageBox> unusedThumbnailsAlert(int count, int64_t bytes);
+
+protected:
     std::optional<std::string> folderPanel(const std::string& startFolder, const QString& acceptLabel,
                                            const QString& message) override;
 

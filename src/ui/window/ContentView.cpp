@@ -37,3 +37,12 @@ void ContentView::showErrorMessage()
     m_alert->setText(*message);
     m_alert->open();
 }
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Every time the window comes up: connected drives catch up on thumbnails, and stores of
+    // drives no longer archived are offered for deletion (once per run).
+    m_state.startThumbnailsForConnectedDrives();
+    m_state.deleteUnusedThumbnails();
+}

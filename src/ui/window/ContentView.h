@@ -16,6 +16,9 @@ public:
     // The alert showing the current message, if any.
     QMessageBox* errorAlert() const { return m_alert; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showErrorMessage();
 

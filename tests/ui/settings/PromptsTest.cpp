@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -332,6 +333,48 @@ TEST_F(WidgetPrompts, TimeMachineNoticeNamesTheDriveWithOneButton)
     EXPECT_TRUE(text.contains(QStringLiteral("“Backup <b>” couldn't be fully scanned"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("This drive contains a Time Machine backup. Encrypted backups can't be scanned.")));
     EXPECT_EQ(buttons, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WidgetPrompts, TheUnusedThumbnailsQuestionDeletesOnlyOnDelete)
+{
+    struct Case {
+        const char* click;
+        bool quit;
+        bool answer;
+    };
+    for (const Case& c : {Case{"Delete", false, true}, Case{"Keep", false, false}, Case{"Delete", true, false}}) {
+        SCOPED_TRACE(c.click);
+        QString text;
+        QStringList buttons;
+        QString byDefault;
+        WidgetUserPrompts* self = nullptr;
+        WidgetUserPrompts prompts(m_settings, {}, [&](QDialog& d) {
+            auto& alert = static_cast<QMessageBox&>(d);
+            text = alert.text() + QLatin1Char('|') + alert.informativeText();
+            for (QAbstractButton* button : alert.buttons())
+                buttons << button->text();
+            byDefault = alert.defaultButton()->text();
+            if (c.quit)
+                self->setQuitting();
+            for (QAbstractButton* button : alert.buttons()) {
+                if (button->text() == QLatin1String(c.click))
+                    button->click();
+            }
+            return 0;
+        });
+        self = &prompts;
+        EXPECT_EQ(prompts.askDeleteUnusedThumbnails(3, 1'234'567), c.answer);
+        EXPECT_EQ(text, QStringLiteral("Delete unused thumbnails?|3 thumbnail files (1.23\u00a0MB) belong to drives that are "
+                                       "no longer in your archive."));
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Delete")) && buttons.contains(QStringLiteral("Keep")));
+        EXPECT_EQ(byDefault, QStringLiteral("Delete"));
+        // Once quitting, nothing more is asked.
+        EXPECT_FALSE(prompts.askDeleteUnusedThumbnails(1, 1) && c.quit);
+    }
 }
 
 } // namespace

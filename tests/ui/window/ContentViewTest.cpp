@@ -1,9 +1,12 @@
 #include "ui/window/ContentView.h"
 
+#include "core/TaskBoard.h"
+
 #include "support/CoordinatorHarness.h"
 #include "ui/window/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 
@@ -45,6 +48,35 @@ TEST_F(ContentViewTest, AnErrorMessageShowsUntilOkClearsIt)
     ASSERT_NE(view->errorAlert(), nullptr);
     EXPECT_TRUE(view->errorAlert()->isVisible());
     EXPECT_EQ(view->errorAlert()->text(), QStringLiteral("Scanning Disk failed: Database error: disk I/O error"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContentViewTest, ShowingTheWindowStartsThumbnailsAndOffersUnusedStoresOnce)
+{
+    const MountedVolume v = volume("A", "Photos");
+    const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+    markScanned(id);
+    m_watcher.mountedAtStart.push_back(v);
+    {
+        QFile orphan(QString::fromStdString(thumbsFolder() + "/Gone.thumbs"));
+        ASSERT_TRUE(orphan.open(QIODevice::WriteOnly));
+    }
+    m_thumbs.hold = true;
+    AppState& state = start();
+    state.setThumbNotice(QStringLiteral("full"));
+    MainWindow window(&state);
+    window.show();
+    EXPECT_TRUE(state.hasThumbnailTask(id));
+    EXPECT_EQ(state.thumbNotice(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return m_prompts.unusedAsked.size() == 1; }));
+    window.hide();
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return state.tasks().runningBodies() == 1; }));
+    settle();
+    EXPECT_EQ(m_prompts.unusedAsked.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+// The question about thumbnails of drives no longer archived, for the screenshot program.
+
+#include "ui/shots/Scene.h"
+
+#include "ui/settings/WidgetUserPrompts.h"
+
+#include <QMessageBox>
+
+CK_SCENE(unused_thumbnails_alert)
+{
+    // Kept for the program's life, as the scenes' widgets are.
+    QMessageBox* alert = WidgetUserPrompts::unusedThumbnailsAlert(12, 1'234'567'890).release();
+    return alert;
+}
