@@ -2,14 +2,7 @@
 
 #include "platform/PortalValue.h"
 
-#include <QDBusConnectionInterface>
-
 namespace {
-
-using PortalSettings::interface;
-using PortalSettings::path;
-using PortalSettings::readTimeoutMs;
-using PortalSettings::service;
 
 const QString gnomeGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString gnomeKey = QStringLiteral("enable-animations");
@@ -28,23 +21,11 @@ DesktopAnimations::DesktopAnimations(const QDBusConnection& bus, QObject* parent
 {
     if (!bus.isConnected())
         return;
-    QDBusConnection connection = bus;
-    connection.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                       SLOT(settingChanged(QDBusMessage)));
-
-    const QDBusConnectionInterface* names = bus.interface();
-    if (!names || !names->isServiceRegistered(service))
+    PortalSettings::watch(bus, this, SLOT(settingChanged(QDBusMessage)));
+    if (!PortalSettings::isRunning(bus))
         return;
-    const auto read = [&](const QString& group, const QString& key) -> QVariant {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
-        call << group << key;
-        const QDBusMessage reply = connection.call(call, QDBus::Block, readTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return {};
-        return reply.arguments().constFirst();
-    };
-    m_gnomeOff = gnomeAnimationsOff(read(gnomeGroup, gnomeKey));
-    m_kdeOff = kdeAnimationsOff(read(kdeGroup, kdeKey));
+    m_gnomeOff = gnomeAnimationsOff(PortalSettings::read(bus, gnomeGroup, gnomeKey));
+    m_kdeOff = kdeAnimationsOff(PortalSettings::read(bus, kdeGroup, kdeKey));
 }
 
 bool DesktopAnimations::gnomeAnimationsOff(const QVariant& enableAnimations)

@@ -2,17 +2,7 @@
 
 #include "platform/PortalValue.h"
 
-#include <QDBusArgument>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
-
 namespace {
-
-using PortalSettings::interface;
-using PortalSettings::path;
-using PortalSettings::readTimeoutMs;
-using PortalSettings::service;
 
 const QString group = QStringLiteral("org.freedesktop.appearance");
 const QString key = QStringLiteral("color-scheme");
@@ -30,20 +20,9 @@ DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* pare
 {
     if (!bus.isConnected())
         return;
-    QDBusConnection connection = bus;
-    // Taken as a whole message: QtDBus will not hand a variant argument to a slot by type.
-    connection.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                       SLOT(settingChanged(QDBusMessage)));
-
-    // Only a portal that already runs is asked: starting one is the desktop's business.
-    const QDBusConnectionInterface* names = bus.interface();
-    if (!names || !names->isServiceRegistered(service))
-        return;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
-    call << group << key;
-    const QDBusMessage reply = connection.call(call, QDBus::Block, readTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        m_preference = fromPortalValue(reply.arguments().constFirst());
+    PortalSettings::watch(bus, this, SLOT(settingChanged(QDBusMessage)));
+    if (PortalSettings::isRunning(bus))
+        m_preference = fromPortalValue(PortalSettings::read(bus, group, key));
 }
 
 DesktopColorScheme::Preference DesktopColorScheme::fromPortalValue(const QVariant& value)

@@ -1,6 +1,8 @@
 #include "platform/PortalValue.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusVariant>
 
 QVariant unwrapPortalValue(const QVariant& value)
@@ -16,3 +18,38 @@ QVariant unwrapPortalValue(const QVariant& value)
     }
     return v;
 }
+
+namespace PortalSettings {
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+// Settings are first read before any window shows; a slow portal must not hold that up.
+constexpr int readTimeoutMs = 700;
+
+} // namespace
+
+void watch(QDBusConnection bus, QObject* receiver, const char* slot)
+{
+    bus.connect(service, path, interface, QStringLiteral("SettingChanged"), receiver, slot);
+}
+
+bool isRunning(const QDBusConnection& bus)
+{
+    const QDBusConnectionInterface* names = bus.interface();
+    return names && names->isServiceRegistered(service);
+}
+
+QVariant read(QDBusConnection bus, const QString& group, const QString& key)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
+    call << group << key;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, readTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst();
+}
+
+} // namespace PortalSettings
