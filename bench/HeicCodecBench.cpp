@@ -10,6 +10,7 @@
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
+#include "PhotoScene.h"
 
 #include "thumbnails/HeicCodec.h"
 
@@ -33,25 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 QImage photoLike()
 {
-    QImage image(3000, 2000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, 1200);
-    sky.setColorAt(0, QColor(70, 120, 200));
-    sky.setColorAt(1, QColor(200, 220, 240));
-    p.fillRect(0, 0, 3000, 1200, sky);
-    QLinearGradient ground(0, 1200, 0, 2000);
-    ground.setColorAt(0, QColor(90, 130, 60));
-    ground.setColorAt(1, QColor(40, 60, 30));
-    p.fillRect(0, 1200, 3000, 800, ground);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = photoScene(QSize(3000, 2000), 60, 7);
     QRandomGenerator random(7);
-    for (int i = 0; i < 60; ++i) {
-        p.setBrush(QColor::fromHsv(random.bounded(360), 60 + random.bounded(150), 60 + random.bounded(180)));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(random.bounded(3000), 900 + random.bounded(1100)), 40 + random.bounded(260),
-                      30 + random.bounded(200));
-    }
-    p.end();
     // Sensor-like grain.
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -14,6 +14,7 @@
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
+#include "PhotoScene.h"
 
 #include "platform/FileBeneath.h"
 #include "thumbnails/HeicCodec.h"
@@ -53,25 +54,7 @@ constexpr int lookupIntervalMs = 10;
 // A landscape drawn once; every photo adds its own grain to it.
 QImage scene()
 {
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, 2400);
-    sky.setColorAt(0, QColor(60, 110, 190));
-    sky.setColorAt(1, QColor(205, 220, 235));
-    p.fillRect(0, 0, 6000, 2400, sky);
-    QLinearGradient ground(0, 2400, 0, 4000);
-    ground.setColorAt(0, QColor(95, 125, 60));
-    ground.setColorAt(1, QColor(35, 55, 25));
-    p.fillRect(0, 2400, 6000, 1600, ground);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    QRandomGenerator random(11);
-    for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor::fromHsv(random.bounded(360), 40 + random.bounded(180), 40 + random.bounded(200)));
-        p.drawEllipse(QPointF(random.bounded(6000), 1500 + random.bounded(2500)), 20 + random.bounded(500),
-                      20 + random.bounded(350));
-    }
-    return image;
+    return photoScene(QSize(6000, 4000), 400, 11);
 }
 
 QByteArray withOrientation6(const QByteArray& jpeg)
