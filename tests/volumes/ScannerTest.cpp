@@ -4,6 +4,7 @@
 #include "support/FakeTypeRegistry.h"
 #include "support/Numbered.h"
 #include "volumes/FileTree.h"
+#include "volumes/OrdinaryUser.h"
 #include "volumes/ScanError.h"
 #include "volumes/Scanner.h"
 
@@ -29,29 +30,6 @@ struct StoredEntry {
     std::optional<double> modified;
     std::optional<std::string> uti;
     std::string kind;
-};
-
-// Runs as an ordinary user while it lives, so that file permissions apply (they do not to root).
-class OrdinaryUser {
-public:
-    OrdinaryUser()
-        : m_wasRoot(geteuid() == 0)
-    {
-        if (m_wasRoot) {
-            EXPECT_EQ(setegid(65534), 0);
-            EXPECT_EQ(seteuid(65534), 0);
-        }
-    }
-    ~OrdinaryUser()
-    {
-        if (m_wasRoot) {
-            EXPECT_EQ(seteuid(0), 0);
-            EXPECT_EQ(setegid(0), 0);
-        }
-    }
-
-private:
-    bool m_wasRoot;
 };
 
 class ScannerTest : public CatalogFixture {
