@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,12 +131,14 @@ void dropCaches(const Options& options)
     }
 }
 
-// The CPU time each kind of thread of this process spent, by its name, sampled from /proc every
-// 10 ms (the last few milliseconds of a thread that ends between two samples are not seen).
+// The CPU time each kind of thread of this process spent while it lives, by the threads' names,
+// sampled from /proc every 10 ms (the last few milliseconds of a thread that ends between two
+// samples are not seen).
 class ThreadTimes {
 public:
     ThreadTimes()
-        : m_thread([this] {
+        : m_before(cpuTimes())
+        , m_thread([this] {
             while (!m_stop) {
                 sample();
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -155,27 +158,45 @@ public:
     std::string summary()
     {
         stopSampling();
-        std::map<std::string, std::pair<double, int>> byName;
+        std::map<std::string, std::vector<double>> byName;
         for (const auto& [tid, seen] : m_seen) {
-            auto& [seconds, threads] = byName[seen.first];
-            seconds += seen.second;
-            ++threads;
+            const auto before = m_before.find(tid);
+            const double seconds = seen.second - (before == m_before.end() ? 0.0 : before->second.second);
+            if (seconds >= 0.01)
+                byName[seen.first].push_back(seconds);
         }
         std::ostringstream out;
-        for (const auto& [name, total] : byName) {
-            if (total.first >= 0.01)
-                out << " " << name << " " << total.first << " s" << (total.second > 1 ? " (" : "")
-                    << (total.second > 1 ? std::to_string(total.second) + " threads)" : "") << ";";
+        out.precision(3);
+        for (const auto& [name, times] : byName) {
+            double total = 0;
+            for (double t : times)
+                total += t;
+            out << " " << name << " " << total << " s";
+            if (times.size() > 1)
+                out << " (" << times.size() << " threads)";
+            out << ";";
         }
         return out.str();
     }
 
 private:
+    using Seen = std::map<int, std::pair<std::string, double>>; // thread id: name, CPU seconds
+
     void sample()
     {
+        for (const auto& [tid, now] : cpuTimes()) {
+            auto& seen = m_seen[tid];
+            seen.first = now.first;
+            seen.second = std::max(seen.second, now.second);
+        }
+    }
+
+    static Seen cpuTimes()
+    {
+        Seen times;
         DIR* tasks = opendir("/proc/self/task");
         if (!tasks)
-            return;
+            return times;
         const double tick = double(sysconf(_SC_CLK_TCK));
         while (const dirent* task = readdir(tasks)) {
             if (task->d_name[0] == '.')
@@ -197,15 +218,15 @@ private:
                 if (i == 15)
                     stime = std::stoull(field);
             }
-            auto& seen = m_seen[std::atoi(task->d_name)];
-            seen.first = stat.substr(open + 1, close - open - 1);
-            seen.second = std::max(seen.second, double(utime + stime) / tick);
+            times[std::atoi(task->d_name)] = {stat.substr(open + 1, close - open - 1), double(utime + stime) / tick};
         }
         closedir(tasks);
+        return times;
     }
 
+    const Seen m_before;
     std::atomic<bool> m_stop = false;
-    std::map<int, std::pair<std::string, double>> m_seen; // thread id: name, CPU seconds
+    Seen m_seen;
     std::thread m_thread;
 };
 
@@ -296,13 +317,19 @@ void scanOnce(const char* title, Database& db, int64_t driveId, const std::strin
     int reports = 0;
     // The last report comes right after the switch; the deletion of the old rows follows it.
     Clock::time_point switched = start;
-    const ScanProgress result = scanner.scan({}, [&](const ScanProgress&) {
-        const Clock::time_point now = Clock::now();
-        switched = now;
-        longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastReport).count());
-        lastReport = now;
-        ++reports;
-    });
+    // On a thread at the application's priority for scans (a nice value of its own, which the
+    // walking threads inherit), below the catalog's.
+    ScanProgress result;
+    std::thread([&] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        result = scanner.scan({}, [&](const ScanProgress&) {
+            const Clock::time_point now = Clock::now();
+            switched = now;
+            longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastReport).count());
+            lastReport = now;
+            ++reports;
+        });
+    }).join();
     const double seconds = secondsSince(start);
     const double longestBlock = probe.stop();
     const double untilSwitch = std::chrono::duration<double>(switched - start).count();

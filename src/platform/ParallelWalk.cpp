@@ -68,7 +68,7 @@ bool ParallelWalk::Earlier::operator()(const Folder* a, const Folder* b) const
 
 ParallelWalk::ParallelWalk(const std::string& root, int walkers, FolderFilter enter, std::stop_token stop,
                            int openFolderLimit, size_t itemsAhead)
-        : m_enter(std::move(enter))
+        : m_enter(std::move(enter)), m_walkers(size_t(std::max(walkers, 0)))
           // The root and two for the folder being listed.
           ,
           m_openFolderLimit(std::max(openFolderLimit, 3)), m_itemsAheadLimit(std::max<size_t>(itemsAhead, 1))
@@ -107,9 +107,10 @@ ParallelWalk::ParallelWalk(const std::string& root, int walkers, FolderFilter en
                              m_stopping = true;
                              m_stopRequested = true;
                          }
-                         m_changed.notify_all();
+                         m_workToDo.notify_all();
+                         m_listed.notify_all();
                      }));
-    for (int i = 0; i < walkers; ++i) {
+    for (size_t i = 0; i < m_walkers; ++i) {
         m_threads.emplace_back([this] { work(); });
         pthread_setname_np(m_threads.back().native_handle(), "ck-walk");
     }
@@ -123,7 +124,7 @@ ParallelWalk::~ParallelWalk()
         m_stopping = true;
         m_stopRequested = true;
     }
-    m_changed.notify_all();
+    m_workToDo.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
     for (Folder* kept : m_kept)
@@ -183,7 +184,7 @@ void ParallelWalk::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || (!m_waiting.empty() && mayStart(**m_waiting.begin())); });
+        m_workToDo.wait(lock, [&] { return m_stopping || (!m_waiting.empty() && mayStart(**m_waiting.begin())); });
         if (m_stopping)
             return;
         Folder& folder = **m_waiting.begin();
@@ -348,7 +349,11 @@ void ParallelWalk::list(Folder& folder, std::unique_lock<std::mutex>& lock)
             closeFolder(fd);
         }
     }
-    m_changed.notify_all();
+    // One thread for each new folder, and one for the room this listing leaves.
+    for (size_t i = 0; i <= std::min(folders, m_walkers); ++i)
+        m_workToDo.notify_one();
+    if (m_wanted)
+        m_listed.notify_one();
 }
 
 void ParallelWalk::await(Folder& folder)
@@ -368,18 +373,21 @@ void ParallelWalk::await(Folder& folder)
             continue;
         }
         // A thread lists it, or finishes a listing and leaves room.
-        m_changed.wait(lock);
+        m_listed.wait(lock);
     }
     m_wanted = nullptr;
 }
 
 void ParallelWalk::release(Folder& folder)
 {
+    bool roomAgain = false;
     {
         std::lock_guard lock(m_mutex);
+        roomAgain = m_itemsAhead >= m_itemsAheadLimit && m_itemsAhead - folder.items.size() < m_itemsAheadLimit;
         m_itemsAhead -= folder.items.size();
     }
-    m_changed.notify_all();
+    if (roomAgain)
+        m_workToDo.notify_all();
     // Its sub-folders have all been read by now.
     std::vector<Listed>().swap(folder.items);
 }

@@ -93,6 +93,7 @@ private:
     void closeFolder(int fd);
 
     const FolderFilter m_enter;
+    const size_t m_walkers;
     const int m_openFolderLimit;
     const size_t m_itemsAheadLimit;
     dev_t m_rootDevice = 0;
@@ -102,7 +103,10 @@ private:
 
     // Everything below is guarded by the mutex, but for the reader's own frames and count.
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // Threads wait for folders to list (or room to list them), the reader for the one it needs;
+    // each is woken only by what it waits for, a wake-up per folder being as dear as its listing.
+    std::condition_variable m_workToDo;
+    std::condition_variable m_listed;
     std::unique_ptr<Folder> m_root;
     std::set<Folder*, Earlier> m_waiting;
     // Folders kept open for the sub-folders still to be opened from them.

@@ -84,7 +84,8 @@ protected:
         if (m_innerMounted)
             LoopVolume::run(QStringLiteral("umount"), {QString::fromStdString(m_tree.path("Inner"))});
         // The temporary folder cannot remove names that are not UTF-8.
-        std::filesystem::remove_all(m_tree.root());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_tree.root(), ignored);
     }
 
     int64_t addDrive(const std::string& uuid) { return m_db->addDrive(volume(uuid), std::nullopt, std::nullopt); }

@@ -113,7 +113,11 @@ protected:
     }
 
     // The temporary folder cannot remove names that are not UTF-8.
-    void TearDown() override { std::filesystem::remove_all(m_tree.root()); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_tree.root(), ignored);
+    }
 
     QTemporaryDir m_dir;
     FileTree m_tree{m_dir.path().toStdString() + "/root"};

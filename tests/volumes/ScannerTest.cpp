@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -102,6 +103,14 @@ protected:
     int64_t rowsOfSnapshot(int64_t snapshot) const
     {
         return count("SELECT count(*) FROM entries WHERE drive_id=? AND snapshot=?", {m_driveId, snapshot});
+    }
+
+    // The temporary folder cannot remove names that are not UTF-8.
+    void TearDown() override
+    {
+        chmod(m_tree.root().c_str(), 0755);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_tree.root(), ignored);
     }
 
     FakeTypeRegistry m_types;
