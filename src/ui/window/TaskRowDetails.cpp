@@ -48,7 +48,7 @@ class TaskLink : public QAbstractButton {
 public:
     explicit TaskLink(QWidget* parent) : QAbstractButton(parent)
     {
-        setFocusPolicy(Qt::TabFocus);
+        setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [this] {
             // Copied: what it runs may replace this link's action.
@@ -78,10 +78,6 @@ protected:
         painter.setFont(linkFont());
         painter.setPen(ThemeColors::current().text.resolve(this));
         painter.drawText(QPointF(0, QFontMetricsF(linkFont()).ascent()), text());
-        if (hasFocus()) {
-            painter.setPen(QPen(ThemeColors::current().dim.resolve(this), 1, Qt::DotLine));
-            painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
-        }
     }
 
 private:

@@ -76,12 +76,12 @@ void TaskRowHeader::setItem(const TaskItem& item)
     m_badge->set(item.step, item.status);
     const qreal titleWidth = m_title->idealWidth();
     const qreal amountWidth = m_amount->idealWidth();
-    const QSize pillSize = m_pill->isVisible() ? m_pill->sizeHint() : QSize();
+    const QSize pillSize = !m_pill->isHidden() ? m_pill->sizeHint() : QSize();
     m_title->setText(item.label);
     m_amount->setText(item.amount);
     m_amount->setVisible(!item.amount.isEmpty());
     m_pill->set(item.status, item.retry);
-    const QSize pillAfter = m_pill->isVisible() ? m_pill->sizeHint() : QSize();
+    const QSize pillAfter = !m_pill->isHidden() ? m_pill->sizeHint() : QSize();
     // Only what moves is laid out again: a new amount width, a pill coming or going.
     if (titleWidth != m_title->idealWidth() || amountWidth != m_amount->idealWidth() || pillSize != pillAfter)
         layOut();
@@ -116,12 +116,12 @@ void TaskRowHeader::layOut()
     m_badge->move(padH, middle - 12);
     // From the right: the chevron, the pill, the amount; the title takes what is left.
     int right = width() - padH - chevronWidth + chevronPull - spacing;
-    if (m_pill->isVisible()) {
+    if (!m_pill->isHidden()) {
         const QSize pill = m_pill->sizeHint();
         m_pill->setGeometry(right - pill.width(), middle - pill.height() / 2, pill.width(), pill.height());
         right -= pill.width() + spacing;
     }
-    if (m_amount->isVisible()) {
+    if (!m_amount->isHidden()) {
         const int amountWidth = std::min(int(std::ceil(m_amount->idealWidth())), std::max(right - padH - 24, 0));
         const int amountHeight = m_amount->heightFor(amountWidth);
         m_amount->setGeometry(right - amountWidth, middle - amountHeight / 2, amountWidth, amountHeight);

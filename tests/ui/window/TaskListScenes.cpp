@@ -63,7 +63,7 @@ public:
         m_state->recordOutcome(id, step, {failed, QString::fromUtf8(summary), harness.m_clock.current});
     }
 
-    ScanStatusBar& show()
+    ScanStatusBar& showStrip()
     {
         setFixedWidth(520);
         auto* layout = new QVBoxLayout(this);
@@ -71,7 +71,17 @@ public:
         m_strip = new ScanStatusBar(*m_state, 4, this, starts);
         layout->addWidget(m_strip);
         settle();
+        fit();
         return *m_strip;
+    }
+    // As tall as the strip, under a band of the window's background.
+    void fit()
+    {
+        // Shown first, so the strip is laid out at its real width.
+        QWidget::show();
+        settle();
+        setFixedHeight(24 + m_strip->sizeHint().height());
+        settle();
     }
 
     CoordinatorHarness harness;
@@ -96,7 +106,7 @@ void hover(QWidget* widget)
 CK_SCENE(tasklist_notice_rows)
 {
     auto* scene = new TaskListScene;
-    const int64_t travel = scene->addDrive("Travel SSD", 420 * gigabyte);
+    const int64_t travel = scene->addDrive("Alpha SSD", 420 * gigabyte);
     const int64_t archive = scene->addDrive("Archive 2019", 610 * gigabyte);
     const int64_t card = scene->addDrive("EOS_DIGITAL", 20 * gigabyte);
     const int64_t backup = scene->addDrive("Backup", 300 * gigabyte);
@@ -108,7 +118,7 @@ CK_SCENE(tasklist_notice_rows)
     scene->outcome(backup, TaskKey::Step::scan, false, "1,024 files");
     state.setThumbNotice(QStringLiteral("Thumbnail storage is full (20 GB). Raise the limit in Settings › Thumbnails "
                                         "to continue."));
-    scene->show();
+    scene->showStrip();
     return scene;
 }
 
@@ -123,9 +133,9 @@ CK_SCENE(tasklist_scan_open)
     // Measured from a minute ago: 12 GB since, 328 GB to go.
     scene->starts.remember(id, {Date{scene->harness.m_clock.current.secondsSince1970 - 60}, 300 * gigabyte});
     scene->scan(id, ScanProgress{48213, 1204, 312 * gigabyte, "Photos/2024/Iceland — Ring Road", 0});
-    ScanStatusBar& bar = scene->show();
+    ScanStatusBar& bar = scene->showStrip();
     bar.rows().at(0)->setOpen(true);
-    settle();
+    scene->fit();
     return scene;
 }
 
@@ -136,12 +146,12 @@ CK_SCENE(tasklist_failed_hover)
     const int64_t id = scene->addDrive("EOS_DIGITAL", 20 * gigabyte);
     scene->start();
     scene->outcome(id, TaskKey::Step::scan, true, "The drive could not be read. Check that it is still connected.");
-    ScanStatusBar& bar = scene->show();
+    ScanStatusBar& bar = scene->showStrip();
     TaskRowView* row = bar.rows().at(0);
     row->setOpen(true);
     hover(row);
     hover(row->header()->pill());
-    settle();
+    scene->fit();
     return scene;
 }
 
@@ -153,7 +163,7 @@ CK_SCENE(tasklist_done)
     scene->start();
     scene->outcome(id, TaskKey::Step::scan, false, "212,904 files");
     scene->outcome(id, TaskKey::Step::thumbnails, false, "3,120 thumbnails");
-    scene->show();
+    scene->showStrip();
     return scene;
 }
 
@@ -164,6 +174,6 @@ CK_SCENE(tasklist_spinner)
     const int64_t id = scene->addDrive("New Volume", 0);
     scene->start();
     scene->scan(id, ScanProgress{312, 18, 84'000'000, "DCIM", 0});
-    scene->show();
+    scene->showStrip();
     return scene;
 }
