@@ -325,6 +325,35 @@ TEST_F(ScanStatusBarTest, ScanningAgainFromTheFailedRowMeasuresTheNewScan)
     EXPECT_EQ(row->details()->lineTexts().at(3), QStringLiteral("Time left|about 1 min left"));
 }
 
+TEST_F(ScanStatusBarTest, ThumbnailsWaitAfterTheScanUntilTheirJobEnds)
+{
+    startWith(1);
+    const int64_t id = ids[0];
+    markScanned(id);
+    m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("true"));
+    m_thumbs.hold = true;
+    ScanStatusBar& bar = showStrip();
+    runningScan(id);
+    settle();
+    ASSERT_EQ(bar.rows().size(), 2u);
+    EXPECT_EQ(bar.rows()[1]->item().amount, QStringLiteral("Waiting"));
+
+    // The scan ends and the thumbnail job starts, but has nothing to report yet.
+    scanner.succeed(ScanProgress{5, 2, 500, "", 0});
+    ASSERT_TRUE(thumbnailJobRan(id));
+    settle();
+    ASSERT_EQ(bar.rows().size(), 2u);
+    EXPECT_EQ(bar.rows()[0]->item().status, TaskItem::Status::done());
+    EXPECT_EQ(bar.rows()[1]->item().amount, QStringLiteral("Waiting"));
+
+    // A job with nothing to do ends without an outcome: its row goes with it.
+    m_thumbs.released = true;
+    ASSERT_TRUE(waitUntil([&] { return !state->hasThumbnailTask(id); }));
+    settle();
+    ASSERT_EQ(bar.rows().size(), 1u);
+    EXPECT_EQ(bar.rows()[0]->item().id, QString::number(id) + QStringLiteral("-1"));
+}
+
 TEST_F(ScanStatusBarTest, TwoStripsShareTheStartPoint)
 {
     startWith(1);

@@ -484,3 +484,45 @@ TEST_F(TaskSourceTest, OnlyTheTextFalseSwitchesThumbnailsOff)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TaskSourceTest, AThumbnailJobEstimatesOnceAFileIsDoneAndMoreThan8sPassed)
+{
+    const MountedVolume v = volume("A", "Photos");
+    m_watcher.mountedAtStart.push_back(v);
+    m_thumbs.hold = true;
+    const struct {
+        ThumbnailJobProgress progress;
+        double after;
+        const char* timeLeft;
+    } cases[] = {
+        {{0, 4, 0, 0}, 30, "estimating…"},
+        {{1, 4, 1, 0}, 8, "estimating…"},
+        // One file in 8.5 s, three to go.
+        {{1, 4, 1, 0}, 8.5, "less than a minute left"},
+    };
+    for (const auto& c : cases) {
+        startOver();
+        const int64_t driveId = m_db->addDrive(v, v.manufacturer, std::nullopt);
+        markScanned(driveId);
+        m_thumbs.progress = c.progress;
+        m_thumbs.forgetRuns();
+        AppState& state = start();
+        state.startThumbnails(driveId);
+        ASSERT_TRUE(waitUntil([&] { return state.thumbJobs().contains(driveId); }));
+        m_clock.current.secondsSince1970 += c.after;
+
+        FakeClock clock;
+        ScanStartStore starts;
+        TaskListModel model(clock, starts, TaskCommands::of(state));
+        const std::vector<TaskItem> items = model.items(TaskSource::read(state));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].details.at(2).meta.toStdString(), c.timeLeft) << c.after;
+        m_thumbs.released = true;
+        m_state.reset();
+        m_thumbs.released = false;
+    }
+}
+
+} // namespace
