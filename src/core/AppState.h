@@ -78,6 +78,10 @@ public:
     Database& db() const { return m_services.db; }
     // Background work: scans, the start-up clean-up and what later joins them.
     TaskBoard& tasks() { return *m_tasks; }
+    // The clock and the settings the coordinator reads; views that estimate or read settings use
+    // the same ones.
+    const Clock& clock() const { return m_services.clock; }
+    Settings& settings() const { return m_services.settings; }
 
     // How the views should show the change whose signal is being emitted.
     ChangeAnimation animation() const { return m_animation; }
