@@ -78,6 +78,9 @@ public:
     Database& db() const { return m_services.db; }
     // Background work: scans, the start-up clean-up and what later joins them.
     TaskBoard& tasks() { return *m_tasks; }
+    // The delayed calls and the settings the coordinator works with; views use the same ones.
+    Scheduler& scheduler() const { return m_services.scheduler; }
+    Settings& settings() const { return m_services.settings; }
 
     // How the views should show the change whose signal is being emitted.
     ChangeAnimation animation() const { return m_animation; }
