@@ -8,9 +8,10 @@ namespace ContentRules {
 
 namespace {
 
+// Spaces (every space separator, the no-break space included) and tabs; not line breaks.
 bool isBlank(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
 bool selectionIs(const Facts& facts, SidebarItem::Kind kind)
