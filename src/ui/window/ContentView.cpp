@@ -56,6 +56,27 @@ protected:
     }
 };
 
+// The split between the sidebar and the detail column: a hairline in the separator colour.
+class SeparatorHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ThemeColors::current().line.resolve(this));
+    }
+};
+
+class SplitView : public QSplitter {
+public:
+    SplitView() : QSplitter(Qt::Horizontal) { setHandleWidth(1); }
+
+protected:
+    QSplitterHandle* createHandle() override { return new SeparatorHandle(orientation(), this); }
+};
+
 QWidget* emptySidebar()
 {
     auto* slot = new QWidget;
@@ -80,7 +101,7 @@ DetailStack::Transition transitionOf(ContentRules::DetailKind kind)
 } // namespace
 
 ContentView::ContentView(AppState& state, QWidget* parent)
-        : QWidget(parent), m_state(state), m_settings(state.settings()), m_splitter(new QSplitter(Qt::Horizontal)),
+        : QWidget(parent), m_state(state), m_settings(state.settings()), m_splitter(new SplitView),
           m_sidebar(emptySidebar()), m_detailColumn(new DetailColumn), m_toolbar(new ToolbarRow(state.scheduler())),
           m_detail(new DetailStack), m_statusSlot(makeScanStatusBar(state)),
           m_sidebarAction(new QAction(tr("Hide Sidebar"), this)), m_views(DetailViews::placeholders())

@@ -13,7 +13,6 @@ NoteField::NoteField(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &NoteField::fit);
     fit();
@@ -23,7 +22,8 @@ int NoteField::fittingHeight() const
 {
     const QFontMetrics metrics(font());
     // The field wraps as its document does: at word boundaries, inside a word too long for a line.
-    const qreal textWidth = std::max(viewport()->width() - 2 * document()->documentMargin(), 1.0);
+    // Measured on the frame's inside: the scroll bar shows only once the field has stopped growing.
+    const qreal textWidth = std::max(contentsRect().width() - 2 * document()->documentMargin(), 1.0);
     int lines = 0;
     for (const QString& paragraph : toPlainText().split(QLatin1Char('\n'))) {
         QTextLayout layout(paragraph, font());
@@ -42,12 +42,18 @@ int NoteField::fittingHeight() const
             break;
     }
     lines = std::clamp(lines, 1, maxLines);
-    return lines * metrics.lineSpacing() + int(2 * document()->documentMargin()) + 2 * frameWidth();
+    // A pixel of slack each side, so rounding never leaves the last line a pixel short of room.
+    return lines * metrics.lineSpacing() + int(2 * document()->documentMargin()) + 2 * frameWidth() + 2;
 }
 
 void NoteField::fit()
 {
-    setFixedHeight(fittingHeight());
+    const int height = fittingHeight();
+    const int full = NoteField::maxLines * QFontMetrics(font()).lineSpacing();
+    setVerticalScrollBarPolicy(height - int(2 * document()->documentMargin()) - 2 * frameWidth() - 2 >= full
+                                   ? Qt::ScrollBarAsNeeded
+                                   : Qt::ScrollBarAlwaysOff);
+    setFixedHeight(height);
 }
 
 void NoteField::keyPressEvent(QKeyEvent* event)

@@ -4,6 +4,7 @@
 
 #include "catalog/Database.h"
 #include "core/AppState.h"
+#include "core/Scheduler.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
 #include "ui/kit/AlertDialog.h"
@@ -70,7 +71,8 @@ public:
     FakeVolumeEvents watcher;
     FakeVolumeAccess access;
     FakePrompts prompts;
-    FakeScheduler scheduler;
+    // Real timers: the search field gives away the focus it got at the window's showing.
+    TimerScheduler scheduler;
     FakeClock clock;
     FakeScanner scanner;
     FakeThumbnailJobBody thumbs;
