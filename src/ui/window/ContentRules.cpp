@@ -87,8 +87,9 @@ ToolbarItems toolbarItems(const Facts& facts)
         return items;
     items.layoutPicker = LayoutPicker::overview;
     if (facts.hasDrives) {
-        items.slider = facts.drivesLayout == QLatin1String("list") ? ScaleControl{QStringLiteral("listScale"), 0.7, 1.5}
-                                                                   : ScaleControl{QStringLiteral("gridScale"), 0.6, 1.6};
+        items.slider = facts.drivesLayout == QLatin1String("list")
+            ? ScaleControl{QStringLiteral("listScale"), 0.7, 1.5}
+            : ScaleControl{QStringLiteral("gridScale"), 0.6, 1.6};
     }
     return items;
 }

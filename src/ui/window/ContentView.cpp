@@ -268,9 +268,8 @@ void ContentView::showDetail(const ContentRules::Facts& facts, bool force)
         view = m_views.makeOverview();
         break;
     }
-    // Transitions play only for changes their maker animates.
-    m_detail->replace(view, transitionOf(identity.kind),
-                      force ? std::nullopt : AnimatedChange::current(m_state.animation()));
+    // Transitions play only for changes their maker animates (opening a drive from the overview).
+    m_detail->replace(view, transitionOf(identity.kind), force ? std::nullopt : AnimatedChange::current());
 }
 
 void ContentView::selectionChanged()

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr Presentations::Kind order[] = {
-    Presentations::Kind::settingsSheet, Presentations::Kind::errorAlert, Presentations::Kind::groupEditor,
-    Presentations::Kind::noteEditor, Presentations::Kind::deleteGroup,
+    Presentations::Kind::settingsSheet, Presentations::Kind::errorAlert,  Presentations::Kind::groupEditor,
+    Presentations::Kind::noteEditor,    Presentations::Kind::deleteGroup,
 };
 
 QString quoted(const QString& name)
@@ -162,7 +162,8 @@ AlertDialog* Presentations::makeAlert(Kind kind)
         field->setPlaceholderText(tr("Note"));
         field->setAccessibleName(tr("Note"));
         field->setPlainText(m_state.noteDraft());
-        connect(field, &QPlainTextEdit::textChanged, this, [this, field] { m_state.setNoteDraft(field->toPlainText()); });
+        connect(field, &QPlainTextEdit::textChanged, this,
+                [this, field] { m_state.setNoteDraft(field->toPlainText()); });
         auto* accessory = new QWidget;
         auto* layout = new QVBoxLayout(accessory);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -228,10 +229,12 @@ void Presentations::refresh()
         break;
     case Kind::noteEditor:
         // The copy taken when editing began names the drive, not its record as it is now.
-        openAlert()->setMessage(tr("Note for %1").arg(quoted(QString::fromStdString(m_state.noteDrive()->displayName()))));
+        openAlert()->setMessage(
+            tr("Note for %1").arg(quoted(QString::fromStdString(m_state.noteDrive()->displayName()))));
         break;
     case Kind::deleteGroup:
-        openAlert()->setMessage(tr("Delete group %1?").arg(quoted(QString::fromStdString(m_state.groupToDelete()->name))));
+        openAlert()->setMessage(
+            tr("Delete group %1?").arg(quoted(QString::fromStdString(m_state.groupToDelete()->name))));
         break;
     }
 }

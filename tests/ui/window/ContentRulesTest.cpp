@@ -65,8 +65,8 @@ TEST(ContentRules, DetailTaskListAndToolbarFollowTheFacts)
          items(true, false)},
         {"browser, details", facts(seven, drive(7, true)), DetailKind::browser, true,
          items(true, true, LayoutPicker::browser, browserScale)},
-        {"browser, gallery", with(facts(seven, drive(7, true)), {}, QStringLiteral("gallery")), DetailKind::browser, true,
-         items(true, true, LayoutPicker::browser, browserScale)},
+        {"browser, gallery", with(facts(seven, drive(7, true)), {}, QStringLiteral("gallery")), DetailKind::browser,
+         true, items(true, true, LayoutPicker::browser, browserScale)},
         {"browser, columns", with(facts(seven, drive(7, true)), {}, QStringLiteral("columns")), DetailKind::browser,
          false, items(true, true, LayoutPicker::browser, browserScale, true)},
         {"browser, unknown layout", with(facts(seven, drive(7, true)), {}, QStringLiteral("tiles")),
@@ -110,8 +110,8 @@ TEST(ContentRules, SearchingIgnoresSpacesAndTabsOnly)
         const char* text;
         bool searching;
     } cases[] = {
-        {"", false}, {"  ", false}, {"\t", false}, {" \t", false}, {" a ", true}, {"\n", true}, {" \n ", true},
-        {"\u00a0\u2003", false}, {"\u2028", true},
+        {"", false},  {"  ", false},  {"\t", false},           {" \t", false},   {" a ", true},
+        {"\n", true}, {" \n ", true}, {"\u00a0\u2003", false}, {"\u2028", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isSearching(QString::fromUtf8(c.text)), c.searching) << c.text;

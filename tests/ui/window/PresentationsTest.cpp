@@ -102,7 +102,8 @@ TEST_F(PresentationsTest, TheGroupEditorCreatesTheGroupForItsDrivesOnReturn)
     EXPECT_FALSE(state->groupEditorShown());
     ASSERT_TRUE(groupExists("Travel"));
     const std::vector<DriveGroup> groups = m_db->groups();
-    const auto travel = std::find_if(groups.begin(), groups.end(), [](const DriveGroup& g) { return g.name == "Travel"; });
+    const auto travel =
+        std::find_if(groups.begin(), groups.end(), [](const DriveGroup& g) { return g.name == "Travel"; });
     EXPECT_EQ(drive('P').groupId, travel->id);
     EXPECT_EQ(drive('Q').groupId, g);
 }
