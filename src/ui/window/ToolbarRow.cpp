@@ -27,7 +27,7 @@ ToolbarRow::ToolbarRow(Scheduler& scheduler, QWidget* parent)
           m_slider(new GlassSlider(0.6, 1.6)), m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("toolbarRow"));
-    setFixedHeight(height);
+    setFixedHeight(rowHeight);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setFixedWidth(searchWidth + 2 * int(GlassSearchField::ringRoom));
     m_scope->setObjectName(QStringLiteral("searchScope"));

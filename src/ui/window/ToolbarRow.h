@@ -17,7 +17,7 @@ class Scheduler;
 class ToolbarRow : public WindowDragArea {
     Q_OBJECT
 public:
-    static constexpr int height = 52;
+    static constexpr int rowHeight = 52;
     static constexpr int padding = 24;
     static constexpr int searchWidth = 240;
 

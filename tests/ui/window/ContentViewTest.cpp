@@ -347,8 +347,10 @@ TEST_F(ContentViewDrives, F9HidesAndShowsTheSidebar)
     EXPECT_FALSE(view->sidebarShown());
     EXPECT_EQ(split->sizes().value(0), 0);
     EXPECT_EQ(view->sidebarAction()->text(), QStringLiteral("Show Sidebar"));
-    // The row's leading padding stays: the title bar is the desktop's.
+    // The row's leading padding stays: the title bar is the desktop's. Its empty parts drag the window.
     EXPECT_EQ(toolbar().layout()->contentsMargins().left(), ToolbarRow::padding);
+    EXPECT_EQ(toolbar().height(), 52);
+    EXPECT_NE(qobject_cast<WindowDragArea*>(&toolbar()), nullptr);
 
     view->sidebarAction()->trigger();
     EXPECT_TRUE(view->sidebarShown());
