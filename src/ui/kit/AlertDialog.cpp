@@ -120,8 +120,9 @@ AlertDialog::AlertDialog(QWidget* parent)
     auto* top = new QHBoxLayout;
     top->setSpacing(16);
     top->addWidget(m_icon, 0, Qt::AlignTop);
+    // Texts wrap at the text width; a wider accessory (a form) widens the column.
     auto* column = new QWidget;
-    column->setFixedWidth(textWidth);
+    column->setMinimumWidth(textWidth);
     column->setLayout(m_texts);
     top->addWidget(column, 0, Qt::AlignTop);
 
@@ -177,7 +178,8 @@ void AlertDialog::setAccessory(QWidget* accessory)
     delete m_accessory;
     m_accessory = accessory;
     if (accessory) {
-        m_texts->addSpacing(4);
+        // A little more room above the accessory than between the texts.
+        accessory->setContentsMargins(0, 4, 0, 0);
         m_texts->addWidget(accessory);
     }
 }

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,7 +26,6 @@ class PromptDialog : public AlertDialog {
 public:
     PromptDialog(const QString& message, const QString& informative)
     {
-        setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
         setMessage(message);
         setInformativeText(informative);
         m_blocks = new QWidget;
