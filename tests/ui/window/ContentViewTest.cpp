@@ -379,14 +379,35 @@ TEST_F(ContentViewDrives, ScrollAreasInTheWindowShowNoScrollBarsUnlessKept)
 TEST_F(ContentViewDrives, DetailChangesMoveOnlyInsideAnAnimatedChange)
 {
     Motion::setInstant(false);
+    auto* stack = view->findChild<DetailStack*>();
     state->setSelection(SidebarItem::drive(a));
-    EXPECT_FALSE(view->findChild<DetailStack*>()->moving());
+    EXPECT_FALSE(stack->moving());
+    EXPECT_EQ(view->detailView()->pos(), QPoint(0, 0));
+
+    // The overview comes in from the leading edge, the browser from the trailing one, the
+    // statistics fade in where they stand.
     {
         const AnimatedChange animated(Theme::ease());
         state->setSelection(SidebarItem::overview());
     }
-    EXPECT_TRUE(view->findChild<DetailStack*>()->moving());
+    EXPECT_TRUE(stack->moving());
+    EXPECT_LT(view->detailView()->x(), 0);
+    {
+        const AnimatedChange animated(Theme::ease());
+        state->setSelection(SidebarItem::drive(b));
+    }
+    EXPECT_GT(view->detailView()->x(), 0);
+    {
+        const AnimatedChange animated(Theme::ease());
+        state->setSelection(SidebarItem::stats());
+    }
+    EXPECT_EQ(view->detailView()->x(), 0);
+    EXPECT_NE(view->detailView()->graphicsEffect(), nullptr);
     Motion::setInstant(true);
+    // At rest every view stands in place.
+    ASSERT_TRUE(waitUntil([&] { return !stack->moving(); }));
+    EXPECT_EQ(view->detailView()->graphicsEffect(), nullptr);
+    EXPECT_EQ(view->detailView()->geometry(), stack->rect());
 }
 
 } // namespace

@@ -197,10 +197,14 @@ TEST_F(PresentationsTest, ReturnNeverDeletesAGroupAndDeleteGroupDeletesTheOneAsk
     ASSERT_EQ(open(), Kind::deleteGroup);
     EXPECT_EQ(alert()->message(), QStringLiteral("Delete group “\u2068G\u2069”?"));
     EXPECT_EQ(alert()->informativeText(), QStringLiteral("The drives stay in the archive and become ungrouped."));
-    key(Qt::Key_Return);
-    EXPECT_EQ(open(), std::nullopt);
-    EXPECT_EQ(state->groupToDelete(), std::nullopt);
-    EXPECT_TRUE(groupExists("G"));
+    for (const Qt::Key cancel : {Qt::Key_Return, Qt::Key_Escape}) {
+        if (!open())
+            state->setGroupToDelete(state->groups().front());
+        key(cancel);
+        EXPECT_EQ(open(), std::nullopt);
+        EXPECT_EQ(state->groupToDelete(), std::nullopt);
+        EXPECT_TRUE(groupExists("G"));
+    }
 
     state->setGroupToDelete(state->groups().front());
     click(QStringLiteral("Delete Group"));
