@@ -17,6 +17,7 @@
 #include "ui/settings/AppSettingsView.h"
 #include "ui/settings/MenuBarView.h"
 #include "ui/settings/WidgetUserPrompts.h"
+#include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 #include "volumes/DriveAccess.h"
 #include "volumes/VolumeWatcher.h"
@@ -127,6 +128,10 @@ void App::makeMainWindow()
     file->addAction(m_quit);
     QMenu* edit = bar->addMenu(tr("&Edit"));
     edit->addAction(m_find);
+    if (ContentView* content = m_mainWindow->contentView()) {
+        QMenu* view = bar->addMenu(tr("&View"));
+        view->addAction(content->sidebarAction());
+    }
     QMenu* help = bar->addMenu(tr("&Help"));
     help->addAction(m_about);
 }

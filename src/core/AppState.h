@@ -78,9 +78,10 @@ public:
     Database& db() const { return m_services.db; }
     // Background work: scans, the start-up clean-up and what later joins them.
     TaskBoard& tasks() { return *m_tasks; }
-    // The clock and the settings the coordinator reads; views that estimate or read settings use
-    // the same ones.
+    // The clock, the delayed calls and the settings the coordinator works with; views that
+    // estimate, delay or read settings use the same ones.
     const Clock& clock() const { return m_services.clock; }
+    Scheduler& scheduler() const { return m_services.scheduler; }
     Settings& settings() const { return m_services.settings; }
 
     // How the views should show the change whose signal is being emitted.
