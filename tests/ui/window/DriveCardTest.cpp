@@ -3,6 +3,7 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/GlyphButton.h"
+#include "ui/kit/MinuteTicker.h"
 #include "ui/kit/WrappedText.h"
 #include "ui/window/DriveActions.h"
 
@@ -11,6 +12,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -296,10 +298,10 @@ TEST(DriveCard, OnlyTheRoundedTileTakesClicksAndHover)
     QSignalSpy shadow(card.get(), &DriveTileView::shadowChanged);
     // The very corner lies outside the rounded rectangle: left to the container.
     QTest::mouseClick(card.get(), Qt::LeftButton, {}, QPoint(1, 1));
-    QTest::mouseMove(card.get(), QPoint(1, 1));
+    send(card.get(), QEvent::MouseMove, QPoint(1, 1), Qt::NoButton, Qt::NoButton);
     EXPECT_FALSE(card->hovered());
     EXPECT_TRUE(recorder.calls.empty());
-    QTest::mouseMove(card.get(), QPoint(115, 60));
+    send(card.get(), QEvent::MouseMove, QPoint(115, 60), Qt::NoButton, Qt::NoButton);
     EXPECT_TRUE(card->hovered());
     EXPECT_GT(shadow.count(), 0);
 
@@ -334,6 +336,39 @@ TEST(DriveCard, FactsRepaintWithoutDrawingTheIconAgain)
     card->resize(card->sizeHint());
     card->grab();
     EXPECT_EQ(DriveTileView::iconRenders(), drawn + 2);
+}
+
+TEST(DriveCard, TheShadowReachesPastTheCardAndGrowsOnHover)
+{
+    const auto card = shown<DriveCard>(1.0, 230);
+    const QMarginsF margins = DriveTileView::shadowMargins();
+    const auto shadowBelow = [&] {
+        QImage image(QSize(card->width(), card->height()) + QSize(int(margins.left() + margins.right()),
+                                                                  int(margins.top() + margins.bottom())),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(margins.left(), margins.top());
+        card->paintShadow(painter);
+        painter.end();
+        // 8 px under the card's bottom edge, in its middle: past the card and a 6 px gap.
+        return qAlpha(image.pixel(int(margins.left()) + card->width() / 2, int(margins.top()) + card->height() + 8));
+    };
+    const int rest = shadowBelow();
+    send(card.get(), QEvent::MouseMove, QPoint(115, 60), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(card->hovered());
+    EXPECT_GT(shadowBelow(), rest + 10);
+}
+
+TEST(DriveCard, StatusLinesMoveOnEachMinuteWhileOnScreen)
+{
+    const auto card = shown<DriveCard>(1.0, 230);
+    EXPECT_TRUE(MinuteTicker::shared().holds(card.get()));
+    EXPECT_TRUE(MinuteTicker::shared().running());
+    card->hide();
+    EXPECT_FALSE(MinuteTicker::shared().holds(card.get()));
+    card->show();
+    EXPECT_TRUE(MinuteTicker::shared().holds(card.get()));
 }
 
 } // namespace
