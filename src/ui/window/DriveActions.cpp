@@ -11,7 +11,7 @@
 #include <cmath>
 
 DriveActions::DriveActions(bool showBrowse, qreal buttonWidth, bool showsProgress, QWidget* parent)
-        : QWidget(parent), m_showBrowse(showBrowse), m_buttonWidth(buttonWidth), m_showsProgress(showsProgress)
+        : QWidget(parent), m_showBrowse(showBrowse), m_buttonWidth(buttonWidth)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_layout = new QHBoxLayout(this);
@@ -20,18 +20,20 @@ DriveActions::DriveActions(bool showBrowse, qreal buttonWidth, bool showsProgres
     m_layout->setSizeConstraint(QLayout::SetFixedSize);
 
     const qreal frame = glyphWidth(buttonWidth);
-    m_progress = new LinearProgress(this);
+    // Only placements that show progress get a bar (a grid of cards has hundreds of actions).
+    m_progress = showsProgress ? new LinearProgress(this) : nullptr;
     m_scan = new GlyphButton(QStringLiteral("arrow.clockwise"), scanTitle(std::nullopt), frame, this);
     m_browse = new GlyphButton(QStringLiteral("folder"), tr("Browse"), frame, this);
     m_eject = new GlyphButton(QStringLiteral("eject.fill"), tr("Eject"), frame, this);
     m_settings = new GlyphButton(QStringLiteral("gearshape"), tr("Drive settings"), frame, this);
-    for (QWidget* item :
-         {static_cast<QWidget*>(m_progress), static_cast<QWidget*>(m_scan), static_cast<QWidget*>(m_browse),
-          static_cast<QWidget*>(m_eject), static_cast<QWidget*>(m_settings)})
-        m_layout->addWidget(item, 0, Qt::AlignVCenter);
+    if (m_progress) {
+        m_progress->setFixedWidth(int(std::lround(buttonWidth * 1.4)));
+        m_layout->addWidget(m_progress, 0, Qt::AlignVCenter);
+    }
+    for (GlyphButton* button : {m_scan, m_browse, m_eject, m_settings})
+        m_layout->addWidget(button, 0, Qt::AlignVCenter);
     m_browse->setVisible(m_showBrowse);
     m_settings->setVisible(false);
-    m_progress->setFixedWidth(int(std::lround(buttonWidth * 1.4)));
 
     connect(m_scan, &QAbstractButton::clicked, this, &DriveActions::scanClicked);
     connect(m_browse, &QAbstractButton::clicked, this, [this] { call(m_handlers.open); });
@@ -103,7 +105,7 @@ void DriveActions::setProgress(const std::optional<ScanProgress>& progress)
         return;
     m_scanProgress = progress;
     // A report moves only the bar and its help; nothing else depends on it.
-    if (m_showsProgress && m_scanning) {
+    if (m_progress && m_scanning) {
         const ScanProgress shown = m_scanProgress.value_or(ScanProgress{});
         m_progress->setFraction(progressFraction(m_used, shown.bytes));
         m_progress->setToolTip(fileCountText(shown.files));
@@ -118,7 +120,8 @@ void DriveActions::setButtonWidth(qreal buttonWidth)
     const qreal frame = glyphWidth(buttonWidth);
     for (GlyphButton* button : {m_scan, m_browse, m_eject, m_settings})
         button->setFrameWidth(frame);
-    m_progress->setFixedWidth(int(std::lround(buttonWidth * 1.4)));
+    if (m_progress)
+        m_progress->setFixedWidth(int(std::lround(buttonWidth * 1.4)));
 }
 
 void DriveActions::setOnSettings(std::function<void()> onSettings)
@@ -129,8 +132,9 @@ void DriveActions::setOnSettings(std::function<void()> onSettings)
 
 void DriveActions::refresh()
 {
-    const bool showProgress = m_showsProgress && m_scanning;
-    m_progress->setVisible(showProgress);
+    const bool showProgress = m_progress && m_scanning;
+    if (m_progress)
+        m_progress->setVisible(showProgress);
     if (showProgress) {
         const ScanProgress shown = m_scanProgress.value_or(ScanProgress{});
         m_progress->setFraction(progressFraction(m_used, shown.bytes));

@@ -35,6 +35,7 @@ public:
 
     // --- actions ---
     void setHandlers(DriveActionHandlers handlers) { m_handlers = std::move(handlers); }
+    const DriveActionHandlers& handlers() const { return m_handlers; }
     // With an action, a settings button calls it; an empty action removes the button.
     void setOnSettings(std::function<void()> onSettings);
 
@@ -54,6 +55,7 @@ public:
     GlyphButton* browseButton() const { return m_browse; }
     GlyphButton* ejectButton() const { return m_eject; }
     GlyphButton* settingsButton() const { return m_settings; }
+    // None where the placement shows no progress.
     LinearProgress* progressBar() const { return m_progress; }
     int64_t driveId() const { return m_driveId; }
 
@@ -66,7 +68,6 @@ private:
 
     bool m_showBrowse;
     qreal m_buttonWidth;
-    bool m_showsProgress;
 
     int64_t m_driveId = 0;
     int64_t m_used = 0;

@@ -111,8 +111,15 @@ DriveCard::Parts DriveCard::partsFor(qreal width) const
 
 int DriveCard::heightForWidth(int width) const
 {
+    // Asked for every card at every relayout of a grid: only the zoom, the width and the lines of
+    // the status line change the height.
+    const QString status = showsStatus(scale()) ? statusLine() : QString();
+    if (m_height && m_height->width == width && m_height->scale == scale() && m_height->status == status)
+        return m_height->height;
     const Parts p = partsFor(width);
-    return int(std::ceil(p.actions.bottom() + p.padding));
+    const int height = int(std::ceil(p.actions.bottom() + p.padding));
+    m_height = HeightForWidth{width, scale(), status, height};
+    return height;
 }
 
 QSize DriveCard::sizeHint() const

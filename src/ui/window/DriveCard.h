@@ -67,4 +67,11 @@ private:
     Parts partsFor(qreal width) const;
 
     Parts m_parts;
+    struct HeightForWidth {
+        int width;
+        qreal scale;
+        QString status;
+        int height;
+    };
+    mutable std::optional<HeightForWidth> m_height;
 };

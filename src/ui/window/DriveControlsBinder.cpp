@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "ui/window/DriveActions.h"
 #include "ui/window/ScanControls.h"
+#include "ui/window/UnarchivedRow.h"
 
 DriveActionHandlers driveActionHandlers(AppState& state)
 {
@@ -23,6 +24,19 @@ DriveActionHandlers driveActionHandlers(AppState& state)
     };
     handlers.eject = [](int64_t) {}; // connected to the coordinator's eject
     return handlers;
+}
+
+void connectUnarchivedRow(AppState& state, UnarchivedRow& row)
+{
+    const QPointer<AppState> s(&state);
+    row.setOnIgnore([s](const MountedVolume& volume) {
+        if (s)
+            s->ignoreVolume(volume);
+    });
+    row.setOnAdd([s](const MountedVolume& volume) {
+        if (s)
+            s->addVolume(volume);
+    });
 }
 
 namespace {

@@ -10,11 +10,15 @@
 class AppState;
 class DriveActions;
 class ScanControls;
+class UnarchivedRow;
 
 // The coordinator's operations behind a drive's buttons: start a scan (the user may be asked for
 // access), cancel it, show the drive's browser (not animated) and eject. Safe to call after the
 // coordinator is gone (they then do nothing).
 DriveActionHandlers driveActionHandlers(AppState& state);
+
+// Hands the volume of a row not in the archive to the coordinator: "Ignore" and "Add & Scan".
+void connectUnarchivedRow(AppState& state, UnarchivedRow& row);
 
 // Keeps one DriveActions of a single placement (the drive browser's header) in step with the
 // coordinator: the drive's record, whether it is connected, its scan and every progress report.

@@ -91,7 +91,7 @@ void DriveTileView::setConnected(bool connected)
         return;
     m_connected = connected;
     m_actions->setConnected(connected);
-    update(lampColumn().adjusted(-8, -8, 8, 8).toAlignedRect());
+    update(lampArea());
     update(statusArea().toAlignedRect());
 }
 
@@ -101,7 +101,7 @@ void DriveTileView::setActiveTask(bool active)
         return;
     m_activeTask = active;
     followHolds();
-    update(lampColumn().adjusted(-8, -8, 8, 8).toAlignedRect());
+    update(lampArea());
 }
 
 void DriveTileView::setScanning(bool scanning)
@@ -160,6 +160,13 @@ void DriveTileView::resizeEvent(QResizeEvent* event)
     layoutParts();
 }
 
+QRect DriveTileView::lampArea() const
+{
+    // The lamps with their glow.
+    const qreal reach = StatusLights::glowReach(lampSize()) + 1;
+    return lampColumn().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+}
+
 void DriveTileView::followHolds()
 {
     const bool visible = isVisible();
@@ -168,8 +175,8 @@ void DriveTileView::followHolds()
         m_holdsBlink = blink;
         LampBlink::shared().hold(this, blink);
         if (blink) {
-            m_blinkConnection = connect(&LampBlink::shared(), &LampBlink::changed, this,
-                                        [this] { update(lampColumn().adjusted(-8, -8, 8, 8).toAlignedRect()); });
+            m_blinkConnection =
+                connect(&LampBlink::shared(), &LampBlink::changed, this, [this] { update(lampArea()); });
         } else {
             disconnect(m_blinkConnection);
         }
@@ -323,7 +330,7 @@ void DriveTileView::mouseDoubleClickEvent(QMouseEvent* event)
     // The first click selected already; this one opens, and its release selects nothing.
     m_afterDoubleClick = true;
     m_press.reset();
-    const std::function<void(int64_t)> open = m_onOpen;
+    const std::function<void(int64_t)> open = m_onOpen ? m_onOpen : m_actions->handlers().open;
     const int64_t id = m_drive.id;
     if (open)
         open(id);

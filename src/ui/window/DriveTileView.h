@@ -60,6 +60,7 @@ public:
 
     // --- hooks ---
     void setOnSelect(std::function<void(int64_t, Qt::KeyboardModifiers)> onSelect) { m_onSelect = std::move(onSelect); }
+    // The double click; without one, the actions' open handler (the drive's browser).
     void setOnOpen(std::function<void(int64_t)> onOpen) { m_onOpen = std::move(onOpen); }
     // The secondary click, at a global position.
     void setOnContextMenu(std::function<void(const Drive&, const QPoint&)> onContextMenu)
@@ -122,6 +123,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QRect lampArea() const;
     void followHolds();
     void setHover(bool hover);
     void relayout();

@@ -1,4 +1,5 @@
 #include "ui/window/DriveActions.h"
+#include "ui/window/DriveCard.h"
 #include "ui/window/DriveControlsBinder.h"
 #include "ui/window/ScanControls.h"
 
@@ -8,6 +9,8 @@
 #include "ui/kit/LinearProgress.h"
 #include "ui/kit/TechButton.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -112,7 +115,8 @@ TEST(DriveActions, ShowWhatTheFactsAllow)
         actions.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions)) << c.name;
 
-        EXPECT_EQ(actions.progressBar()->isVisible(), c.shown.progress) << c.name;
+        EXPECT_EQ(actions.progressBar() != nullptr, c.placement.showsProgress) << c.name;
+        EXPECT_EQ(actions.progressBar() && actions.progressBar()->isVisible(), c.shown.progress) << c.name;
         if (c.shown.progress) {
             EXPECT_EQ(actions.progressBar()->width(), c.shown.progressWidth) << c.name;
             EXPECT_EQ(actions.progressBar()->toolTip(), QString::fromUtf8(c.shown.progressHelp)) << c.name;
@@ -305,6 +309,27 @@ TEST_F(DriveControlsBinderTest, OpeningShowsTheDrivesBrowser)
     const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
     AppState& state = start();
     driveActionHandlers(state).open(id);
+    EXPECT_EQ(state.selection(), SidebarItem::drive(id));
+
+    // A card's double click opens through the same handler.
+    state.setSelection(SidebarItem::overview());
+    DriveCard card;
+    card.setDrive(*state.drive(id));
+    card.setActionHandlers(driveActionHandlers(state));
+    std::vector<int64_t> selected;
+    card.setOnSelect([&](int64_t driveId, Qt::KeyboardModifiers) { selected.push_back(driveId); });
+    card.resize(230, card.heightForWidth(230));
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const QPointF at = card.parts().icon.center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, at, card.mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&card, &event);
+    }
+    EXPECT_EQ(selected, std::vector<int64_t>{id});
     EXPECT_EQ(state.selection(), SidebarItem::drive(id));
 }
 

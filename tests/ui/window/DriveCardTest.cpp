@@ -343,8 +343,8 @@ TEST(DriveCard, TheShadowReachesPastTheCardAndGrowsOnHover)
     const auto card = shown<DriveCard>(1.0, 230);
     const QMarginsF margins = DriveTileView::shadowMargins();
     const auto shadowBelow = [&] {
-        QImage image(QSize(card->width(), card->height()) + QSize(int(margins.left() + margins.right()),
-                                                                  int(margins.top() + margins.bottom())),
+        QImage image(QSize(card->width(), card->height()) +
+                         QSize(int(margins.left() + margins.right()), int(margins.top() + margins.bottom())),
                      QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);

@@ -2,6 +2,7 @@
 
 #include "support/CoordinatorHarness.h"
 #include "ui/kit/TechButton.h"
+#include "ui/window/DriveControlsBinder.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -103,7 +104,7 @@ TEST_F(UnarchivedRowAddTest, AQuestionThatRemovesTheRowLeavesNothingDangling)
 
         QWidget container;
         QPointer<UnarchivedRow> row = new UnarchivedRow(state.visibleUnarchivedVolumes()[0], &container);
-        row->setOnAdd([&state](const MountedVolume& volume) { state.addVolume(volume); });
+        connectUnarchivedRow(state, *row);
         row->resize(600, row->heightForWidth(600));
         container.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
@@ -127,6 +128,24 @@ TEST_F(UnarchivedRowAddTest, AQuestionThatRemovesTheRowLeavesNothingDangling)
         EXPECT_EQ(state.drives().size(), answered ? 1u : 0u) << answered;
         settle();
     }
+}
+
+TEST_F(UnarchivedRowAddTest, IgnoreTakesTheVolumeOutOfTheList)
+{
+    m_watcher.mountedAtStart = {volume("A", "Photos"), volume("B", "Card")};
+    AppState& state = start();
+    ASSERT_EQ(state.visibleUnarchivedVolumes().size(), 2u);
+    // Listed by name: "Card" first.
+    UnarchivedRow row(state.visibleUnarchivedVolumes()[1]);
+    ASSERT_EQ(row.volume().uuid, "A");
+    connectUnarchivedRow(state, row);
+    row.resize(600, row.heightForWidth(600));
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    QTest::mouseClick(row.ignoreButton(), Qt::LeftButton);
+    ASSERT_EQ(state.visibleUnarchivedVolumes().size(), 1u);
+    EXPECT_EQ(state.visibleUnarchivedVolumes()[0].uuid, "B");
+    EXPECT_TRUE(state.ignored().contains("A"));
 }
 
 } // namespace
