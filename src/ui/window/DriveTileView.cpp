@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -221,14 +222,28 @@ const QPixmap& DriveTileView::iconPixmap(qreal size, Appearance appearance) cons
                       ratio,        appearance};
     if (m_iconKey == key)
         return m_icon;
-    const int edge = int(std::ceil(size * ratio));
-    QPixmap pixmap(edge, edge);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    DriveIcon::paint(painter, QRectF(0, 0, size, size), m_drive.kind, m_drive.iconStyle, tint, false, palette());
-    painter.end();
-    ++renders;
+    // Views that look alike share one drawing (pixmaps share their pixels): the cache finds it
+    // while it holds it, and each view keeps its own copy however the cache evicts.
+    const QString shared =
+        QStringLiteral("DriveTileView|%1|%2|%3|%4|%5|%6")
+            .arg(m_drive.kind == DriveKind::ssd ? 1 : 0)
+            .arg(QString::fromUtf8(m_drive.iconStyle.rawValue().data(), qsizetype(m_drive.iconStyle.rawValue().size())))
+            .arg(tint ? QString::number(tint->rgba(), 16) : QString())
+            .arg(size, 0, 'g', 17)
+            .arg(ratio, 0, 'g', 17)
+            .arg(int(appearance));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(shared, &pixmap)) {
+        const int edge = int(std::ceil(size * ratio));
+        pixmap = QPixmap(edge, edge);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        DriveIcon::paint(painter, QRectF(0, 0, size, size), m_drive.kind, m_drive.iconStyle, tint, false, palette());
+        painter.end();
+        ++renders;
+        QPixmapCache::insert(shared, pixmap);
+    }
     m_icon = pixmap;
     m_iconKey = key;
     return m_icon;

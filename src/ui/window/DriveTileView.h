@@ -102,8 +102,9 @@ protected:
     virtual QRectF statusArea() const = 0;
     virtual QRectF usageBarArea() const = 0;
 
-    // The drive's icon at `size`, from this view's pixmap (drawn again only when the icon's kind,
-    // style, colour, size, device pixel ratio or appearance changed).
+    // The drive's icon at `size`, from this view's pixmap (taken again only when the icon's kind,
+    // style, colour, size, device pixel ratio or appearance changed; drawn only when no other view
+    // has it).
     const QPixmap& iconPixmap(qreal size, Appearance appearance) const;
     void paintIcon(QPainter& painter, const QRectF& frame, Appearance appearance) const;
     void paintLamps(QPainter& painter, Appearance appearance) const;

@@ -326,6 +326,10 @@ TEST(DriveCard, FactsRepaintWithoutDrawingTheIconAgain)
     card->grab();
     EXPECT_EQ(DriveTileView::iconRenders(), drawn);
     EXPECT_TRUE(card->actions()->scanButton()->glyph() == QStringLiteral("xmark"));
+    // A second card of the same look takes the same drawing.
+    const auto twin = shown<DriveCard>(1.0, 230);
+    twin->grab();
+    EXPECT_EQ(DriveTileView::iconRenders(), drawn);
 
     Drive coloured = sampleDrive();
     coloured.color = "teal";
