@@ -50,6 +50,8 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
     m_clock = std::make_unique<SystemClock>();
     m_scanner = std::make_unique<CatalogDriveScanner>(Database::shared());
     m_thumbnailJobBody = std::make_unique<RealThumbnailJobBody>();
+    m_ejector = std::make_unique<UDisksVolumeEjector>();
+    m_loginItem = std::make_unique<AutostartLoginItem>();
     m_state = std::make_unique<AppState>(AppState::Services{
         .db = Database::shared(),
         .watcher = *m_events,
@@ -60,6 +62,8 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
         .settings = Settings::shared(),
         .scanner = *m_scanner,
         .thumbnailJobBody = *m_thumbnailJobBody,
+        .ejector = *m_ejector,
+        .loginItem = *m_loginItem,
     });
 
     makeCommands();

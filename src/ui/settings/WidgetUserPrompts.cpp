@@ -4,6 +4,8 @@
 #include "platform/Settings.h"
 #include "ui/kit/AlertDialog.h"
 
+#include "ui/settings/DriveAlerts.h"
+
 #include <QLocale>
 #include <QPushButton>
 
@@ -47,6 +49,22 @@ void WidgetUserPrompts::timeMachineAlert(const QString& driveName)
     if (m_quitting)
         return;
     NewDrivePrompt::timeMachineNotice(driveName, [this](QDialog& dialog) { return run(dialog); });
+}
+
+void WidgetUserPrompts::ageAlert(const AgeReminder& reminder)
+{
+    if (m_quitting)
+        return;
+    DriveAlerts::ageReminder(reminder, [this](QDialog& dialog) { return run(dialog); });
+}
+
+UserPrompts::EjectChoice WidgetUserPrompts::ejectFailedQuestion(const QString& driveName)
+{
+    if (m_quitting)
+        return EjectChoice::cancel;
+    const EjectChoice choice = DriveAlerts::ejectFailed(driveName, [this](QDialog& dialog) { return run(dialog); });
+    // A quit while the alert was open leaves the drive alone, whatever was clicked.
+    return m_quitting ? EjectChoice::cancel : choice;
 }
 
 bool WidgetUserPrompts::unusedThumbnailsQuestion(int count, int64_t bytes)

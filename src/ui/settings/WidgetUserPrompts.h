@@ -31,6 +31,8 @@ protected:
     PurchaseDateAnswer purchaseDateQuestion(const MountedVolume& volume) override;
     void timeMachineAlert(const QString& driveName) override;
     bool unusedThumbnailsQuestion(int count, int64_t bytes) override;
+    void ageAlert(const AgeReminder& reminder) override;
+    EjectChoice ejectFailedQuestion(const QString& driveName) override;
 
 public:
     // The question's alert, unshown; "Delete" is its default button.

@@ -22,7 +22,13 @@ DriveActionHandlers driveActionHandlers(AppState& state)
         if (s)
             s->setSelection(SidebarItem::drive(id));
     };
-    handlers.eject = [](int64_t) {}; // connected to the coordinator's eject
+    handlers.eject = [s](int64_t id) {
+        if (!s)
+            return;
+        // The coordinator works on the record it holds now, not one the button may have kept.
+        if (const std::optional<Drive> drive = s->drive(id))
+            s->eject(*drive);
+    };
     return handlers;
 }
 

@@ -32,7 +32,7 @@ public:
         add("F", "Films 2019", true);
         add("N", "New Card", false);
         state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
-                                                              *settings, scanner, thumbs,
+                                                              *settings, scanner, thumbs, ejector, loginItem,
                                                               dir.filePath(QStringLiteral("catalog")).toStdString()});
     }
     ~World() override
@@ -76,6 +76,8 @@ public:
     FakeClock clock;
     FakeScanner scanner;
     FakeThumbnailJobBody thumbs;
+    FakeEjector ejector;
+    FakeLoginItem loginItem;
     std::unique_ptr<AppState> state;
     int64_t photos = 0;
 };

@@ -61,7 +61,8 @@ protected:
         }
         state =
             std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock,
-                                                          *m_settings, scanner, m_thumbs, catalogFolder()});
+                                                          *m_settings, scanner, m_thumbs, m_ejector, m_loginItem,
+                                                          catalogFolder()});
         // No thumbnail jobs unless a test asks.
         m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
     }

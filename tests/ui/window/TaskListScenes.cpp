@@ -47,7 +47,8 @@ public:
         harness.m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("true"));
         m_state = std::make_unique<AppState>(AppState::Services{
             *harness.m_db, harness.m_watcher, harness.m_access, harness.m_prompts, harness.m_scheduler, harness.m_clock,
-            *harness.m_settings, scanner, harness.m_thumbs, harness.catalogFolder()});
+            *harness.m_settings, scanner, harness.m_thumbs, harness.m_ejector, harness.m_loginItem,
+            harness.catalogFolder()});
         return *m_state;
     }
 

@@ -1,0 +1,100 @@
+#include "ui/settings/DriveAlerts.h"
+
+#include "ui/kit/DriveIcon.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("”");
+}
+
+// An alert about work in the background: the application comes forward for it.
+void bringForward(QMessageBox& alert)
+{
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.show();
+    alert.raise();
+    alert.activateWindow();
+}
+
+} // namespace
+
+namespace DriveAlerts {
+
+QPixmap ageReminderIcon(DriveKind kind, IconStyle style, const QPalette& palette)
+{
+    constexpr qreal size = 64;
+    constexpr qreal margin = 6.4;
+    constexpr qreal ratio = 2;
+    const int pixels = int(std::ceil((size + 2 * margin) * ratio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    // No tint: the reminder is about the drive's kind, not the colour it was given.
+    DriveIcon::paint(painter, QRectF(margin, margin, size, size), kind, style, std::nullopt, true, palette);
+    return pixmap;
+}
+
+std::unique_ptr<QMessageBox> ageReminderAlert(const UserPrompts::AgeReminder& reminder)
+{
+    auto alert = std::make_unique<QMessageBox>(
+        QMessageBox::NoIcon, QStringLiteral("Cairnkeeper"),
+        QObject::tr("%1 is now %2 years old").arg(quoted(reminder.driveName), QString::number(reminder.milestone)),
+        QMessageBox::Ok);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(QObject::tr("It was purchased on %1. Drives become less reliable with age. Make sure the "
+                                          "files on it are also backed up on another drive.")
+                                  .arg(reminder.purchasedOn.toString(QStringLiteral("dd.MM.yyyy"))));
+    alert->setIconPixmap(ageReminderIcon(reminder.kind, reminder.iconStyle, alert->palette()));
+    return alert;
+}
+
+void ageReminder(const UserPrompts::AgeReminder& reminder, const NewDrivePrompt::Runner& run)
+{
+    const std::unique_ptr<QMessageBox> alert = ageReminderAlert(reminder);
+    bringForward(*alert);
+    run(*alert);
+}
+
+std::unique_ptr<QMessageBox> ejectFailedAlert(const QString& driveName)
+{
+    auto alert = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Cairnkeeper"),
+                                               QObject::tr("%1 couldn't be ejected.").arg(quoted(driveName)));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(
+        QObject::tr("Files or apps are still using the drive. Close them and try again, or force "
+                    "the eject. Forcing it can lose unsaved changes in files that are open on the "
+                    "drive."));
+    QPushButton* again = alert->addButton(QObject::tr("Try Again"), QMessageBox::AcceptRole);
+    again->setObjectName(QStringLiteral("tryAgain"));
+    alert->addButton(QObject::tr("Force Eject"), QMessageBox::DestructiveRole)
+        ->setObjectName(QStringLiteral("forceEject"));
+    QPushButton* cancel = alert->addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    alert->setDefaultButton(again);
+    alert->setEscapeButton(cancel);
+    return alert;
+}
+
+UserPrompts::EjectChoice ejectFailed(const QString& driveName, const NewDrivePrompt::Runner& run)
+{
+    const std::unique_ptr<QMessageBox> alert = ejectFailedAlert(driveName);
+    bringForward(*alert);
+    run(*alert);
+    const QAbstractButton* clicked = alert->clickedButton();
+    if (clicked && clicked->objectName() == QLatin1String("tryAgain"))
+        return UserPrompts::EjectChoice::tryAgain;
+    if (clicked && clicked->objectName() == QLatin1String("forceEject"))
+        return UserPrompts::EjectChoice::forceEject;
+    return UserPrompts::EjectChoice::cancel;
+}
+
+} // namespace DriveAlerts
