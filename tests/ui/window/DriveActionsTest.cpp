@@ -303,6 +303,25 @@ TEST_F(DriveControlsBinderTest, TheHeadersActionsFollowTheCoordinatorThroughASca
     EXPECT_FALSE(state.finishedTasks().contains({id, TaskKey::Step::scan}));
 }
 
+TEST_F(DriveControlsBinderTest, EjectAsksTheSystemForTheDrivesVolume)
+{
+    const MountedVolume v = volume("A", "Photos");
+    const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+    markScanned(id);
+    m_watcher.mountedAtStart.push_back(v);
+    AppState& state = start();
+
+    DriveActions actions(false, 30, true);
+    new DriveActionsBinder(state, &actions, id);
+    actions.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions));
+    ASSERT_TRUE(actions.ejectButton()->isEnabled());
+    QTest::mouseClick(actions.ejectButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !m_ejector.requests.empty(); }));
+    EXPECT_EQ(m_ejector.waiting(), std::vector<std::string>{"eject " + v.url});
+    EXPECT_TRUE(state.isEjecting(id));
+}
+
 TEST_F(DriveControlsBinderTest, OpeningShowsTheDrivesBrowser)
 {
     const MountedVolume v = volume("A", "Photos");
