@@ -1,8 +1,9 @@
 #include "ui/settings/DriveAlerts.h"
 
+#include "ui/kit/AlertDialog.h"
 #include "ui/kit/DriveIcon.h"
 
-#include <QMessageBox>
+#include <QIcon>
 #include <QPainter>
 #include <QPushButton>
 
@@ -16,7 +17,7 @@ QString quoted(const QString& name)
 }
 
 // An alert about work in the background: the application comes forward for it.
-void bringForward(QMessageBox& alert)
+void bringForward(AlertDialog& alert)
 {
     alert.setWindowModality(Qt::ApplicationModal);
     alert.show();
@@ -43,58 +44,61 @@ QPixmap ageReminderIcon(DriveKind kind, IconStyle style, const QPalette& palette
     return pixmap;
 }
 
-std::unique_ptr<QMessageBox> ageReminderAlert(const UserPrompts::AgeReminder& reminder)
+std::unique_ptr<AlertDialog> ageReminderAlert(const UserPrompts::AgeReminder& reminder)
 {
-    auto alert = std::make_unique<QMessageBox>(
-        QMessageBox::NoIcon, QStringLiteral("Cairnkeeper"),
-        QObject::tr("%1 is now %2 years old").arg(quoted(reminder.driveName), QString::number(reminder.milestone)),
-        QMessageBox::Ok);
-    alert->setTextFormat(Qt::PlainText);
+    auto alert = std::make_unique<AlertDialog>();
+    alert->setMessage(
+        QObject::tr("%1 is now %2 years old").arg(quoted(reminder.driveName), QString::number(reminder.milestone)));
     alert->setInformativeText(QObject::tr("It was purchased on %1. Drives become less reliable with age. Make sure the "
                                           "files on it are also backed up on another drive.")
                                   .arg(reminder.purchasedOn.toString(QStringLiteral("dd.MM.yyyy"))));
-    alert->setIconPixmap(ageReminderIcon(reminder.kind, reminder.iconStyle, alert->palette()));
+    alert->setIcon(QIcon(ageReminderIcon(reminder.kind, reminder.iconStyle, alert->palette())));
+    alert->addButton(QObject::tr("OK"), AlertDialog::defaultAction | AlertDialog::cancel);
     return alert;
 }
 
 void ageReminder(const UserPrompts::AgeReminder& reminder, const NewDrivePrompt::Runner& run)
 {
-    const std::unique_ptr<QMessageBox> alert = ageReminderAlert(reminder);
+    const std::unique_ptr<AlertDialog> alert = ageReminderAlert(reminder);
     bringForward(*alert);
     run(*alert);
 }
 
-std::unique_ptr<QMessageBox> ejectFailedAlert(const QString& driveName)
+std::unique_ptr<AlertDialog> ejectFailedAlert(const QString& driveName)
 {
-    auto alert = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Cairnkeeper"),
-                                               QObject::tr("%1 couldn't be ejected.").arg(quoted(driveName)));
-    alert->setTextFormat(Qt::PlainText);
+    auto alert = std::make_unique<AlertDialog>();
+    alert->setMessage(QObject::tr("%1 couldn't be ejected.").arg(quoted(driveName)));
     alert->setInformativeText(
         QObject::tr("Files or apps are still using the drive. Close them and try again, or force "
                     "the eject. Forcing it can lose unsaved changes in files that are open on the "
                     "drive."));
-    QPushButton* again = alert->addButton(QObject::tr("Try Again"), QMessageBox::AcceptRole);
-    again->setObjectName(QStringLiteral("tryAgain"));
-    alert->addButton(QObject::tr("Force Eject"), QMessageBox::DestructiveRole)
-        ->setObjectName(QStringLiteral("forceEject"));
-    QPushButton* cancel = alert->addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    alert->setDefaultButton(again);
-    alert->setEscapeButton(cancel);
+    alert->addButton(QObject::tr("Try Again"), AlertDialog::defaultAction);
+    alert->addButton(QObject::tr("Force Eject"), AlertDialog::destructive);
+    alert->addButton(QObject::tr("Cancel"), AlertDialog::cancel);
+    alert->button(tryAgainButton)->setObjectName(QStringLiteral("tryAgain"));
+    alert->button(forceEjectButton)->setObjectName(QStringLiteral("forceEject"));
+    alert->button(cancelButton)->setObjectName(QStringLiteral("cancel"));
     return alert;
+}
+
+UserPrompts::EjectChoice ejectChoice(int buttonIndex)
+{
+    switch (buttonIndex) {
+    case tryAgainButton:
+        return UserPrompts::EjectChoice::tryAgain;
+    case forceEjectButton:
+        return UserPrompts::EjectChoice::forceEject;
+    default:
+        return UserPrompts::EjectChoice::cancel;
+    }
 }
 
 UserPrompts::EjectChoice ejectFailed(const QString& driveName, const NewDrivePrompt::Runner& run)
 {
-    const std::unique_ptr<QMessageBox> alert = ejectFailedAlert(driveName);
+    const std::unique_ptr<AlertDialog> alert = ejectFailedAlert(driveName);
     bringForward(*alert);
     run(*alert);
-    const QAbstractButton* clicked = alert->clickedButton();
-    if (clicked && clicked->objectName() == QLatin1String("tryAgain"))
-        return UserPrompts::EjectChoice::tryAgain;
-    if (clicked && clicked->objectName() == QLatin1String("forceEject"))
-        return UserPrompts::EjectChoice::forceEject;
-    return UserPrompts::EjectChoice::cancel;
+    return ejectChoice(alert->buttonIndex());
 }
 
 } // namespace DriveAlerts

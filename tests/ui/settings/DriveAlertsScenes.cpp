@@ -4,7 +4,7 @@
 
 #include "ui/settings/DriveAlerts.h"
 
-#include <QMessageBox>
+#include "ui/kit/AlertDialog.h"
 
 CK_SCENE(age_reminder_alert)
 {

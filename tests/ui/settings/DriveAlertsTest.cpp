@@ -1,10 +1,11 @@
 #include "platform/Settings.h"
+#include "ui/kit/AlertDialog.h"
 #include "ui/settings/DriveAlerts.h"
 #include "ui/settings/WidgetUserPrompts.h"
 
 #include <QDialog>
 #include <QImage>
-#include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -31,12 +32,13 @@ TEST_F(DriveAlertsTest, TheAgeReminderNamesTheDriveItsMilestoneAndItsPurchaseDay
     QStringList buttons;
     QSize icon;
     WidgetUserPrompts prompts(m_settings, {}, [&](QDialog& d) {
-        auto& alert = static_cast<QMessageBox&>(d);
-        text = alert.text() + QLatin1Char('|') + alert.informativeText();
-        EXPECT_EQ(alert.textFormat(), Qt::PlainText);
-        for (QAbstractButton* button : alert.buttons())
-            buttons << button->text();
-        icon = alert.iconPixmap().size();
+        auto& alert = static_cast<AlertDialog&>(d);
+        text = alert.message() + QLatin1Char('|') + alert.informativeText();
+        for (int i = 0; i < alert.buttonCount(); ++i)
+            buttons << alert.button(i)->text();
+        EXPECT_EQ(alert.defaultIndex(), 0);
+        EXPECT_EQ(alert.cancelIndex(), 0);
+        icon = alert.findChild<QLabel*>(QStringLiteral("icon"))->pixmap().deviceIndependentSize().toSize();
         return int(QDialog::Accepted);
     });
     prompts.ageReminder(reminder());
@@ -44,8 +46,8 @@ TEST_F(DriveAlertsTest, TheAgeReminderNamesTheDriveItsMilestoneAndItsPurchaseDay
               QStringLiteral("“Archive <b>2012</b>” is now 10 years old|It was purchased on 29.02.2012. Drives become "
                              "less reliable with age. Make sure the files on it are also backed up on another drive."));
     EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
-    // 64 points and 6.4 on every edge, at ratio 2.
-    EXPECT_EQ(icon, QSize(154, 154));
+    // The drive with its room around, fitted into the alert's icon square as any alert icon is.
+    EXPECT_EQ(icon, QSize(64, 64));
     EXPECT_FALSE(prompts.isAsking());
 }
 
@@ -79,21 +81,17 @@ TEST_F(DriveAlertsTest, TheEjectAlertAnswersWithTheButtonClicked)
         QString text;
         QStringList buttons;
         QString byDefault;
-        QMessageBox::ButtonRole forceRole = QMessageBox::InvalidRole;
         WidgetUserPrompts* self = nullptr;
         WidgetUserPrompts prompts(m_settings, {}, [&](QDialog& d) {
-            auto& alert = static_cast<QMessageBox&>(d);
-            text = alert.text() + QLatin1Char('|') + alert.informativeText();
-            EXPECT_EQ(alert.icon(), QMessageBox::Warning);
-            EXPECT_EQ(alert.textFormat(), Qt::PlainText);
-            for (QAbstractButton* button : alert.buttons())
-                buttons << button->text();
-            byDefault = alert.defaultButton()->text();
-            forceRole = alert.buttonRole(d.findChild<QPushButton*>(QStringLiteral("forceEject")));
+            auto& alert = static_cast<AlertDialog&>(d);
+            text = alert.message() + QLatin1Char('|') + alert.informativeText();
+            for (int i = 0; i < alert.buttonCount(); ++i)
+                buttons << alert.button(i)->text();
+            byDefault = alert.button(alert.defaultIndex())->text();
             if (c.quitMeanwhile)
                 self->setQuitting();
             // Escape presses Cancel.
-            EXPECT_EQ(alert.escapeButton()->objectName(), QStringLiteral("cancel"));
+            EXPECT_EQ(alert.button(alert.cancelIndex())->objectName(), QStringLiteral("cancel"));
             if (c.click)
                 d.findChild<QPushButton*>(QString::fromLatin1(c.click))->click();
             return 0;
@@ -104,11 +102,9 @@ TEST_F(DriveAlertsTest, TheEjectAlertAnswersWithTheButtonClicked)
                   QStringLiteral("“Holiday\u202e” couldn't be ejected.|Files or apps are still using the drive. "
                                  "Close them and try again, or force the eject. Forcing it can lose unsaved "
                                  "changes in files that are open on the drive."));
-        buttons.sort();
         EXPECT_EQ(buttons,
-                  (QStringList{QStringLiteral("Cancel"), QStringLiteral("Force Eject"), QStringLiteral("Try Again")}));
+                  (QStringList{QStringLiteral("Try Again"), QStringLiteral("Force Eject"), QStringLiteral("Cancel")}));
         EXPECT_EQ(byDefault, QStringLiteral("Try Again"));
-        EXPECT_EQ(forceRole, QMessageBox::DestructiveRole);
         // Once quitting, nothing is asked any more.
         if (c.quitMeanwhile) {
             EXPECT_EQ(prompts.askEjectFailed(QStringLiteral("Holiday")), EjectChoice::cancel);
