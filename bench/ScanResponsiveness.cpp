@@ -152,7 +152,10 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder,
     // Only the scan is measured: no thumbnail job follows it.
     settings.setValue(QStringLiteral("thumbsEnabled"), false);
     RealThumbnailJobBody thumbnails;
-    AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, catalogFolder});
+    UDisksVolumeEjector ejector;
+    AutostartLoginItem loginItem;
+    AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, ejector,
+                    loginItem, catalogFolder});
     measureScan(state, driveId, "first scan");
     measureScan(state, driveId, "rescan (old rows deleted too)");
     std::ifstream status("/proc/self/status");

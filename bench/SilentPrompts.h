@@ -15,6 +15,8 @@ protected:
     PurchaseDateAnswer purchaseDateQuestion(const MountedVolume&) override { return {}; }
     bool unusedThumbnailsQuestion(int, int64_t) override { return false; }
     void timeMachineAlert(const QString&) override {}
+    void ageAlert(const AgeReminder&) override {}
+    EjectChoice ejectFailedQuestion(const QString&) override { return EjectChoice::cancel; }
     std::optional<std::string> folderPanel(const std::string&, const QString&, const QString&) override
     {
         return std::nullopt;

@@ -69,7 +69,10 @@ Run start(const std::string& dir, Settings& settings)
     RealThumbnailJobBody thumbnails;
     Run run;
     {
-        AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, dir});
+        UDisksVolumeEjector ejector;
+        AutostartLoginItem loginItem;
+        AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, ejector,
+                        loginItem, dir});
         MainWindow window(&state);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))

@@ -17,6 +17,7 @@
 #include "ui/settings/AppSettingsView.h"
 #include "ui/settings/MenuBarView.h"
 #include "ui/settings/WidgetUserPrompts.h"
+#include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 #include "volumes/DriveAccess.h"
 #include "volumes/VolumeWatcher.h"
@@ -49,6 +50,8 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
     m_clock = std::make_unique<SystemClock>();
     m_scanner = std::make_unique<CatalogDriveScanner>(Database::shared());
     m_thumbnailJobBody = std::make_unique<RealThumbnailJobBody>();
+    m_ejector = std::make_unique<UDisksVolumeEjector>();
+    m_loginItem = std::make_unique<AutostartLoginItem>();
     m_state = std::make_unique<AppState>(AppState::Services{
         .db = Database::shared(),
         .watcher = *m_events,
@@ -59,6 +62,8 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
         .settings = Settings::shared(),
         .scanner = *m_scanner,
         .thumbnailJobBody = *m_thumbnailJobBody,
+        .ejector = *m_ejector,
+        .loginItem = *m_loginItem,
     });
 
     makeCommands();
@@ -127,6 +132,10 @@ void App::makeMainWindow()
     file->addAction(m_quit);
     QMenu* edit = bar->addMenu(tr("&Edit"));
     edit->addAction(m_find);
+    if (ContentView* content = m_mainWindow->contentView()) {
+        QMenu* view = bar->addMenu(tr("&View"));
+        view->addAction(content->sidebarAction());
+    }
     QMenu* help = bar->addMenu(tr("&Help"));
     help->addAction(m_about);
 }

@@ -21,6 +21,8 @@ class SystemClock;
 class VolumeWatcher;
 class WatcherVolumeEvents;
 class DriveVolumeAccess;
+class UDisksVolumeEjector;
+class AutostartLoginItem;
 class WidgetUserPrompts;
 
 // The application: its coordinator and services, the main window ("main", 1100 × 700), the
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<SystemClock> m_clock;
     std::unique_ptr<CatalogDriveScanner> m_scanner;
     std::unique_ptr<ThumbnailJobBody> m_thumbnailJobBody;
+    std::unique_ptr<UDisksVolumeEjector> m_ejector;
+    std::unique_ptr<AutostartLoginItem> m_loginItem;
     std::unique_ptr<AppState> m_state;
 
     QAction* m_about = nullptr;

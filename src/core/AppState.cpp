@@ -21,7 +21,7 @@
 #include <charconv>
 #include <limits>
 
-AppState::AppState(Services services, PendingOperations pending, QObject* parent)
+AppState::AppState(Services services, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_thumbLibrary(std::make_unique<ThumbnailLibrary>(
@@ -29,7 +29,6 @@ AppState::AppState(Services services, PendingOperations pending, QObject* parent
     , m_thumbCache(std::make_unique<ThumbnailImageCache>())
     , m_thumbReadGate(std::make_shared<ThumbnailReadGate>())
     , m_thumbReaders(std::make_unique<QThreadPool>())
-    , m_pending(std::move(pending))
     , m_tasks(std::make_unique<TaskBoard>())
 {
     // A couple of readers: a gallery's visible cells come in quickly without crowding the jobs.
@@ -165,7 +164,10 @@ void AppState::setSectionDropTarget(std::optional<SectionDropTarget> target) { a
 void AppState::reloadDrives()
 {
     try {
-        assign(m_drives, m_services.db.drives(), &AppState::drivesChanged);
+        std::vector<Drive> drives = m_services.db.drives();
+        // A removed drive stays hidden until its row is gone.
+        std::erase_if(drives, [&](const Drive& d) { return m_removing.contains(d.id); });
+        assign(m_drives, std::move(drives), &AppState::drivesChanged);
     } catch (const std::exception& e) {
         setErrorMessage(describeError(e));
     }
@@ -268,12 +270,4 @@ std::vector<Drive> AppState::drivesInSection(std::optional<int64_t> groupId) con
     if (m_services.settings.boolean(QStringLiteral("connectedFirst"), false))
         std::stable_partition(list.begin(), list.end(), [&](const Drive& d) { return isConnected(d); });
     return list;
-}
-
-// --- operations filled in by the age work ---
-
-void AppState::checkDriveAges()
-{
-    if (m_pending.checkDriveAges)
-        m_pending.checkDriveAges();
 }

@@ -7,6 +7,7 @@
 #include "catalog/FileTypeTotal.h"
 #include "catalog/RevealRequest.h"
 #include "catalog/ScanProgress.h"
+#include "catalog/SearchResult.h"
 #include "catalog/SharedItem.h"
 #include "catalog/SidebarItem.h"
 #include "core/ChangeAnimation.h"
@@ -16,6 +17,7 @@
 #include "thumbnails/ThumbnailJobProgress.h"
 #include "volumes/MountedVolume.h"
 
+#include <QDate>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -33,6 +35,7 @@
 class Clock;
 class Database;
 class DriveScanner;
+class LoginItem;
 class Scheduler;
 class Settings;
 class TaskBoard;
@@ -42,6 +45,7 @@ class ThumbnailJobBody;
 class ThumbnailLibrary;
 class UserPrompts;
 class VolumeAccess;
+class VolumeEjector;
 class VolumeEvents;
 
 // The coordinator: owns what the views show and the operations they call. Confined to the main
@@ -63,21 +67,24 @@ public:
         DriveScanner& scanner;
         // Runs one thumbnail job's body on its worker.
         ThumbnailJobBody& thumbnailJobBody;
+        VolumeEjector& ejector;
+        LoginItem& loginItem;
         // Where the default thumbnails folder lies; empty: the catalog folder.
         std::string catalogFolder = {};
     };
 
-    // Lets tests see the operations above being asked for until their own work fills them in.
-    struct PendingOperations {
-        std::function<void()> checkDriveAges;
-    };
-    explicit AppState(Services services, PendingOperations pending = {}, QObject* parent = nullptr);
+    explicit AppState(Services services, QObject* parent = nullptr);
     ~AppState() override;
 
     // The catalog the coordinator works on; views read it through here, never another one.
     Database& db() const { return m_services.db; }
     // Background work: scans, the start-up clean-up and what later joins them.
     TaskBoard& tasks() { return *m_tasks; }
+    // The clock, the delayed calls and the settings the coordinator works with; views that
+    // estimate, delay or read settings use the same ones.
+    const Clock& clock() const { return m_services.clock; }
+    Scheduler& scheduler() const { return m_services.scheduler; }
+    Settings& settings() const { return m_services.settings; }
 
     // How the views should show the change whose signal is being emitted.
     ChangeAnimation animation() const { return m_animation; }
@@ -261,8 +268,55 @@ public:
     void beginShutdown() { m_shuttingDown = true; }
     bool shuttingDown() const { return m_shuttingDown; }
 
-    // --- operations whose bodies belong to the age work ---
+    // --- statistics ---
+    // Loads the file-type totals of all drives in the background into fileTypes(); does nothing
+    // while a load begun since the caches were last emptied runs.
+    void loadFileTypes();
+    // Loads the duplicates, then the shared copies, in the background; does nothing while
+    // duplicatesLoading() holds.
+    void loadDuplicates();
+    // Raised whenever the analysis caches are emptied: a load begun before carries an older one,
+    // and its result is dropped.
+    uint64_t analysisGeneration() const { return m_analysisGeneration; }
+    // The storage bar's totals of one drive, read while analysisGeneration() was `generation`;
+    // totals of an older generation are dropped.
+    void setDriveFileTypes(int64_t driveId, std::vector<FileTypeTotal> totals, uint64_t generation);
+
+    // --- age reminders ---
+    // Reminds, one modal alert per drive, of drives that reached 2, 5 or 10 years since their
+    // purchase and were not told so; then reloads the drives.
     void checkDriveAges();
+    // The age check half a second from now, unless the coordinator is gone by then (a dated
+    // drive was added, or the settings sheet saved a changed purchase date).
+    void checkDriveAgesWeak();
+    bool showingAgeAlert() const { return m_showingAgeAlert; }
+    // Whole years from the purchase day to `today`: the largest n with purchase + n years <= today
+    // (a 29 February purchase is a year older on 28 February of a common year); negative for a
+    // purchase still to come.
+    static int ageInYears(QDate purchase, QDate today);
+
+    // --- eject ---
+    // Unmounts and ejects a connected drive that is not being scanned, once its thumbnail job has
+    // let go of its files; a refusal asks whether to try again or force it.
+    void eject(const Drive& drive);
+    bool isEjecting(int64_t driveId) const { return m_ejecting.contains(driveId); }
+    // Milliseconds an eject waits at most for the drive's stopped thumbnail job to end.
+    static constexpr int ejectWaitMs = 10000;
+
+    // --- removal, reveal, live location, Launch at Login ---
+    // Takes the drive out of the archive: its scan, access grant, thumbnail job and store go at
+    // once, its rows in the background.
+    void removeDrive(const Drive& drive);
+    // The drive's rows are being deleted; it is hidden meanwhile.
+    bool isRemoving(int64_t driveId) const { return m_removing.contains(driveId); }
+    // Opens the result's drive at its folder with the entry selected; a volume's root does nothing.
+    void revealResult(const SearchResult& result);
+    void revealPlace(const SharedItem::Place& place);
+    // Where the drive can be read now: its volume's mount point; none while it is not connected.
+    std::optional<std::string> volumeURL(const Drive& drive);
+    // Read from the system at every call.
+    bool launchAtLogin() const;
+    void setLaunchAtLogin(bool on);
 
     // --- thumbnails ---
     // The open stores of the thumbnails folder.
@@ -488,7 +542,35 @@ private:
     uint64_t m_sectionDragToken = 0;
     std::optional<uint64_t> m_sectionDragAwaitingRelease;
 
-    PendingOperations m_pending;
+    // --- statistics, ages, eject and removal ---
+    void setDuplicatesLoading(bool loading);
+    struct EjectAttempt {
+        uint64_t serial = 0;
+        std::string url;
+        QString name;
+        // The unmount was asked for.
+        bool unmounting = false;
+    };
+    void unmountForEject(int64_t driveId, uint64_t serial);
+    void ejectAnswered(int64_t driveId, uint64_t serial, bool unmounted);
+    void showEjectRefusals();
+    void forceEjectFinished(int64_t driveId, uint64_t serial, bool unmounted);
+    void endEject(int64_t driveId, bool restartThumbnails);
+    const EjectAttempt* ejectAttempt(int64_t driveId, uint64_t serial) const;
+    void driveDeleted(int64_t driveId);
+
+    uint64_t m_analysisGeneration = 0;
+    // The generation of the running file-type load.
+    std::optional<uint64_t> m_fileTypesLoad;
+    // Drives being ejected; no thumbnail job starts for them meanwhile.
+    std::map<int64_t, EjectAttempt> m_ejecting;
+    uint64_t m_lastEject = 0;
+    // Refused ejects waiting for the alert, which shows one at a time.
+    std::vector<std::pair<int64_t, uint64_t>> m_ejectRefusals;
+    bool m_showingEjectAlert = false;
+    // Drives removed whose row is not yet deleted.
+    std::set<int64_t> m_removing;
+
     // Declared last: it goes first, stopping and joining every worker before the state they
     // report to. (Held through a pointer: the thread headers are more than moc can parse.)
     std::unique_ptr<TaskBoard> m_tasks;

@@ -123,7 +123,7 @@ void AppState::addDrive(const MountedVolume& volume, bool scan, const std::optio
     }
     reloadDrives();
     if (details && details->purchasedAt)
-        m_services.scheduler.after(500, this, [this] { checkDriveAges(); });
+        checkDriveAgesWeak();
     if (scan)
         startScan(driveId, true);
 }

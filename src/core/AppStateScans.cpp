@@ -16,7 +16,7 @@
 
 void AppState::startScan(int64_t driveId, bool requestAccess)
 {
-    if (m_shuttingDown || hasScanTask(driveId) || m_scanStarts.contains(driveId))
+    if (m_shuttingDown || hasScanTask(driveId) || m_scanStarts.contains(driveId) || m_removing.contains(driveId))
         return;
     const std::optional<Drive> drive = this->drive(driveId);
     if (!drive)
@@ -130,14 +130,6 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
 void AppState::cancelScan(int64_t driveId)
 {
     m_tasks->cancel(TaskKind::scan, driveId);
-}
-
-void AppState::emptyAnalysisCaches()
-{
-    assign(m_duplicates, std::optional<DuplicateSummary>(), &AppState::duplicatesChanged);
-    assign(m_sharedCopies, std::optional<std::vector<SharedItem>>(), &AppState::sharedCopiesChanged);
-    assign(m_fileTypes, std::optional<std::vector<FileTypeTotal>>(), &AppState::fileTypesChanged);
-    m_driveFileTypes.clear();
 }
 
 void AppState::scanFinished(int64_t driveId, ScanEnd end)

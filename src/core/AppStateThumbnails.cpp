@@ -111,7 +111,8 @@ std::optional<QString> moveStoreFiles(const std::string& from, const std::string
 
 void AppState::startThumbnails(int64_t driveId)
 {
-    if (m_shuttingDown)
+    // A drive being ejected or removed gets no new job.
+    if (m_shuttingDown || m_ejecting.contains(driveId) || m_removing.contains(driveId))
         return;
     Settings& settings = m_services.settings;
     const ThumbnailSettings thumbs(settings);

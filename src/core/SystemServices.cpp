@@ -2,12 +2,15 @@
 
 #include "platform/DeviceProbe.h"
 #include "platform/DirectoryWalk.h"
+#include "platform/UDisksArbiter.h"
 #include "volumes/DriveAccess.h"
 #include "volumes/ScanError.h"
 #include "volumes/Scanner.h"
+#include "volumes/VolumeEject.h"
 #include "volumes/VolumeWatcher.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QPointer>
 
 #include <filesystem>
@@ -102,6 +105,11 @@ void DriveVolumeAccess::stopAccess(const std::string& volumeUUID)
     m_access.stopAccess(volumeUUID);
 }
 
+void DriveVolumeAccess::forget(const std::string& volumeUUID)
+{
+    m_access.forget(volumeUUID);
+}
+
 std::optional<std::string> DriveVolumeAccess::volumeURL(const MountedVolume& volume)
 {
     return m_access.volumeURL(volume);
@@ -129,4 +137,21 @@ ScanProgress CatalogDriveScanner::scan(int64_t driveId, const std::string& rootP
         throw ScanError::cannotOpen(rootPath);
     scanner.requireDevice(*device);
     return scanner.scan(stop, progress);
+}
+
+void UDisksVolumeEjector::eject(const std::string& mountPoint, QObject* context, Done done)
+{
+    VolumeEject::run(mountPoint, VolumeEject::Mode::ordinary, std::make_unique<UDisksArbiter>(QDBusConnection::systemBus()),
+                     context, std::move(done));
+}
+
+void UDisksVolumeEjector::forceEject(const std::string& mountPoint, QObject* context, Done done)
+{
+    VolumeEject::run(mountPoint, VolumeEject::Mode::forced, std::make_unique<UDisksArbiter>(QDBusConnection::systemBus()),
+                     context, std::move(done));
+}
+
+AutostartLoginItem::AutostartLoginItem()
+    : m_entry(QCoreApplication::applicationFilePath())
+{
 }

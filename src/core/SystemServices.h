@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/DriveScanner.h"
+#include "core/LoginItem.h"
 #include "core/VolumeAccess.h"
+#include "core/VolumeEjector.h"
 #include "core/VolumeEvents.h"
+#include "platform/AutostartEntry.h"
 
 #include <memory>
 
@@ -60,10 +63,29 @@ public:
     void restoreThumbsLocation() override;
     void saveThumbsLocation(const std::optional<std::string>& folder) override;
     void stopAccess(const std::string& volumeUUID) override;
+    void forget(const std::string& volumeUUID) override;
     std::optional<std::string> volumeURL(const MountedVolume& volume) override;
     bool requestAccess(const MountedVolume& volume) override;
     bool storeAccess(const std::string& chosenFolder, const MountedVolume& volume) override;
 
 private:
     DriveAccess& m_access;
+};
+
+// Ejects through the system's disk manager (UDisks2 on the system bus).
+class UDisksVolumeEjector final : public VolumeEjector {
+public:
+    void eject(const std::string& mountPoint, QObject* context, Done done) override;
+    void forceEject(const std::string& mountPoint, QObject* context, Done done) override;
+};
+
+// Launch at Login as the desktop's autostart entry for the running binary.
+class AutostartLoginItem final : public LoginItem {
+public:
+    AutostartLoginItem();
+    bool isEnabled() const override { return m_entry.isEnabled(); }
+    std::optional<QString> setEnabled(bool on) override { return m_entry.setEnabled(on); }
+
+private:
+    AutostartEntry m_entry;
 };

@@ -2,8 +2,11 @@
 
 #include "catalog/Date.h"
 #include "catalog/DriveDetails.h"
+#include "catalog/DriveKind.h"
+#include "catalog/IconStyle.h"
 #include "volumes/MountedVolume.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -22,6 +25,19 @@ public:
         bool cancelled = true;
         std::optional<Date> date;
     };
+
+    // A drive that reached an age milestone, as its reminder shows it.
+    struct AgeReminder {
+        // The display name, fit to stand in a sentence.
+        QString driveName;
+        int milestone = 0;
+        QDate purchasedOn;
+        DriveKind kind = DriveKind::ssd;
+        IconStyle iconStyle = IconStyle::auto_;
+    };
+
+    // The answer of the alert after an eject was refused.
+    enum class EjectChoice { tryAgain, forceEject, cancel };
 
     virtual ~UserPrompts() = default;
 
@@ -49,6 +65,18 @@ public:
         const Asking asking(*this);
         timeMachineAlert(driveName);
     }
+    // "“<name>” is now <milestone> years old", with one "OK".
+    void ageReminder(const AgeReminder& reminder)
+    {
+        const Asking asking(*this);
+        ageAlert(reminder);
+    }
+    // "“<name>” couldn't be ejected.": try again, force the eject or leave it; `cancel` once quitting.
+    EjectChoice askEjectFailed(const QString& driveName)
+    {
+        const Asking asking(*this);
+        return ejectFailedQuestion(driveName);
+    }
     // A panel that picks one folder, opened at `startFolder`; none when cancelled.
     std::optional<std::string> chooseFolder(const std::string& startFolder, const QString& acceptLabel,
                                             const QString& message)
@@ -74,6 +102,8 @@ protected:
     virtual PurchaseDateAnswer purchaseDateQuestion(const MountedVolume& volume) = 0;
     virtual void timeMachineAlert(const QString& driveName) = 0;
     virtual bool unusedThumbnailsQuestion(int count, int64_t bytes) = 0;
+    virtual void ageAlert(const AgeReminder& reminder) = 0;
+    virtual EjectChoice ejectFailedQuestion(const QString& driveName) = 0;
     virtual std::optional<std::string> folderPanel(const std::string& startFolder, const QString& acceptLabel,
                                                    const QString& message) = 0;
 

@@ -15,6 +15,8 @@ public:
     virtual void saveThumbsLocation(const std::optional<std::string>& folder) = 0;
     // Ends the access to a volume that went away.
     virtual void stopAccess(const std::string& volumeUUID) = 0;
+    // Ends the access and deletes the volume's grant: its drive was removed.
+    virtual void forget(const std::string& volumeUUID) = 0;
     // The path through which the volume can be read now; none without access.
     virtual std::optional<std::string> volumeURL(const MountedVolume& volume) = 0;
     // Asks the user for access until it works or the user gives up.

@@ -5,6 +5,9 @@
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/NotificationCenter.h"
 #include "ui/settings/WidgetUserPrompts.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/Presentations.h"
 
 #include <QAction>
 #include <QDir>
@@ -85,8 +88,9 @@ TEST_F(AppTest, ShowsTheMainWindowWithTheCommands)
     for (QAction* menu : window->menuBar()->actions())
         for (QAction* item : menu->menu()->actions())
             items << item->text();
-    for (const char* command : {"About Cairnkeeper", "Find…", "New Group…", "Quit Cairnkeeper"})
+    for (const char* command : {"About Cairnkeeper", "Find…", "New Group…", "Hide Sidebar", "Quit Cairnkeeper"})
         EXPECT_TRUE(items.contains(QString::fromUtf8(command))) << command;
+    EXPECT_EQ(window->contentView()->sidebarAction()->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(m_app->findCommand()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     EXPECT_EQ(m_app->newGroupCommand()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
     // The tray carries the same commands.
@@ -104,6 +108,8 @@ TEST_F(AppTest, FindPostsTheFocusSignalAndNewGroupOpensTheEditor)
     m_app->newGroupCommand()->trigger();
     EXPECT_TRUE(m_app->state().groupEditorShown());
     EXPECT_TRUE(m_app->state().groupEditorAssign().empty());
+    // The main window shows the editor.
+    EXPECT_EQ(m_app->mainWindow()->contentView()->presentations().openKind(), Presentations::Kind::groupEditor);
 }
 
 TEST_F(AppTest, AClosedMainWindowComesBackWhenAsked)

@@ -38,6 +38,8 @@ TEST_F(AppStateTest, StartUpLoadsTheArchiveAndReportsMountedDrivesAsConnectedWit
     m_db->createGroup("Work");
     m_db->ignoreVolume(volume("I", "Ignored"));
     markScanned(id);
+    // Bought three years ago: the age check reminds of it.
+    m_db->setPurchaseDate(id, Date{m_clock.current.secondsSince1970 - 3 * 366 * 86400.0});
     m_watcher.mountedAtStart = {known, stranger};
 
     AppState& state = start();
@@ -56,13 +58,14 @@ TEST_F(AppStateTest, StartUpLoadsTheArchiveAndReportsMountedDrivesAsConnectedWit
     EXPECT_EQ(state.visibleUnarchivedVolumes().size(), 1u);
 
     // Thumbnails of the known drive start 2 s later; the age check after 3 s and then hourly.
-    EXPECT_TRUE(m_calls.empty());
+    EXPECT_TRUE(m_prompts.reminders.empty());
     EXPECT_FALSE(state.hasThumbnailTask(id));
     m_scheduler.fireAfter(2000);
     EXPECT_TRUE(state.hasThumbnailTask(id));
     EXPECT_TRUE(thumbnailJobRan(id));
     m_scheduler.fireAfter(3000);
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"checkDriveAges"}));
+    ASSERT_EQ(m_prompts.reminders.size(), 1u);
+    EXPECT_EQ(m_prompts.reminders[0].milestone, 2);
     const auto hourly = std::count_if(m_scheduler.calls.begin(), m_scheduler.calls.end(),
                                       [](const auto& c) { return c.repeating && c.milliseconds == 3600 * 1000; });
     EXPECT_EQ(hourly, 1);
@@ -162,7 +165,6 @@ TEST_F(AppStateTest, MountsOfKnownAndUnknownVolumes)
         startOver();
         m_prompts.notices.clear();
         m_watcher.volumes.clear();
-        m_calls.clear();
         m_thumbs.forgetRuns();
         m_scheduler.calls.clear();
         m_settings->setValue(QStringLiteral("rescanPolicy"), QString::fromLatin1(c.policy));
@@ -225,7 +227,6 @@ TEST_F(AppStateTest, UnpluggingDuringAScanCancelsItAndKeepsThePreviousIndex)
     AppState& state = start();
     state.startScan(id, false);
     ASSERT_TRUE(waitUntil([&] { return state.hasScanTask(id); }));
-    m_calls.clear();
     QSignalSpy errors(&state, &AppState::errorMessageChanged);
 
     m_watcher.unmount("/media/user/Photos/");

@@ -110,8 +110,10 @@ TEST(EndToEnd, APluggedDriveIsOfferedAddedScannedAndRescannedByPolicy)
     FakeScheduler scheduler;
     FakeClock clock;
     RealThumbnailJobBody thumbnails;
-    AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails,
-                    dir.filePath(QStringLiteral("catalog")).toStdString()});
+    FakeEjector ejector;
+    FakeLoginItem loginItem;
+    AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, ejector,
+                    loginItem, dir.filePath(QStringLiteral("catalog")).toStdString()});
 
     const LoopVolume::ToolRun mount = loop.mount();
     if (!mount.ok)

@@ -90,8 +90,10 @@ TEST_F(NewDrivesTest, OnlyThePurchaseDateIsAskedWhenSoSet)
     m_state->addVolume(volume("B", "Two"));
     EXPECT_EQ(driveOf("B")->purchasedAt, m_prompts.purchase.date);
     EXPECT_EQ(m_scheduler.pending(500), 1);
+    EXPECT_TRUE(m_prompts.reminders.empty());
     m_scheduler.fireAfter(500);
-    EXPECT_TRUE(called("checkDriveAges"));
+    ASSERT_EQ(m_prompts.reminders.size(), 1u);
+    EXPECT_EQ(m_prompts.reminders[0].milestone, 2);
 }
 
 TEST_F(NewDrivesTest, DetailsAreAskedButNeverForADiskImage)

@@ -53,7 +53,6 @@ TEST_F(ScansTest, ASuccessfulScanShowsItsFileCountForFiveSeconds)
     const int64_t id = connectedDrive(volume("A", "Photos"));
     AppState& state = start();
     m_scheduler.calls.clear();
-    m_calls.clear();
     m_thumbs.hold = true;
     state.startThumbnails(id);
     ASSERT_TRUE(thumbnailJobRan(id));
@@ -131,7 +130,6 @@ TEST_F(ScansTest, AFailedScanShowsTheErrorForFifteenSecondsAndStartsNoThumbnails
     m_db->updateDrive(id, "Archive", "", DriveKind::hdd);
     m_scanner.failure = "Database error: disk I/O error";
     AppState& state = start();
-    m_calls.clear();
     begin(id);
     finish(id);
     ASSERT_TRUE(outcome(id));
@@ -151,7 +149,6 @@ TEST_F(ScansTest, ACancelledScanShowsNoOutcomeAndRestartsThumbnails)
     m_scanner.hold = true;
     AppState& state = start();
     state.setErrorMessage(std::nullopt);
-    m_calls.clear();
     begin(id);
     state.cancelScan(id);
     finish(id);
@@ -199,7 +196,6 @@ TEST_F(ScansTest, NothingReadButUnreadableItemsAsksTheUserToCheckAccess)
     const int64_t id = connectedDrive(volume("A", "Photos"));
     m_scanner.result = ScanProgress{0, 0, 0, "", 1};
     AppState& state = start();
-    m_calls.clear();
     begin(id);
     finish(id);
     EXPECT_EQ(outcome(id)->summary, QStringLiteral("0 files"));
@@ -217,7 +213,6 @@ TEST_F(ScansTest, ATimeMachineVolumeGetsItsNoticeOncePerState)
     const int64_t id = connectedDrive(v);
     m_scanner.result = ScanProgress{10, 2, 100, "", 3};
     AppState& state = start();
-    m_calls.clear();
     begin(id);
     finish(id);
     EXPECT_EQ(m_prompts.timeMachine, std::vector<QString>{QStringLiteral("\u2068Backups\u2069")});
@@ -321,7 +316,6 @@ TEST_F(ScansTest, ACatalogThatCannotTakeTheScanSaysWhereAndWhatWasKept)
         m_db->updateDrive(id, "Archive", "", DriveKind::hdd);
         m_scanner.error = c.error;
         AppState& state = start();
-        m_calls.clear();
         begin(id);
         finish(id);
         ASSERT_TRUE(outcome(id));
@@ -467,7 +461,6 @@ TEST_F(ScanGuardsTest, NothingNewStartsOnceTheApplicationQuits)
     AppState& state = start();
     state.startScan(id, true);
     ASSERT_TRUE(waitUntil([&] { return state.hasScanTask(id); }));
-    m_calls.clear();
     state.beginShutdown();
     state.cancelScan(id);
     ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id); }));

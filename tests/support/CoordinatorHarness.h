@@ -46,15 +46,12 @@ public:
         return v;
     }
 
-    // Makes the coordinator; the operations it leaves to others are recorded in `m_calls`.
+    // Makes the coordinator.
     AppState& start()
     {
-        m_state = std::make_unique<AppState>(
-            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, *m_settings, m_scanner,
-                               m_thumbs, catalogFolder()},
-            AppState::PendingOperations{
-                [this] { m_calls.push_back("checkDriveAges"); },
-            });
+        m_state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler,
+                                                                m_clock, *m_settings, m_scanner, m_thumbs, m_ejector,
+                                                                m_loginItem, catalogFolder()});
         return *m_state;
     }
 
@@ -97,11 +94,6 @@ public:
         m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("settings%1.ini").arg(m_generation)));
     }
 
-    bool called(const std::string& call) const
-    {
-        return std::find(m_calls.begin(), m_calls.end(), call) != m_calls.end();
-    }
-
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Settings> m_settings;
@@ -112,8 +104,9 @@ public:
     FakeClock m_clock;
     FakeScanner m_scanner;
     FakeThumbnailJobBody m_thumbs;
+    FakeEjector m_ejector;
+    FakeLoginItem m_loginItem;
     std::unique_ptr<AppState> m_state;
-    std::vector<std::string> m_calls;
 
 private:
     int m_generation = 0;

@@ -2,6 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/DriveScanner.h"
+#include "core/LoginItem.h"
+#include "core/VolumeEjector.h"
 #include "core/Scheduler.h"
 #include "core/ThumbnailJobBody.h"
 #include "platform/TaskCancelled.h"
@@ -119,6 +121,7 @@ public:
     void restoreThumbsLocation() override { ++restored; }
     void saveThumbsLocation(const std::optional<std::string>& folder) override { savedLocations.push_back(folder); }
     void stopAccess(const std::string& uuid) override { stopped.push_back(uuid); }
+    void forget(const std::string& uuid) override { forgotten.push_back(uuid); }
     std::optional<std::string> volumeURL(const MountedVolume& v) override
     {
         if (withoutAccess.contains(v.uuid))
@@ -141,6 +144,7 @@ public:
     int restored = 0;
     std::vector<std::optional<std::string>> savedLocations;
     std::vector<std::string> stopped;
+    std::vector<std::string> forgotten;
     std::set<std::string> withoutAccess;
     bool grantOnRequest = false;
     std::vector<std::string> requested;
@@ -226,6 +230,10 @@ public:
     bool deleteUnused = false;
     std::optional<std::string> chosenFolder;
     std::string panelStart;
+    std::vector<AgeReminder> reminders;
+    // The refused ejects asked about, by name, and the answers given in turn (then cancel).
+    std::vector<QString> ejectAlerts;
+    std::vector<EjectChoice> ejectAnswers;
 
 protected:
     std::optional<DriveDetails> detailsQuestion(const MountedVolume& v) override
@@ -255,6 +263,23 @@ protected:
         if (whileAsking)
             whileAsking();
     }
+    void ageAlert(const AgeReminder& reminder) override
+    {
+        reminders.push_back(reminder);
+        if (whileAsking)
+            whileAsking();
+    }
+    EjectChoice ejectFailedQuestion(const QString& name) override
+    {
+        ejectAlerts.push_back(name);
+        if (whileAsking)
+            whileAsking();
+        if (ejectAnswers.empty())
+            return EjectChoice::cancel;
+        const EjectChoice choice = ejectAnswers.front();
+        ejectAnswers.erase(ejectAnswers.begin());
+        return choice;
+    }
     std::optional<std::string> folderPanel(const std::string& start, const QString&, const QString&) override
     {
         panelStart = start;
@@ -262,6 +287,57 @@ protected:
             whileAsking();
         return chosenFolder;
     }
+};
+
+// Keeps every eject request until the test answers it, as the system's disk manager would.
+class FakeEjector final : public VolumeEjector {
+public:
+    struct Request {
+        std::string mountPoint;
+        bool forced;
+        QPointer<QObject> context;
+        Done done;
+    };
+    void eject(const std::string& mountPoint, QObject* context, Done done) override
+    {
+        requests.push_back({mountPoint, false, context, std::move(done)});
+    }
+    void forceEject(const std::string& mountPoint, QObject* context, Done done) override
+    {
+        requests.push_back({mountPoint, true, context, std::move(done)});
+    }
+    // Answers the oldest request, on the main thread as the real one does.
+    void answer(bool unmounted)
+    {
+        Request request = std::move(requests.front());
+        requests.erase(requests.begin());
+        if (request.context)
+            request.done(unmounted);
+    }
+    // "eject <mount point>" or "force <mount point>" for every request still waiting.
+    std::vector<std::string> waiting() const
+    {
+        std::vector<std::string> list;
+        for (const Request& r : requests)
+            list.push_back((r.forced ? "force " : "eject ") + r.mountPoint);
+        return list;
+    }
+    std::vector<Request> requests;
+};
+
+// Launch at Login as a flag, refusing changes while `refusal` is set.
+class FakeLoginItem final : public LoginItem {
+public:
+    bool isEnabled() const override { return enabled; }
+    std::optional<QString> setEnabled(bool on) override
+    {
+        if (refusal)
+            return refusal;
+        enabled = on;
+        return std::nullopt;
+    }
+    bool enabled = false;
+    std::optional<QString> refusal;
 };
 
 // A scanner whose runs the test scripts. By default a run returns `result` at once; with `hold`

@@ -1,4 +1,5 @@
 #include "volumes/ForceEject.h"
+#include "volumes/VolumeEject.h"
 
 #include "FakeUDisks.h"
 #include "PrivateBus.h"
@@ -59,6 +60,17 @@ protected:
         return answer;
     }
 
+    // An ordinary eject, the way the coordinator asks for it first.
+    std::optional<bool> ordinaryEject(const std::string& mountPoint, QDBusConnection bus)
+    {
+        std::optional<bool> answer;
+        QObject context;
+        VolumeEject::run(mountPoint, VolumeEject::Mode::ordinary, std::make_unique<UDisksArbiter>(bus), &context,
+                         [&answer](bool ok) { answer = ok; });
+        (void)QTest::qWaitFor([&] { return answer.has_value(); }, 60000);
+        return answer;
+    }
+
     // A portable disk with two mounted partitions, and a card reader with one card mounted.
     void addDisks()
     {
@@ -110,6 +122,30 @@ TEST_F(ForceEjectTest, UnmountsTheWholeDiskElseTheVolumeThenEjects)
         m_udisks.requests.clear();
         m_udisks.refuse = QSet<QString>(c.refused.begin(), c.refused.end());
         EXPECT_EQ(forceEject(c.mountPoint, client()), c.expected);
+        EXPECT_EQ(m_udisks.requests, c.requests);
+    }
+}
+
+TEST_F(ForceEjectTest, AnOrdinaryEjectStopsAtTheFirstRefusalLeavingTheVolumeMounted)
+{
+    const Case cases[] = {
+        {"the other partition, then the volume, then the drive", "/media/u/Photos", {}, true,
+         {"Unmount sdb2", "Unmount sdb1", "PowerOff ssd"}},
+        {"the other partition refuses: the volume is not asked", "/media/u/Photos", {"Unmount sdb2"}, false,
+         {"Unmount sdb2"}},
+        {"the volume refuses: no eject", "/media/u/Photos", {"Unmount sdb1"}, false, {"Unmount sdb2", "Unmount sdb1"}},
+        {"a refused power-off still answers true", "/media/u/Work", {"PowerOff ssd"}, true,
+         {"Unmount sdb1", "Unmount sdb2", "PowerOff ssd"}},
+        {"a card reader ejects its card", "/media/u/CARD", {}, true, {"Unmount sdc1", "Eject reader"}},
+        {"no disk for the path: no request at all", "/media/u/Elsewhere", {}, false, {}},
+    };
+    addDisks();
+    publish();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        m_udisks.requests.clear();
+        m_udisks.refuse = QSet<QString>(c.refused.begin(), c.refused.end());
+        EXPECT_EQ(ordinaryEject(c.mountPoint, client()), c.expected);
         EXPECT_EQ(m_udisks.requests, c.requests);
     }
 }

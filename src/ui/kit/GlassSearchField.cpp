@@ -78,7 +78,8 @@ GlassSearchField::GlassSearchField(Scheduler& scheduler, QWidget* parent)
     connect(m_clear, &QAbstractButton::clicked, this, &GlassSearchField::clearByUser);
     connect(&m_ring, &AnimatedReal::changed, this, qOverload<>(&QWidget::update));
     connect(&NotificationCenter::shared(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == NotificationCenter::focusSearch())
+        // A hidden field would keep the focus for when it shows; Find means now or not at all.
+        if (name == NotificationCenter::focusSearch() && isVisible())
             m_edit->setFocus(Qt::ShortcutFocusReason);
     });
     layOut();

@@ -16,10 +16,10 @@ class Scheduler;
 // the accent colour shows while the text field has the focus; the widget is the capsule grown by
 // 1.5 pt on every side, room for that ring.
 //
-// Focus: the Find command's notification focuses the field. Each time the field is shown (not on a
-// return from minimised) it checks, at once and 0.3 s later, whether it holds the focus without
-// text and without the user having clicked into it; then it gives the focus away through the
-// hand-off the window supplies (the sidebar).
+// Focus: the Find command's notification focuses the field while it is shown. Each time the field
+// is shown (not on a return from minimised) it checks, at once and 0.3 s later, whether it holds
+// the focus without text and without the user having clicked into it; then it gives the focus
+// away through the hand-off the window supplies (the sidebar).
 class GlassSearchField : public QWidget {
     Q_OBJECT
 public:

@@ -21,13 +21,25 @@ constexpr qreal padY = 4;
 TechButton::TechButton(const QString& text, bool prominent, QWidget* parent)
         : QAbstractButton(parent), m_prominent(prominent)
 {
-    setText(text);
+    setLabel(text);
     setFocusPolicy(Qt::NoFocus);
     setFont(Theme::font(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&m_press, &PressScale::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::pressed, this, [this] { m_press.setPressed(true); });
     connect(this, &QAbstractButton::released, this, [this] { m_press.setPressed(false); });
+}
+
+void TechButton::setLabel(const QString& text)
+{
+    if (text == QAbstractButton::text() && accessibleName() == text)
+        return;
+    setText(text);
+    // setText took an "&" for a mnemonic and grabbed its shortcut.
+    setShortcut(QKeySequence());
+    setAccessibleName(text);
+    updateGeometry();
+    update();
 }
 
 void TechButton::setProminent(bool prominent)
@@ -74,7 +86,12 @@ void TechButton::paintEvent(QPaintEvent*)
         label = ThemeColors::current().text.resolve(appearance);
     }
     painter.fillPath(capsule(area), fill);
-    painter.setPen(label);
+    paintLabel(painter, area, label);
+}
+
+void TechButton::paintLabel(QPainter& painter, const QRectF& area, const QColor& colour)
+{
+    painter.setPen(colour);
     painter.setFont(font());
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text());
 }

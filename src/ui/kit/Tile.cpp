@@ -279,6 +279,12 @@ void drawCorners(QPainter& painter, const QRectF& rect, qreal box, const Corners
 
 void paintBackground(QPainter& painter, const QRectF& rect, qreal radius, const Look& look)
 {
+    paintShadow(painter, rect, radius, look);
+    paintFill(painter, rect, radius, look);
+}
+
+void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const Look& look)
+{
     const bool dark = look.appearance == Appearance::dark;
     const ShadowLook& rest = dark ? restDark : restLight;
     const ShadowLook& hover = dark ? hoverDark : hoverLight;
@@ -291,7 +297,10 @@ void paintBackground(QPainter& painter, const QRectF& rect, qreal radius, const 
     if (look.hover > 0)
         SoftShadow::paintRoundedRect(painter, rect, radius, hover.radius, {0, hover.y},
                                      black(hover.opacity * look.hover), cover);
+}
 
+void paintFill(QPainter& painter, const QRectF& rect, qreal radius, const Look& look)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = fillColour(look);

@@ -22,6 +22,10 @@ struct Look {
 
 // Behind the content: the shadow (reaching outside `rect`, see margins) and the fills.
 void paintBackground(QPainter& painter, const QRectF& rect, qreal radius, const Look& look);
+// The two halves of paintBackground, for a tile whose shadow reaches past its widget and is
+// painted by the widget beneath: the shadow alone, and the fills with the top highlight.
+void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const Look& look);
+void paintFill(QPainter& painter, const QRectF& rect, qreal radius, const Look& look);
 // Over the content: the 1 pt border.
 void paintBorder(QPainter& painter, const QRectF& rect, qreal radius, const Look& look);
 

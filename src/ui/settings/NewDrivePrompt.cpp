@@ -1,20 +1,17 @@
 #include "ui/settings/NewDrivePrompt.h"
 
 #include "catalog/IsolatedName.h"
+#include "ui/kit/AlertDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,52 +21,28 @@ QString quoted(const std::string& name)
     return QStringLiteral("“") + isolatedName(name) + QStringLiteral("”");
 }
 
-// Message, informative text and an optional block of controls, with "Add & Scan" and "Cancel".
-class PromptDialog : public QDialog {
+// Message, informative text and an optional block of controls, with "Cancel" and "Add & Scan".
+class PromptDialog : public AlertDialog {
 public:
     PromptDialog(const QString& message, const QString& informative)
     {
-        setWindowTitle(QStringLiteral("Cairnkeeper"));
-        auto* icon = new QLabel;
-        icon->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(64));
-        auto* text = new QLabel(message);
-        text->setObjectName(QStringLiteral("message"));
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        QFont bold = text->font();
-        bold.setBold(true);
-        text->setFont(bold);
-        auto* info = new QLabel(informative);
-        info->setTextFormat(Qt::PlainText);
-        info->setWordWrap(true);
-
-        m_body = new QVBoxLayout;
+        setMessage(message);
+        setInformativeText(informative);
+        m_blocks = new QWidget;
+        m_body = new QVBoxLayout(m_blocks);
+        m_body->setContentsMargins(0, 0, 0, 0);
         m_body->setSpacing(10);
-        m_body->addWidget(text);
-        m_body->addWidget(info);
-
-        auto* buttons = new QDialogButtonBox;
+        setAccessory(m_blocks);
+        button(addButton(QObject::tr("Cancel"), AlertDialog::cancel))->setObjectName(QStringLiteral("cancel"));
         // "&&": a lone "&" would make the next letter a keyboard mnemonic.
-        QPushButton* add = buttons->addButton(QObject::tr("Add & Scan").replace(QLatin1Char('&'), QLatin1String("&&")),
-                                              QDialogButtonBox::AcceptRole);
-        add->setObjectName(QStringLiteral("add"));
-        add->setDefault(true);
-        buttons->addButton(QObject::tr("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-        auto* top = new QHBoxLayout;
-        top->setSpacing(16);
-        top->addWidget(icon, 0, Qt::AlignTop);
-        top->addLayout(m_body, 1);
-        auto* root = new QVBoxLayout(this);
-        root->addLayout(top);
-        root->addWidget(buttons);
+        button(addButton(QObject::tr("Add & Scan").replace(QLatin1Char('&'), QLatin1String("&&")), AlertDialog::defaultAction))
+            ->setObjectName(QStringLiteral("add"));
     }
 
     void addBlock(QWidget* block) { m_body->addWidget(block); }
 
 private:
+    QWidget* m_blocks;
     QVBoxLayout* m_body;
 };
 
@@ -214,11 +187,10 @@ UserPrompts::PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume, con
 
 void timeMachineNotice(const QString& driveName, const Runner& run)
 {
-    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Cairnkeeper"),
-                      QObject::tr("%1 couldn't be fully scanned").arg(QStringLiteral("“") + driveName + QStringLiteral("”")),
-                      QMessageBox::Ok);
-    alert.setTextFormat(Qt::PlainText);
+    AlertDialog alert;
+    alert.setMessage(QObject::tr("%1 couldn't be fully scanned").arg(QStringLiteral("“") + driveName + QStringLiteral("”")));
     alert.setInformativeText(QObject::tr("This drive contains a Time Machine backup. Encrypted backups can't be scanned."));
+    alert.addButton(QObject::tr("OK"), AlertDialog::defaultAction | AlertDialog::cancel);
     // The notice comes after a scan in the background: bring the application forward for it.
     alert.setWindowModality(Qt::ApplicationModal);
     alert.show();

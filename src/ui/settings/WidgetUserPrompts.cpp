@@ -2,9 +2,11 @@
 
 #include "catalog/SizeFormat.h"
 #include "platform/Settings.h"
+#include "ui/kit/AlertDialog.h"
+
+#include "ui/settings/DriveAlerts.h"
 
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <QDialog>
@@ -49,30 +51,51 @@ void WidgetUserPrompts::timeMachineAlert(const QString& driveName)
     NewDrivePrompt::timeMachineNotice(driveName, [this](QDialog& dialog) { return run(dialog); });
 }
 
+void WidgetUserPrompts::ageAlert(const AgeReminder& reminder)
+{
+    if (m_quitting)
+        return;
+    DriveAlerts::ageReminder(reminder, [this](QDialog& dialog) { return run(dialog); });
+}
+
+UserPrompts::EjectChoice WidgetUserPrompts::ejectFailedQuestion(const QString& driveName)
+{
+    if (m_quitting)
+        return EjectChoice::cancel;
+    const EjectChoice choice = DriveAlerts::ejectFailed(driveName, [this](QDialog& dialog) { return run(dialog); });
+    // A quit while the alert was open leaves the drive alone, whatever was clicked.
+    return m_quitting ? EjectChoice::cancel : choice;
+}
+
 bool WidgetUserPrompts::unusedThumbnailsQuestion(int count, int64_t bytes)
 {
     if (m_quitting)
         return false;
-    std::unique_ptr<QMessageBox> alert = unusedThumbnailsAlert(count, bytes);
-    run(*alert);
+    std::unique_ptr<AlertDialog> alert = unusedThumbnailsAlert(count, bytes);
     // A quit while the question was open keeps the files.
-    return !m_quitting && alert->clickedButton() == alert->defaultButton();
+    return ask(*alert) == alert->defaultIndex();
 }
 
-std::unique_ptr<QMessageBox> WidgetUserPrompts::unusedThumbnailsAlert(int count, int64_t bytes)
+std::unique_ptr<AlertDialog> WidgetUserPrompts::unusedThumbnailsAlert(int count, int64_t bytes)
 {
-    // The plain alert style: a question about files, no warning.
-    auto alert = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("Cairnkeeper"),
-                                               QObject::tr("Delete unused thumbnails?"));
-    alert->setTextFormat(Qt::PlainText);
+    // The application's icon: a question about files, no warning.
+    auto alert = std::make_unique<AlertDialog>();
+    alert->setMessage(QObject::tr("Delete unused thumbnails?"));
     alert->setInformativeText(QObject::tr("%1 thumbnail files (%2) belong to drives that are no longer in your archive.")
                                   .arg(QLocale().toString(count),
                                        // A size never breaks between its number and its unit.
                                        SizeFormat::short_(bytes, 2).replace(QLatin1Char(' '), QChar(0x00A0))));
-    QPushButton* remove = alert->addButton(QObject::tr("Delete"), QMessageBox::AcceptRole);
-    alert->addButton(QObject::tr("Keep"), QMessageBox::RejectRole);
-    alert->setDefaultButton(remove);
+    alert->addButton(QObject::tr("Keep"), AlertDialog::cancel);
+    alert->addButton(QObject::tr("Delete"), AlertDialog::defaultAction);
     return alert;
+}
+
+int WidgetUserPrompts::ask(AlertDialog& alert)
+{
+    if (m_quitting)
+        return -1;
+    run(alert);
+    return m_quitting ? -1 : alert.buttonIndex();
 }
 
 int WidgetUserPrompts::run(QDialog& dialog)

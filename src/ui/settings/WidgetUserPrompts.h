@@ -4,11 +4,11 @@
 #include "ui/settings/ConnectFlag.h"
 #include "ui/settings/NewDrivePrompt.h"
 
-#include <QMessageBox>
 #include <QPointer>
 
 #include <memory>
 
+class AlertDialog;
 class QDialog;
 class Settings;
 
@@ -31,14 +31,21 @@ protected:
     PurchaseDateAnswer purchaseDateQuestion(const MountedVolume& volume) override;
     void timeMachineAlert(const QString& driveName) override;
     bool unusedThumbnailsQuestion(int count, int64_t bytes) override;
+    void ageAlert(const AgeReminder& reminder) override;
+    EjectChoice ejectFailedQuestion(const QString& driveName) override;
 
 public:
-    // The question's alert, unshown.
-    static std::unique_ptr<QMessageBox> unusedThumbnailsAlert(int count, int64_t bytes);
+    // The question's alert, unshown; "Delete" is its default button.
+    static std::unique_ptr<AlertDialog> unusedThumbnailsAlert(int count, int64_t bytes);
 
 protected:
     std::optional<std::string> folderPanel(const std::string& startFolder, const QString& acceptLabel,
                                            const QString& message) override;
+
+    // Runs a question's alert until it is answered and gives the index of the button pressed:
+    // -1 when it closed without one or the application quit meanwhile (then at once, unshown).
+    // The coordinator's questions are built on it: make the alert, ask, act on the index.
+    int ask(AlertDialog& alert);
 
 private:
     int run(QDialog& dialog);

@@ -11,3 +11,8 @@ MainWindow::MainWindow(AppState* state, QWidget* parent)
     if (state)
         setCentralWidget(new ContentView(*state, this));
 }
+
+ContentView* MainWindow::contentView() const
+{
+    return qobject_cast<ContentView*>(centralWidget());
+}

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class AppState;
+class ContentView;
 
 // The application's one main window.
 class MainWindow : public QMainWindow {
@@ -10,4 +11,7 @@ class MainWindow : public QMainWindow {
 public:
     // Without a coordinator the window is empty (nothing to show yet).
     explicit MainWindow(AppState* state = nullptr, QWidget* parent = nullptr);
+
+    // None without a coordinator.
+    ContentView* contentView() const;
 };

@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "ui/kit/AlertDialog.h"
 #include "ui/settings/ConnectFlag.h"
 #include "ui/settings/NewDrivePrompt.h"
 #include "ui/settings/WidgetUserPrompts.h"
@@ -8,7 +9,6 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -353,16 +353,16 @@ TEST_F(WidgetPrompts, TheUnusedThumbnailsQuestionDeletesOnlyOnDelete)
         QString byDefault;
         WidgetUserPrompts* self = nullptr;
         WidgetUserPrompts prompts(m_settings, {}, [&](QDialog& d) {
-            auto& alert = static_cast<QMessageBox&>(d);
-            text = alert.text() + QLatin1Char('|') + alert.informativeText();
-            for (QAbstractButton* button : alert.buttons())
-                buttons << button->text();
-            byDefault = alert.defaultButton()->text();
+            auto& alert = static_cast<AlertDialog&>(d);
+            text = alert.message() + QLatin1Char('|') + alert.informativeText();
+            for (int i = 0; i < alert.buttonCount(); ++i)
+                buttons << alert.button(i)->text();
+            byDefault = alert.button(alert.defaultIndex())->text();
             if (c.quit)
                 self->setQuitting();
-            for (QAbstractButton* button : alert.buttons()) {
-                if (button->text() == QLatin1String(c.click))
-                    button->click();
+            for (int i = 0; i < alert.buttonCount(); ++i) {
+                if (alert.button(i)->text() == QLatin1String(c.click))
+                    alert.button(i)->click();
             }
             return 0;
         });

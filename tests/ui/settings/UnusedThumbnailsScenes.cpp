@@ -4,11 +4,11 @@
 
 #include "ui/settings/WidgetUserPrompts.h"
 
-#include <QMessageBox>
+#include "ui/kit/AlertDialog.h"
 
 CK_SCENE(unused_thumbnails_alert)
 {
     // Kept for the program's life, as the scenes' widgets are.
-    QMessageBox* alert = WidgetUserPrompts::unusedThumbnailsAlert(12, 1'234'567'890).release();
+    AlertDialog* alert = WidgetUserPrompts::unusedThumbnailsAlert(12, 1'234'567'890).release();
     return alert;
 }

@@ -1,0 +1,17 @@
+#include "ui/kit/DriveStatusLine.h"
+
+#include "catalog/Drive.h"
+#include "ui/kit/RelativeDate.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+QString driveStatusLine(const Drive& drive, bool connected, Date now)
+{
+    const QString state = connected ? QCoreApplication::translate("DriveStatusLine", "Connected")
+                                    : QCoreApplication::translate("DriveStatusLine", "Offline");
+    if (!drive.lastScanAt)
+        return QCoreApplication::translate("DriveStatusLine", "%1 · not scanned yet").arg(state);
+    return QCoreApplication::translate("DriveStatusLine", "%1 · Last scan %2 · %3 files")
+        .arg(state, RelativeDate::text(*drive.lastScanAt, now), QLocale().toString(qlonglong(drive.fileCount)));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "catalog/Date.h"
+
+#include <QString>
+
+struct Drive;
+
+// The one-line status of a drive's card or row: "Connected · Last scan 3 hours ago · 12,345 files",
+// or "Offline · not scanned yet" before the first scan. The date is told relative to `now`.
+QString driveStatusLine(const Drive& drive, bool connected, Date now);

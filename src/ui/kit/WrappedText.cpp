@@ -1,0 +1,76 @@
+#include "ui/kit/WrappedText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace WrappedText {
+
+QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (maxLines > 0 && out.size() == maxLines - 1) {
+            // The last line allowed takes the rest, cut to the width when it does not fit.
+            const QString rest = text.mid(line.textStart()).trimmed();
+            out << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
+qreal height(const QString& text, const QFont& font, qreal width, int maxLines)
+{
+    return lines(text, font, width, maxLines).size() * QFontMetricsF(font).height();
+}
+
+namespace {
+
+void paintLines(QPainter& painter, const QRectF& rect, qreal top, const QStringList& shown, const QFont& font,
+                const QColor& colour, Qt::Alignment alignment)
+{
+    const qreal lineHeight = QFontMetricsF(font).height();
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(colour);
+    for (int i = 0; i < shown.size(); ++i) {
+        const QRectF line(rect.left(), top + i * lineHeight, rect.width(), lineHeight);
+        painter.drawText(line, (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                         shown[i]);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour,
+           int maxLines, Qt::Alignment alignment)
+{
+    const QStringList shown = lines(text, font, rect.width(), maxLines);
+    const qreal total = shown.size() * QFontMetricsF(font).height();
+    paintLines(painter, rect, rect.top() + (rect.height() - total) / 2, shown, font, colour, alignment);
+}
+
+void paintFromTop(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour,
+                  int maxLines, Qt::Alignment alignment)
+{
+    paintLines(painter, rect, rect.top(), lines(text, font, rect.width(), maxLines), font, colour, alignment);
+}
+
+} // namespace WrappedText

@@ -1,0 +1,104 @@
+#include "ui/settings/DriveAlerts.h"
+
+#include "ui/kit/AlertDialog.h"
+#include "ui/kit/DriveIcon.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("”");
+}
+
+// An alert about work in the background: the application comes forward for it.
+void bringForward(AlertDialog& alert)
+{
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.show();
+    alert.raise();
+    alert.activateWindow();
+}
+
+} // namespace
+
+namespace DriveAlerts {
+
+QPixmap ageReminderIcon(DriveKind kind, IconStyle style, const QPalette& palette)
+{
+    constexpr qreal size = 64;
+    constexpr qreal margin = 6.4;
+    constexpr qreal ratio = 2;
+    const int pixels = int(std::ceil((size + 2 * margin) * ratio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    // No tint: the reminder is about the drive's kind, not the colour it was given.
+    DriveIcon::paint(painter, QRectF(margin, margin, size, size), kind, style, std::nullopt, true, palette);
+    return pixmap;
+}
+
+std::unique_ptr<AlertDialog> ageReminderAlert(const UserPrompts::AgeReminder& reminder)
+{
+    auto alert = std::make_unique<AlertDialog>();
+    alert->setMessage(
+        QObject::tr("%1 is now %2 years old").arg(quoted(reminder.driveName), QString::number(reminder.milestone)));
+    alert->setInformativeText(QObject::tr("It was purchased on %1. Drives become less reliable with age. Make sure the "
+                                          "files on it are also backed up on another drive.")
+                                  .arg(reminder.purchasedOn.toString(QStringLiteral("dd.MM.yyyy"))));
+    alert->setIcon(QIcon(ageReminderIcon(reminder.kind, reminder.iconStyle, alert->palette())));
+    alert->addButton(QObject::tr("OK"), AlertDialog::defaultAction | AlertDialog::cancel);
+    return alert;
+}
+
+void ageReminder(const UserPrompts::AgeReminder& reminder, const NewDrivePrompt::Runner& run)
+{
+    const std::unique_ptr<AlertDialog> alert = ageReminderAlert(reminder);
+    bringForward(*alert);
+    run(*alert);
+}
+
+std::unique_ptr<AlertDialog> ejectFailedAlert(const QString& driveName)
+{
+    auto alert = std::make_unique<AlertDialog>();
+    alert->setMessage(QObject::tr("%1 couldn't be ejected.").arg(quoted(driveName)));
+    alert->setInformativeText(
+        QObject::tr("Files or apps are still using the drive. Close them and try again, or force "
+                    "the eject. Forcing it can lose unsaved changes in files that are open on the "
+                    "drive."));
+    alert->addButton(QObject::tr("Try Again"), AlertDialog::defaultAction);
+    alert->addButton(QObject::tr("Force Eject"), AlertDialog::destructive);
+    alert->addButton(QObject::tr("Cancel"), AlertDialog::cancel);
+    alert->button(tryAgainButton)->setObjectName(QStringLiteral("tryAgain"));
+    alert->button(forceEjectButton)->setObjectName(QStringLiteral("forceEject"));
+    alert->button(cancelButton)->setObjectName(QStringLiteral("cancel"));
+    return alert;
+}
+
+UserPrompts::EjectChoice ejectChoice(int buttonIndex)
+{
+    switch (buttonIndex) {
+    case tryAgainButton:
+        return UserPrompts::EjectChoice::tryAgain;
+    case forceEjectButton:
+        return UserPrompts::EjectChoice::forceEject;
+    default:
+        return UserPrompts::EjectChoice::cancel;
+    }
+}
+
+UserPrompts::EjectChoice ejectFailed(const QString& driveName, const NewDrivePrompt::Runner& run)
+{
+    const std::unique_ptr<AlertDialog> alert = ejectFailedAlert(driveName);
+    bringForward(*alert);
+    run(*alert);
+    return ejectChoice(alert->buttonIndex());
+}
+
+} // namespace DriveAlerts

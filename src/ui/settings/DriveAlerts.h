@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/UserPrompts.h"
+#include "ui/settings/NewDrivePrompt.h"
+
+#include <QPixmap>
+#include <QString>
+
+#include <memory>
+
+class AlertDialog;
+class QPalette;
+
+// The coordinator's alerts about a drive it already keeps: its age reminder and the refused eject.
+// Texts from the drive show as plain text.
+namespace DriveAlerts {
+
+// "“<name>” is now <milestone> years old", with the drive's icon and one "OK"; unshown.
+std::unique_ptr<AlertDialog> ageReminderAlert(const UserPrompts::AgeReminder& reminder);
+void ageReminder(const UserPrompts::AgeReminder& reminder,
+                 const NewDrivePrompt::Runner& run = NewDrivePrompt::runModal);
+// The drive as the reminder shows it: drawn connected, 64 points with 6.4 points of room on every
+// edge, at ratio 2.
+QPixmap ageReminderIcon(DriveKind kind, IconStyle style, const QPalette& palette);
+
+// "“<name>” couldn't be ejected." with "Try Again" (the default), "Force Eject" (destructive) and
+// "Cancel", at the indices below; unshown.
+enum EjectButton { tryAgainButton, forceEjectButton, cancelButton };
+std::unique_ptr<AlertDialog> ejectFailedAlert(const QString& driveName);
+// The answer for the index of the button that closed the alert (-1: none, or quitting).
+UserPrompts::EjectChoice ejectChoice(int buttonIndex);
+// Escape or closing the alert cancels.
+UserPrompts::EjectChoice ejectFailed(const QString& driveName,
+                                     const NewDrivePrompt::Runner& run = NewDrivePrompt::runModal);
+
+} // namespace DriveAlerts

@@ -1,0 +1,122 @@
+#include "ui/window/ToolbarRow.h"
+
+#include "ui/kit/ControlBackground.h"
+#include "ui/kit/GlassSearchField.h"
+#include "ui/kit/GlassSlider.h"
+#include "ui/kit/GlassTextSegmented.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+
+enum Slot { searchSlot, scopeSlot, spaceSlot, sortSlot, pickerSlot, sliderSlot, addSlot };
+
+QWidget* emptySlot()
+{
+    auto* slot = new QWidget;
+    slot->hide();
+    return slot;
+}
+
+} // namespace
+
+ToolbarRow::ToolbarRow(Scheduler& scheduler, QWidget* parent)
+        : WindowDragArea(parent), m_search(new GlassSearchField(scheduler)),
+          m_scope(new GlassTextSegmented(tr("This Drive"), tr("All Drives"))), m_picker(new GlassSegmented),
+          m_slider(new GlassSlider(0.6, 1.6)), m_row(new QHBoxLayout(this))
+{
+    setObjectName(QStringLiteral("toolbarRow"));
+    setFixedHeight(rowHeight);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setFixedWidth(searchWidth + 2 * int(GlassSearchField::ringRoom));
+    m_scope->setObjectName(QStringLiteral("searchScope"));
+    m_scope->setToolTip(tr("Search only the open drive or all drives"));
+    m_picker->setObjectName(QStringLiteral("layoutPicker"));
+    m_slider->setObjectName(QStringLiteral("sizeSlider"));
+
+    m_row->setContentsMargins(padding, 0, padding, 0);
+    m_row->setSpacing(8);
+    m_row->addWidget(m_search, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_scope, 0, Qt::AlignVCenter);
+    m_row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_sortMenu = emptySlot();
+    m_row->addWidget(m_sortMenu, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_picker, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_slider, 0, Qt::AlignVCenter);
+    m_addMenu = emptySlot();
+    m_row->addWidget(m_addMenu, 0, Qt::AlignVCenter);
+
+    m_scope->hide();
+    m_picker->hide();
+    m_slider->hide();
+}
+
+const QList<GlassSegmented::Item>& ToolbarRow::browserLayouts()
+{
+    static const QList<GlassSegmented::Item> items{
+        {QStringLiteral("detail"), QStringLiteral("list.bullet"), tr("Details")},
+        {QStringLiteral("columns"), QStringLiteral("rectangle.split.3x1"), tr("Columns")},
+        {QStringLiteral("gallery"), QStringLiteral("square.grid.2x2"), tr("Gallery")},
+    };
+    return items;
+}
+
+const QList<GlassSegmented::Item>& ToolbarRow::overviewLayouts()
+{
+    static const QList<GlassSegmented::Item> items{
+        {QStringLiteral("grid"), QStringLiteral("square.grid.2x2"), tr("Icons")},
+        {QStringLiteral("list"), QStringLiteral("list.bullet"), tr("List")},
+    };
+    return items;
+}
+
+void ToolbarRow::replaceSlot(QWidget*& slot, QWidget* menu, int index)
+{
+    m_row->removeWidget(slot);
+    delete slot;
+    slot = menu ? menu : emptySlot();
+    m_row->insertWidget(index, slot, 0, Qt::AlignVCenter);
+}
+
+void ToolbarRow::setSortMenu(QWidget* menu)
+{
+    replaceSlot(m_sortMenu, menu, sortSlot);
+    m_hasSortMenu = menu != nullptr;
+    m_sortMenu->setVisible(m_hasSortMenu && m_items.sortMenu);
+}
+
+void ToolbarRow::setAddMenu(QWidget* menu)
+{
+    replaceSlot(m_addMenu, menu, addSlot);
+    // The add menu is always there.
+    m_addMenu->setVisible(menu != nullptr);
+}
+
+void ToolbarRow::showItems(const ContentRules::ToolbarItems& items)
+{
+    using ContentRules::LayoutPicker;
+    if (m_shown && items == m_items)
+        return;
+    const bool pickerChanged = !m_shown || items.layoutPicker != m_items.layoutPicker;
+    m_items = items;
+    m_shown = true;
+
+    m_search->setVisible(items.searchField);
+    m_scope->setVisible(items.scopeSwitch);
+    // Only a real sort menu shows; the empty slot stays out of the row.
+    m_sortMenu->setVisible(items.sortMenu && m_hasSortMenu);
+    if (pickerChanged && items.layoutPicker != LayoutPicker::none)
+        m_picker->setItems(items.layoutPicker == LayoutPicker::browser ? browserLayouts() : overviewLayouts());
+    m_picker->setVisible(items.layoutPicker != LayoutPicker::none);
+    if (items.slider)
+        m_slider->setRange(items.slider->minimum, items.slider->maximum);
+    m_slider->setVisible(items.slider.has_value());
+}
+
+void ToolbarRow::paintEvent(QPaintEvent*)
+{
+    // The glass controls' shadows and hairlines reach beyond them, onto the row.
+    QPainter painter(this);
+    ControlBackground::paintOutsides(painter, this);
+}

@@ -1,0 +1,171 @@
+// Scenes of the main window, its alerts and its sheet for the screenshot program.
+
+#include "ui/shots/Scene.h"
+
+#include "catalog/Database.h"
+#include "core/AppState.h"
+#include "core/Scheduler.h"
+#include "platform/Settings.h"
+#include "support/CoreFakes.h"
+#include "ui/kit/AlertDialog.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/NoteField.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// A coordinator over a catalog of three drives in a folder of its own, with the system's
+// services faked. It goes with the window it is given to, after the window's content.
+class World : public QObject {
+public:
+    World()
+    {
+        db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
+        photos = add("P", "Photos", true);
+        add("F", "Films 2019", true);
+        add("N", "New Card", false);
+        state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
+                                                              *settings, scanner, thumbs, ejector, loginItem,
+                                                              dir.filePath(QStringLiteral("catalog")).toStdString()});
+    }
+    ~World() override
+    {
+        scanner.released = true;
+        thumbs.released = true;
+        state.reset();
+    }
+
+    int64_t add(const std::string& uuid, const std::string& name, bool scanned)
+    {
+        MountedVolume v;
+        v.url = "/media/user/" + name;
+        v.uuid = uuid;
+        v.name = name;
+        v.capacity = 2'000'000'000'000;
+        v.detectedKind = DriveKind::ssd;
+        v.suggestedIcon = IconStyle::t7;
+        const int64_t id = db->addDrive(v, std::nullopt, std::nullopt);
+        if (scanned)
+            db->sync([&] { db->connection().run("UPDATE drives SET root_id=? WHERE id=?", {id * 1000, id}); });
+        return id;
+    }
+
+    // The main window over this world; the world goes with it.
+    MainWindow* window()
+    {
+        auto* w = new MainWindow(state.get());
+        setParent(w);
+        return w;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Settings> settings;
+    FakeVolumeEvents watcher;
+    FakeVolumeAccess access;
+    FakePrompts prompts;
+    // Real timers: the search field gives away the focus it got at the window's showing.
+    TimerScheduler scheduler;
+    FakeClock clock;
+    FakeScanner scanner;
+    FakeThumbnailJobBody thumbs;
+    FakeEjector ejector;
+    FakeLoginItem loginItem;
+    std::unique_ptr<AppState> state;
+    int64_t photos = 0;
+};
+
+MainWindow* windowAt(void (*set)(World&))
+{
+    auto* world = new World;
+    MainWindow* window = world->window();
+    set(*world);
+    return window;
+}
+
+} // namespace
+
+CK_SCENE(main_overview)
+{
+    return windowAt([](World&) {});
+}
+
+CK_SCENE(main_drive_selected)
+{
+    return windowAt([](World& w) { w.state->setSelection(SidebarItem::drive(w.photos)); });
+}
+
+CK_SCENE(main_drive_never_scanned)
+{
+    return windowAt([](World& w) { w.state->setSelection(SidebarItem::drive(w.state->drives().back().id)); });
+}
+
+CK_SCENE(main_statistics)
+{
+    return windowAt([](World& w) { w.state->setSelection(SidebarItem::stats()); });
+}
+
+CK_SCENE(main_search)
+{
+    return windowAt([](World& w) {
+        w.state->setSelection(SidebarItem::drive(w.photos));
+        w.state->setSearchText(QStringLiteral("holiday"));
+    });
+}
+
+CK_SCENE(main_sidebar_hidden)
+{
+    return windowAt([](World& w) {
+        w.settings->setValue(QStringLiteral("drivesLayout"), QStringLiteral("list"));
+        MainWindow* window = qobject_cast<MainWindow*>(w.parent());
+        window->contentView()->setSidebarShown(false);
+    });
+}
+
+CK_SCENE(main_error_alert)
+{
+    return windowAt([](World& w) {
+        w.state->setErrorMessage(QStringLiteral(
+            "Scanning “Photos” failed: Database error: database or disk is full (while writing the entries of "
+            "/media/user/Photos/Archive/2021/Holidays/Lisbon_and_Porto_RAW_exports_final_selection_v3). The previous "
+            "index was kept; free some space on this computer and scan the drive again."));
+    });
+}
+
+CK_SCENE(main_group_editor)
+{
+    return windowAt([](World& w) {
+        w.state->startGroupEditor({w.photos});
+        w.state->setGroupEditorName(QStringLiteral("Travel"));
+    });
+}
+
+CK_SCENE(main_note_editor)
+{
+    return windowAt([](World& w) {
+        Drive drive = *w.state->drive(w.photos);
+        drive.note = "Blue case, second shelf. Holds the RAW exports of 2019 to 2021 and the Lisbon trip.";
+        w.state->beginNote(drive);
+    });
+}
+
+CK_SCENE(main_delete_group)
+{
+    return windowAt([](World& w) {
+        w.db->createGroup("Photos");
+        w.state->reloadGroups();
+        w.state->setGroupToDelete(w.state->groups().front());
+    });
+}
+
+CK_SCENE(main_settings_sheet)
+{
+    return windowAt([](World& w) { w.state->setSettingsDrive(*w.state->drive(w.photos)); });
+}
