@@ -3,16 +3,24 @@
 // disk (not tmpfs):
 //   ck_bench_scan generate <folder> [files] [folders]   a tree of numbered files of several types
 //   ck_bench_scan chain <folder> [depth]                 one chain of nested folders, three files each
-//   ck_bench_scan run <tree> <catalog folder>            find once to warm the cache, then find and
-//                                                        two scans (the first, then a rescan), timed
-//   ck_bench_scan responsive <tree> <catalog folder>     the same two scans run by the coordinator,
+//   ck_bench_scan run <tree> <catalog folder> [options]  find once to warm the cache, then find and
+//                                                        two scans (the first, then a rescan), timed,
+//                                                        with the CPU time of each kind of thread
+//   ck_bench_scan walk <tree> [options]                  the walk alone, without the catalog
+//   ck_bench_scan responsive <tree> <catalog> [options]  the same two scans run by the coordinator,
 //                                                        measuring how late the main thread's event
 //                                                        loop runs meanwhile and at each scan's end;
 //                                                        the tree must be a mount point (a bind mount)
+// Options: --walkers N (threads that list folders; 1 as for a hard disk, the default as for solid
+// state), --kind hdd|ssd (responsive: the drive's kind), --cold (as root: the kernel's caches are
+// dropped before find and before each scan, as on a freshly mounted volume).
+#include "BenchArgs.h"
 #include "BenchVolume.h"
 #include "ScanResponsiveness.h"
 
 #include "catalog/Database.h"
+#include "platform/DirectoryWalk.h"
+#include "platform/ParallelWalk.h"
 #include "volumes/MountedVolume.h"
 #include "volumes/Scanner.h"
 
@@ -20,6 +28,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +37,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +109,126 @@ int chain(const std::string& root, int depth)
     std::printf("generated a chain of %d folders under %s\n", depth, root.c_str());
     return 0;
 }
+
+struct Options {
+    int walkers = Scanner::solidStateWalkers;
+    bool cold = false;
+    std::optional<DriveKind> kind;
+};
+
+// As on a freshly mounted volume: nothing of the tree (nor of the catalog) in the kernel's caches.
+void dropCaches(const Options& options)
+{
+    if (!options.cold)
+        return;
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    drop.flush();
+    if (!drop.good()) {
+        std::fprintf(stderr, "--cold needs root: /proc/sys/vm/drop_caches cannot be written\n");
+        std::exit(1);
+    }
+}
+
+// The CPU time each kind of thread of this process spent while it lives, by the threads' names,
+// sampled from /proc every 10 ms (the last few milliseconds of a thread that ends between two
+// samples are not seen).
+class ThreadTimes {
+public:
+    ThreadTimes()
+        : m_before(cpuTimes())
+        , m_thread([this] {
+            while (!m_stop) {
+                sample();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        })
+    {
+    }
+    ~ThreadTimes() { stopSampling(); }
+    void stopSampling()
+    {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            m_thread.join();
+            sample();
+        }
+    }
+    std::string summary()
+    {
+        stopSampling();
+        std::map<std::string, std::vector<double>> byName;
+        for (const auto& [tid, seen] : m_seen) {
+            const auto before = m_before.find(tid);
+            const double seconds = seen.second - (before == m_before.end() ? 0.0 : before->second.second);
+            if (seconds >= 0.01)
+                byName[seen.first].push_back(seconds);
+        }
+        std::ostringstream out;
+        out.precision(3);
+        for (const auto& [name, times] : byName) {
+            double total = 0;
+            for (double t : times)
+                total += t;
+            out << " " << name << " " << total << " s";
+            if (times.size() > 1)
+                out << " (" << times.size() << " threads)";
+            out << ";";
+        }
+        return out.str();
+    }
+
+private:
+    using Seen = std::map<int, std::pair<std::string, double>>; // thread id: name, CPU seconds
+
+    void sample()
+    {
+        for (const auto& [tid, now] : cpuTimes()) {
+            auto& seen = m_seen[tid];
+            seen.first = now.first;
+            seen.second = std::max(seen.second, now.second);
+        }
+    }
+
+    static Seen cpuTimes()
+    {
+        Seen times;
+        DIR* tasks = opendir("/proc/self/task");
+        if (!tasks)
+            return times;
+        const double tick = double(sysconf(_SC_CLK_TCK));
+        while (const dirent* task = readdir(tasks)) {
+            if (task->d_name[0] == '.')
+                continue;
+            std::ifstream statFile(std::string("/proc/self/task/") + task->d_name + "/stat");
+            std::string stat;
+            std::getline(statFile, stat);
+            const size_t open = stat.find('(');
+            const size_t close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos)
+                continue;
+            std::istringstream fields(stat.substr(close + 2));
+            std::string field;
+            unsigned long long utime = 0;
+            unsigned long long stime = 0;
+            for (int i = 3; i <= 15 && fields >> field; ++i) {
+                if (i == 14)
+                    utime = std::stoull(field);
+                if (i == 15)
+                    stime = std::stoull(field);
+            }
+            times[std::atoi(task->d_name)] = {stat.substr(open + 1, close - open - 1), double(utime + stime) / tick};
+        }
+        closedir(tasks);
+        return times;
+    }
+
+    const Seen m_before;
+    std::atomic<bool> m_stop = false;
+    Seen m_seen;
+    std::thread m_thread;
+};
 
 double timeFind(const std::string& root)
 {
@@ -170,9 +303,13 @@ private:
     std::thread m_thread;
 };
 
-void scanOnce(const char* title, Database& db, int64_t driveId, const std::string& tree, double findSeconds)
+void scanOnce(const char* title, Database& db, int64_t driveId, const std::string& tree, double findSeconds,
+              const Options& options)
 {
+    dropCaches(options);
     Scanner scanner(driveId, tree, "Bench", db);
+    scanner.walkWith(options.walkers);
+    ThreadTimes threads;
     QueueProbe probe(db);
     const Clock::time_point start = Clock::now();
     Clock::time_point lastReport = start;
@@ -180,13 +317,19 @@ void scanOnce(const char* title, Database& db, int64_t driveId, const std::strin
     int reports = 0;
     // The last report comes right after the switch; the deletion of the old rows follows it.
     Clock::time_point switched = start;
-    const ScanProgress result = scanner.scan({}, [&](const ScanProgress&) {
-        const Clock::time_point now = Clock::now();
-        switched = now;
-        longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastReport).count());
-        lastReport = now;
-        ++reports;
-    });
+    // On a thread at the application's priority for scans (a nice value of its own, which the
+    // walking threads inherit), below the catalog's.
+    ScanProgress result;
+    std::thread([&] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        result = scanner.scan({}, [&](const ScanProgress&) {
+            const Clock::time_point now = Clock::now();
+            switched = now;
+            longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastReport).count());
+            lastReport = now;
+            ++reports;
+        });
+    }).join();
     const double seconds = secondsSince(start);
     const double longestBlock = probe.stop();
     const double untilSwitch = std::chrono::duration<double>(switched - start).count();
@@ -203,21 +346,71 @@ void scanOnce(const char* title, Database& db, int64_t driveId, const std::strin
                 "longest gap between %d progress reports %.0f ms, peak memory so far %.1f MB\n",
                 title, (long long)result.files, (long long)result.folders, entries / seconds, seconds,
                 seconds / findSeconds, longestBlock * 1e3, reports, longestGap * 1e3, peakMemoryKB() / 1024.0);
+    std::printf("%s: CPU time by thread:%s\n", title, threads.summary().c_str());
 }
 
-int runScans(const std::string& tree, const std::string& catalogFolder)
+int runScans(const std::string& tree, const std::string& catalogFolder, const Options& options)
 {
     std::filesystem::remove_all(catalogFolder);
-    timeFind(tree); // warms the cache
+    if (!options.cold)
+        timeFind(tree); // warms the cache
+    dropCaches(options);
     const double findSeconds = timeFind(tree);
-    std::printf("find -printf '%%s %%T@\\n': %.2f s\n", findSeconds);
+    std::printf("find -printf '%%s %%T@\\n': %.2f s (%s); scans with %d walker%s\n", findSeconds,
+                options.cold ? "cold" : "warm", options.walkers, options.walkers == 1 ? "" : "s");
 
     auto db = Database::open(catalogFolder);
     const MountedVolume volume = benchVolume(tree);
     const int64_t driveId = db->addDrive(volume, std::nullopt, std::nullopt);
-    scanOnce("first scan", *db, driveId, tree, findSeconds);
-    scanOnce("rescan (old rows deleted too)", *db, driveId, tree, findSeconds);
+    scanOnce("first scan", *db, driveId, tree, findSeconds, options);
+    scanOnce("rescan (old rows deleted too)", *db, driveId, tree, findSeconds, options);
     return 0;
+}
+
+// The walk alone: listing every folder and looking at every item, as the scan does.
+int runWalk(const std::string& tree, const Options& options)
+{
+    const auto enter = [](std::string_view name) { return !Scanner::isSkippedFolderName(name); };
+    dropCaches(options);
+    const Clock::time_point start = Clock::now();
+    long long items = 0;
+    if (options.walkers > 1) {
+        ParallelWalk walk(tree, options.walkers, enter);
+        ParallelWalk::Item item;
+        while (walk.next(item))
+            ++items;
+    } else {
+        DirectoryWalk walk(tree);
+        DirectoryWalk::Item item;
+        while (walk.next(item)) {
+            ++items;
+            if (item.isFolder() && enter(item.name))
+                walk.enter();
+        }
+    }
+    std::printf("walk with %d walker%s (%s): %lld items in %.2f s, peak memory %.1f MB\n", options.walkers,
+                options.walkers == 1 ? "" : "s", options.cold ? "cold" : "warm", items, secondsSince(start),
+                peakMemoryKB() / 1024.0);
+    return 0;
+}
+
+Options readOptions(BenchArgs& args)
+{
+    Options options;
+    while (args.next()) {
+        if (args.is("--walkers"))
+            options.walkers = int(std::max<int64_t>(1, args.count()));
+        else if (args.is("--cold"))
+            options.cold = true;
+        else if (args.is("--kind")) {
+            const std::string kind = args.text();
+            if (kind != "hdd" && kind != "ssd")
+                args.fail("--kind is hdd or ssd");
+            options.kind = DriveKind::fromStoredText(kind);
+        } else
+            args.unknown();
+    }
+    return options;
 }
 
 } // namespace
@@ -231,13 +424,20 @@ int main(int argc, char** argv)
                         args.size() > 3 ? std::stoi(args[3]) : 50'000);
     if (args.size() >= 2 && args[0] == "chain")
         return chain(args[1], args.size() > 2 ? std::stoi(args[2]) : 300);
-    if (args.size() == 3 && args[0] == "run")
-        return runScans(args[1], args[2]);
-    if (args.size() == 3 && args[0] == "responsive")
-        return runResponsiveness(args[1], args[2]);
-    std::fprintf(stderr,
-                 "usage: %s generate <folder> [files] [folders] | chain <folder> [depth] | run <tree> <catalog> | "
-                 "responsive <tree> <catalog>\n",
-                 argv[0]);
+    const char* const usage = "ck_bench_scan generate <folder> [files] [folders] | chain <folder> [depth] | "
+                              "run <tree> <catalog> [options] | walk <tree> [options] | "
+                              "responsive <tree> <catalog> [options]; options: --walkers N, --kind hdd|ssd, --cold";
+    const int fixed = args.size() >= 2 && args[0] == "walk" ? 2 : 3;
+    if (int(args.size()) >= fixed && (args[0] == "run" || args[0] == "walk" || args[0] == "responsive")) {
+        BenchArgs rest(argc - fixed, argv + fixed, usage);
+        const Options options = readOptions(rest);
+        if (args[0] == "run")
+            return runScans(args[1], args[2], options);
+        if (args[0] == "walk")
+            return runWalk(args[1], options);
+        dropCaches(options);
+        return runResponsiveness(args[1], args[2], options.kind);
+    }
+    std::fprintf(stderr, "usage: %s\n", usage);
     return 2;
 }

@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,6 +116,7 @@ Lateness measureScan(AppState& state, int64_t driveId, const char* title)
                     outcome == state.finishedTasks().end() ? "no outcome" : qPrintable(outcome->second.summary));
     const auto found = state.drives();
     const auto it = std::find_if(found.begin(), found.end(), [&](const Drive& d) { return d.id == driveId; });
+    std::printf("%s: ended (outcome shown) after %.2f s\n", title, double(endedAt) / 1000);
     std::printf("%s: %lld files in the index after %.1f s; %zu ticks, lateness worst %.1f ms "
                 "(target under 50 ms: %s), at the end %.1f ms, 99th percentile %.1f ms, median %.1f ms\n",
                 title, it == found.end() ? -1LL : (long long)it->fileCount, double(clock.elapsed()) / 1000,
@@ -124,7 +127,7 @@ Lateness measureScan(AppState& state, int64_t driveId, const char* title)
 
 } // namespace
 
-int runResponsiveness(const std::string& tree, const std::string& catalogFolder)
+int runResponsiveness(const std::string& tree, const std::string& catalogFolder, std::optional<DriveKind> kind)
 {
     // The scanner takes only the file system mounted at a drive's root, as for a real drive.
     if (!DirectoryWalk::mountedDevice(tree)) {
@@ -134,7 +137,7 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder)
     }
     std::filesystem::remove_all(catalogFolder);
     auto db = Database::open(catalogFolder);
-    const MountedVolume volume = benchVolume(tree);
+    const MountedVolume volume = benchVolume(tree, kind);
     const int64_t driveId = db->addDrive(volume, std::nullopt, std::nullopt);
 
     QTemporaryDir settingsDir;
@@ -155,5 +158,10 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder)
                     loginItem, catalogFolder});
     measureScan(state, driveId, "first scan");
     measureScan(state, driveId, "rescan (old rows deleted too)");
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            std::printf("peak memory:%s\n", line.substr(6).c_str());
+    }
     return 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "catalog/DriveKind.h"
+
+#include <optional>
 #include <string>
 
 // How late the window's event loop runs while the coordinator scans `tree` into
 // a catalog in `catalogFolder` and handles the scan's end: a timer ticking
 // every 10 ms on the main thread, with the views' kind of reads in between;
-// prints the worst and typical lateness.
-int runResponsiveness(const std::string& tree, const std::string& catalogFolder);
+// prints the worst and typical lateness. The drive has `kind` (none: as detected for a volume that
+// tells nothing).
+int runResponsiveness(const std::string& tree, const std::string& catalogFolder, std::optional<DriveKind> kind);

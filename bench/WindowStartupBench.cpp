@@ -42,7 +42,8 @@ using SteadyClock = std::chrono::steady_clock;
 // No volume is scanned while the window comes up.
 class NoScanner final : public DriveScanner {
 public:
-    ScanProgress scan(int64_t, const std::string&, const std::string&, const ProgressHandler&, std::stop_token) override
+    ScanProgress scan(int64_t, const std::string&, const std::string&, DriveKind, const ProgressHandler&,
+                      std::stop_token) override
     {
         throw std::runtime_error("not scanning in this benchmark");
     }

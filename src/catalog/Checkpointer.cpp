@@ -2,10 +2,13 @@
 
 #include "catalog/Connection.h"
 
+#include <pthread.h>
+
 Checkpointer::Checkpointer(const std::string& file, sqlite3* writer)
         : m_conn(std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)), m_writer(writer)
 {
     m_thread = std::thread([this] { run(); });
+    pthread_setname_np(m_thread.native_handle(), "ck-checkpoint");
     sqlite3_wal_hook(m_writer, &Checkpointer::onCommit, this);
 }
 

@@ -73,6 +73,8 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
         if (!this->drive(driveId))
             return;
     }
+    // The kind as refreshed from the fresh description, unless chosen by hand.
+    const DriveKind kind = this->drive(driveId).value_or(*drive).kind;
 
     stopThumbnails(driveId);
     const bool hadOutcomes = m_finishedTasks.erase({driveId, TaskKey::Step::scan}) +
@@ -91,11 +93,11 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
     DriveScanner& scanner = m_services.scanner;
     m_tasks->start(
         TaskKind::scan, driveId, TaskPriority::utility,
-        [this, &scanner, driveId, root = volume.url, name = volume.name](const TaskBoard::Context& task) {
+        [this, &scanner, driveId, root = volume.url, name = volume.name, kind](const TaskBoard::Context& task) {
             ScanEnd end;
             try {
                 end.result = scanner.scan(
-                    driveId, root, name,
+                    driveId, root, name, kind,
                     [this, &task, driveId](const ScanProgress& progress) {
                         // Applied only while this scan is the drive's current one, so a late
                         // report cannot bring back a finished scan's row.

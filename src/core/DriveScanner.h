@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/DriveKind.h"
 #include "catalog/ScanProgress.h"
 #include "platform/TaskCancelled.h"
 
@@ -17,6 +18,8 @@ public:
     virtual ~DriveScanner() = default;
     // The scan's totals. TaskCancelled when the stop was requested (the scanner has removed what
     // it wrote and the previous index stays; never a failure); any other exception is a failure.
+    // `kind` is the drive's as the catalog holds it (chosen by hand, else detected): how the
+    // volume may be read, not what is read.
     virtual ScanProgress scan(int64_t driveId, const std::string& rootPath, const std::string& volumeName,
-                              const ProgressHandler& progress, std::stop_token stop) = 0;
+                              DriveKind kind, const ProgressHandler& progress, std::stop_token stop) = 0;
 };

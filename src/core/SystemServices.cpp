@@ -126,9 +126,10 @@ bool DriveVolumeAccess::storeAccess(const std::string& chosenFolder, const Mount
 }
 
 ScanProgress CatalogDriveScanner::scan(int64_t driveId, const std::string& rootPath, const std::string& volumeName,
-                                       const ProgressHandler& progress, std::stop_token stop)
+                                       DriveKind kind, const ProgressHandler& progress, std::stop_token stop)
 {
     Scanner scanner(driveId, rootPath, volumeName, m_db);
+    scanner.walkWith(Scanner::walkersFor(kind));
     // Only the file system mounted there now is the drive: a mount folder left empty by a
     // volume that went away must not become its index.
     const std::optional<dev_t> device = DirectoryWalk::mountedDevice(rootPath);

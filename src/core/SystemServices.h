@@ -46,7 +46,7 @@ public:
         : m_db(db)
     {
     }
-    ScanProgress scan(int64_t driveId, const std::string& rootPath, const std::string& volumeName,
+    ScanProgress scan(int64_t driveId, const std::string& rootPath, const std::string& volumeName, DriveKind kind,
                       const ProgressHandler& progress, std::stop_token stop) override;
 
 private:

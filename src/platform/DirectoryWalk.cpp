@@ -1,5 +1,7 @@
 #include "platform/DirectoryWalk.h"
 
+#include "platform/FolderReading.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
@@ -9,34 +11,10 @@
 #include <cerrno>
 #include <system_error>
 
-namespace {
-
-constexpr unsigned detailsMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_MNT_ID;
-constexpr int lookupFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
-
-Date dateOf(const statx_timestamp& t)
-{
-    return Date{double(t.tv_sec) + double(t.tv_nsec) / 1e9};
-}
-
-// Opens a folder for listing. Reading a folder must not change it either: its access time is
-// left alone where the kernel lets us (only for the owner or with CAP_FOWNER).
-int openFolder(int at, const char* name, int extraFlags)
-{
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags;
-    int fd = openat(at, name, flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = openat(at, name, flags);
-    return fd;
-}
-
-bool isSameFolder(int fd, dev_t device, ino_t inode)
-{
-    struct stat st;
-    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device && st.st_ino == inode;
-}
-
-} // namespace
+using FolderReading::dateOf;
+using FolderReading::isSameFolder;
+using FolderReading::lookupFlags;
+using FolderReading::openFolder;
 
 bool DirectoryWalk::isAnotherMount(const struct statx& folder, dev_t rootDevice, std::optional<uint64_t> rootMountId)
 {
@@ -50,6 +28,21 @@ bool DirectoryWalk::isAnotherMount(const struct statx& folder, dev_t rootDevice,
         return folder.stx_mnt_id != *rootMountId;
     // Kernels before 5.8 tell neither.
     return makedev(folder.stx_dev_major, folder.stx_dev_minor) != rootDevice;
+}
+
+void DirectoryWalk::describe(const struct statx& stx, dev_t rootDevice, std::optional<uint64_t> rootMountId,
+                             Item& item)
+{
+    item.detailsRead = true;
+    item.mode = stx.stx_mode;
+    if (stx.stx_mask & STATX_SIZE)
+        item.size = int64_t(stx.stx_size);
+    if (stx.stx_mask & STATX_BTIME)
+        item.created = dateOf(stx.stx_btime);
+    if (stx.stx_mask & STATX_MTIME)
+        item.modified = dateOf(stx.stx_mtime);
+    if (S_ISDIR(stx.stx_mode))
+        item.mountedHere = isAnotherMount(stx, rootDevice, rootMountId);
 }
 
 std::optional<dev_t> DirectoryWalk::mountedDevice(const std::string& path)
@@ -156,22 +149,14 @@ bool DirectoryWalk::next(Item& item)
         item.folderPath = level.path;
         item.depth = int(m_levels.size()) - 1;
         struct statx stx {};
-        if (level.fd < 0 || statx(level.fd, m_name.c_str(), lookupFlags, detailsMask, &stx) != 0) {
+        if (level.fd < 0 || statx(level.fd, m_name.c_str(), lookupFlags, FolderReading::detailsMask, &stx) != 0) {
             ++m_unreadable;
             return true;
         }
-        item.detailsRead = true;
-        item.mode = stx.stx_mode;
-        if (stx.stx_mask & STATX_SIZE)
-            item.size = int64_t(stx.stx_size);
-        if (stx.stx_mask & STATX_BTIME)
-            item.created = dateOf(stx.stx_btime);
-        if (stx.stx_mask & STATX_MTIME)
-            item.modified = dateOf(stx.stx_mtime);
+        describe(stx, m_rootDevice, m_rootMountId, item);
         if (S_ISDIR(stx.stx_mode)) {
             m_device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
             m_inode = stx.stx_ino;
-            item.mountedHere = isAnotherMount(stx, m_rootDevice, m_rootMountId);
             m_canEnter = !item.mountedHere;
         }
         return true;

@@ -51,6 +51,9 @@ public:
     // mount begins, below a root on `rootDevice` with `rootMountId` (none where unknown).
     static bool isAnotherMount(const struct statx& folder, dev_t rootDevice, std::optional<uint64_t> rootMountId);
 
+    // Fills the details of `item` from what statx gave for it, below a root on `rootDevice`.
+    static void describe(const struct statx& stx, dev_t rootDevice, std::optional<uint64_t> rootMountId, Item& item);
+
     // Opens the root folder. Throws std::system_error when it cannot be opened.
     explicit DirectoryWalk(const std::string& root, int openFolderLimit = defaultOpenFolderLimit);
     ~DirectoryWalk();

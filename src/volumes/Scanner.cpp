@@ -2,6 +2,7 @@
 
 #include "catalog/Database.h"
 #include "platform/DirectoryWalk.h"
+#include "platform/ParallelWalk.h"
 #include "platform/StandardPath.h"
 #include "platform/TaskCancelled.h"
 #include "volumes/ScanError.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
@@ -122,23 +124,46 @@ ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgr
     return result;
 }
 
+int Scanner::walkersFor(std::optional<DriveKind> kind)
+{
+    return kind == DriveKind::hdd ? 1 : solidStateWalkers;
+}
+
 ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const ProgressCallback& onProgress)
 {
     // Opened before anything is written: a root that cannot be read must not become an empty index.
+    if (m_walkers > 1) {
+        std::optional<ParallelWalk> tree;
+        try {
+            tree.emplace(
+                m_rootPath, m_walkers, [](std::string_view name) { return !isSkippedFolderName(name); }, stop);
+        } catch (const std::system_error&) {
+            throw ScanError::cannotOpen(m_rootPath);
+        }
+        return record(*tree, snapshot, stop, onProgress);
+    }
     std::optional<DirectoryWalk> tree;
     try {
         tree.emplace(m_rootPath);
     } catch (const std::system_error&) {
         throw ScanError::cannotOpen(m_rootPath);
     }
-    if (m_requiredDevice && tree->rootDevice() != *m_requiredDevice)
+    return record(*tree, snapshot, stop, onProgress);
+}
+
+template <typename Walk>
+ScanProgress Scanner::record(Walk& tree, int64_t snapshot, const std::stop_token& stop,
+                             const ProgressCallback& onProgress)
+{
+    if (m_requiredDevice && tree.rootDevice() != *m_requiredDevice)
         throw ScanError::cannotOpen(m_rootPath);
-    const int64_t rootId = m_db.insertScanRoot(m_driveId, snapshot, m_volumeName, tree->rootCreated(),
-                                               tree->rootModified());
+    const int64_t rootId = m_db.insertScanRoot(m_driveId, snapshot, m_volumeName, tree.rootCreated(),
+                                               tree.rootModified());
 
     ScanWriter writer(m_db, m_driveId, snapshot, rootId);
     FolderBook folders;
-    // The number of the folder being listed at each depth of the walk.
+    // The number of the folder whose items are at each depth of the walk: the last folder found
+    // one level up. A folder that was not entered has no items, and is finished with nothing.
     std::vector<uint32_t> folderAtDepth{0};
     ScanProgress progress;
     using Clock = std::chrono::steady_clock;
@@ -149,16 +174,16 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
     int64_t rootItems = 0;
     int64_t rootItemsRead = 0;
 
-    DirectoryWalk::Item item;
+    typename Walk::Item item;
     for (;;) {
         TaskCancelled::throwIfRequested(stop);
         try {
-            if (!tree->next(item))
+            if (!tree.next(item))
                 break;
         } catch (const std::system_error&) {
             throw ScanError::cannotOpen(m_rootPath);
         }
-        // Folders entered below this item's depth are done with.
+        // Folders found deeper than this item are done with.
         while (folderAtDepth.size() > size_t(item.depth) + 1) {
             folders.finish(folderAtDepth.back(), writer);
             folderAtDepth.pop_back();
@@ -185,12 +210,12 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
         entry.kindDesc = kindDescription(entry.uti, isFolder, item.isLink());
 
         if (isFolder) {
-            const uint32_t number = folders.add(entry.folder);
+            folderAtDepth.push_back(folders.add(entry.folder));
             ++progress.folders;
             progress.currentFolder.assign(item.folderPath).append("/").append(item.name);
             // Only a folder recorded as one is entered, so its items always find their parent.
-            if (tree->enter())
-                folderAtDepth.push_back(number);
+            if constexpr (std::is_same_v<Walk, DirectoryWalk>)
+                tree.enter();
         } else {
             ++progress.files;
             progress.bytes += entry.size;
@@ -203,7 +228,7 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
         const Clock::time_point now = Clock::now();
         if (onProgress && (!lastReport || now - *lastReport > progressInterval)) {
             lastReport = now;
-            progress.unreadable = tree->unreadable();
+            progress.unreadable = tree.unreadable();
             onProgress(progress);
         }
     }
@@ -221,7 +246,7 @@ ScanProgress Scanner::walk(int64_t snapshot, const std::stop_token& stop, const 
             throw ScanError::cannotOpen(m_rootPath);
     }
 
-    progress.unreadable = tree->unreadable();
+    progress.unreadable = tree.unreadable();
     m_db.finishScan(m_driveId, snapshot, writer.folderIds(), folders.totals.front(), progress.files);
     if (onProgress)
         onProgress(progress);

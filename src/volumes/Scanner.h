@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/DriveKind.h"
 #include "catalog/ScanProgress.h"
 #include "platform/TypeRegistry.h"
 
@@ -24,6 +25,8 @@ public:
     using ProgressCallback = std::function<void(const ScanProgress&)>;
 
     static constexpr std::chrono::milliseconds progressInterval{250};
+    // Threads that list a solid-state drive's folders: such drives answer many requests at once.
+    static constexpr int solidStateWalkers = 8;
 
     Scanner(int64_t driveId, std::string rootPath, std::string volumeName, Database& db,
             const TypeRegistry& types = TypeRegistry::shared());
@@ -32,6 +35,12 @@ public:
     // file system (the empty folder left when the volume went away) is cannotOpen, checked when
     // the walk starts and again before the switch.
     void requireDevice(dev_t device) { m_requiredDevice = device; }
+
+    // How many threads list the volume's folders: one (the default) for a hard disk, whose head
+    // would only jump between the folders that several threads ask for; several for anything
+    // else (solid state, a card, or a drive of unknown kind). The index is the same either way.
+    void walkWith(int walkers) { m_walkers = walkers; }
+    static int walkersFor(std::optional<DriveKind> kind);
 
     // Scans the volume and gives the totals. `onProgress` is called on the calling thread: for the
     // first item at once, then when more than progressInterval has passed, and once more with
@@ -49,6 +58,8 @@ public:
 
 private:
     ScanProgress walk(int64_t snapshot, const std::stop_token& stop, const ProgressCallback& onProgress);
+    template <typename Walk>
+    ScanProgress record(Walk& tree, int64_t snapshot, const std::stop_token& stop, const ProgressCallback& onProgress);
 
     const int64_t m_driveId;
     const std::string m_rootPath;
@@ -57,4 +68,5 @@ private:
     const TypeRegistry& m_types;
     std::unordered_map<std::string, std::string> m_kindCache;
     std::optional<dev_t> m_requiredDevice;
+    int m_walkers = 1;
 };

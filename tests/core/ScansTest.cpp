@@ -1,6 +1,8 @@
 #include "core/TaskBoard.h"
 #include "support/CoordinatorHarness.h"
+#include "support/Numbered.h"
 #include "volumes/ScanError.h"
+#include "volumes/Scanner.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -381,6 +383,47 @@ TEST_F(ScansTest, ADescriptionThatArrivesLateStartsNothingStale)
     settle();
     EXPECT_FALSE(state.hasScanTask(id));
     EXPECT_TRUE(m_scanner.runsSoFar().empty());
+}
+
+TEST_F(ScansTest, TheScannerIsToldTheDrivesKindChosenByHandOrDetected)
+{
+    const std::optional<DriveKind> none;
+    const struct {
+        const char* drive;
+        std::optional<DriveKind> detected;
+        std::optional<DriveKind> chosenByHand;
+        DriveKind handed;
+        int walkers;
+    } cases[] = {
+        {"a hard disk", DriveKind::hdd, none, DriveKind::hdd, 1},
+        {"a solid-state drive", DriveKind::ssd, none, DriveKind::ssd, Scanner::solidStateWalkers},
+        {"a card reader", MountedVolume::guessSolidState({"Generic", "STORAGE DEVICE"}, std::nullopt, true), none,
+         DriveKind::ssd, Scanner::solidStateWalkers},
+        {"a disk image that tells nothing", none, none, DriveKind::ssd, Scanner::solidStateWalkers},
+        {"solid state, a hard disk by hand", DriveKind::ssd, DriveKind::hdd, DriveKind::hdd, 1},
+        {"a hard disk, solid state by hand", DriveKind::hdd, DriveKind::ssd, DriveKind::ssd,
+         Scanner::solidStateWalkers},
+    };
+    std::vector<int64_t> ids;
+    for (const auto& c : cases) {
+        MountedVolume v = volume(numbered("uuid-", int(ids.size())), numbered("Drive ", int(ids.size())));
+        v.detectedKind = c.detected;
+        const int64_t id = connectedDrive(v);
+        if (c.chosenByHand)
+            m_db->updateDrive(id, "", "", *c.chosenByHand);
+        ids.push_back(id);
+    }
+    start();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].drive);
+        begin(ids[i]);
+        finish(ids[i]);
+        const auto runs = m_scanner.runsSoFar();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back().driveId, ids[i]);
+        EXPECT_EQ(runs.back().kind, cases[i].handed);
+        EXPECT_EQ(Scanner::walkersFor(runs.back().kind), cases[i].walkers);
+    }
 }
 
 } // namespace

@@ -344,12 +344,12 @@ public:
 // set it waits until released or stopped.
 class FakeScanner final : public DriveScanner {
 public:
-    ScanProgress scan(int64_t driveId, const std::string& root, const std::string& name, const ProgressHandler& progress,
-                      std::stop_token stop) override
+    ScanProgress scan(int64_t driveId, const std::string& root, const std::string& name, DriveKind kind,
+                      const ProgressHandler& progress, std::stop_token stop) override
     {
         {
             std::lock_guard lock(m_mutex);
-            runs.push_back({driveId, root, name});
+            runs.push_back({driveId, root, name, kind});
         }
         progress(ScanProgress{1, 0, 10, "DCIM", 0});
         while (hold && !released) {
@@ -370,6 +370,7 @@ public:
         int64_t driveId;
         std::string root;
         std::string name;
+        DriveKind kind = DriveKind::ssd;
     };
     std::vector<Run> runsSoFar()
     {

@@ -4,6 +4,7 @@
 #include "support/FakeTypeRegistry.h"
 #include "support/Numbered.h"
 #include "volumes/FileTree.h"
+#include "volumes/OrdinaryUser.h"
 #include "volumes/ScanError.h"
 #include "volumes/Scanner.h"
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -29,29 +31,6 @@ struct StoredEntry {
     std::optional<double> modified;
     std::optional<std::string> uti;
     std::string kind;
-};
-
-// Runs as an ordinary user while it lives, so that file permissions apply (they do not to root).
-class OrdinaryUser {
-public:
-    OrdinaryUser()
-        : m_wasRoot(geteuid() == 0)
-    {
-        if (m_wasRoot) {
-            EXPECT_EQ(setegid(65534), 0);
-            EXPECT_EQ(seteuid(65534), 0);
-        }
-    }
-    ~OrdinaryUser()
-    {
-        if (m_wasRoot) {
-            EXPECT_EQ(seteuid(0), 0);
-            EXPECT_EQ(setegid(0), 0);
-        }
-    }
-
-private:
-    bool m_wasRoot;
 };
 
 class ScannerTest : public CatalogFixture {
@@ -124,6 +103,14 @@ protected:
     int64_t rowsOfSnapshot(int64_t snapshot) const
     {
         return count("SELECT count(*) FROM entries WHERE drive_id=? AND snapshot=?", {m_driveId, snapshot});
+    }
+
+    // The temporary folder cannot remove names that are not UTF-8.
+    void TearDown() override
+    {
+        chmod(m_tree.root().c_str(), 0755);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_tree.root(), ignored);
     }
 
     FakeTypeRegistry m_types;

@@ -14,7 +14,7 @@
 // A scanner the test (or scene) leads: it reports each progress it is handed, then ends as told.
 class SteppedScanner final : public DriveScanner {
 public:
-    ScanProgress scan(int64_t, const std::string&, const std::string&, const ProgressHandler& progress,
+    ScanProgress scan(int64_t, const std::string&, const std::string&, DriveKind, const ProgressHandler& progress,
                       std::stop_token stop) override
     {
         std::unique_lock lock(m_mutex);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "catalog/Date.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// How the walks read folders and look at items: never following a link, never triggering an
+// automount, never changing what they read. Shared so that a volume walked on one thread and on
+// several reads the same.
+namespace FolderReading {
+
+// What is asked of every item.
+constexpr unsigned detailsMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_MNT_ID;
+constexpr int lookupFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+
+Date dateOf(const statx_timestamp& t);
+
+// Opens a folder for listing, leaving its access time alone where the kernel lets us (only for
+// the owner or with CAP_FOWNER).
+int openFolder(int at, const char* name, int extraFlags);
+
+// Whether `fd` is still the folder that was looked at.
+bool isSameFolder(int fd, dev_t device, ino_t inode);
+
+} // namespace FolderReading
