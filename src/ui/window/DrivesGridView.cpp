@@ -368,16 +368,15 @@ bool DrivesGridView::rebuildStructure()
             const auto tile = m_tiles.find(id);
             if (tile == m_tiles.end())
                 continue;
-            if (block.collapsed) {
-                tile->second->hide();
-                continue;
-            }
             if (tile->second->parentWidget() != block.widget) {
-                // A regroup: the same tile goes on in its new section.
-                const bool shown = tile->second->isVisible();
+                // A regroup: the same tile goes on in its new section (never left in a section
+                // that goes away).
+                const bool shown = tile->second->isVisible() && !block.collapsed;
                 tile->second->setParent(block.widget);
                 block.widget->adopt(tile->second);
                 tile->second->setVisible(shown);
+            } else if (block.collapsed) {
+                tile->second->hide();
             }
             pushFacts(tile->second, id);
         }

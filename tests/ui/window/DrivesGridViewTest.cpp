@@ -216,6 +216,24 @@ TEST_F(DrivesGridViewTest, ARegroupMovesOneCardIntoItsNewSection)
     EXPECT_EQ(sections[1]->height() - TileBlock::reach().top() - TileBlock::reach().bottom(),
               sections[1]->header()->sizeHint().height());
     EXPECT_EQ(v.orderedDriveIds(), (std::vector<int64_t>{ids[0], ids[3], ids[4]}));
+
+    // A card moved into the collapsed section while its own section goes away goes on there,
+    // hidden; the others stay as they were.
+    DriveTileView* first = v.tile(ids[0]);
+    DriveTileView* sole = v.tile(ids[4]);
+    m_db->setGroup(ids[0], films);
+    state->deleteGroup(photos);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(v.groupSections().size(), 2u);
+    EXPECT_EQ(v.tile(ids[0]), first);
+    EXPECT_EQ(first->parentWidget(), v.groupSections()[0]);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(v.tile(ids[4]), sole);
+    EXPECT_EQ(v.tile(ids[0])->drive().groupId, films);
+    EXPECT_EQ(counts().made, before.made);
+    EXPECT_EQ(counts().dropped, before.dropped);
+    EXPECT_EQ(v.orderedDriveIds(), (std::vector<int64_t>{ids[3], ids[4]}));
 }
 
 TEST_F(DrivesGridViewTest, LayoutAndZoomFollowTheSettings)

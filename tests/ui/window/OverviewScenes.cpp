@@ -116,10 +116,10 @@ QWidget* overview(const QString& layout, double scale, const QString& collapsed 
     world->settings->setValue(
         layout == QLatin1String("list") ? QStringLiteral("listScale") : QStringLiteral("gridScale"), scale);
     world->settings->setValue(QStringLiteral("collapsedGroups"), collapsed);
-    MainWindow* window = world->window();
+    // Scanning before the window is made: the task list is whole at its first showing.
     world->scan({world->ids[0], world->ids[20]});
-    world->state->setSelectedDrives({world->ids[40]});
-    return window;
+    world->state->setSelectedDrives({world->ids[40], world->ids[220]});
+    return world->window();
 }
 
 } // namespace
@@ -161,9 +161,9 @@ CK_SCENE(overview_group_collapsed)
 CK_SCENE(overview_no_groups)
 {
     auto* world = new OverviewWorld(14, 0, 5);
-    MainWindow* window = world->window();
     world->scan({world->ids[1]});
-    return window;
+    world->state->setSelectedDrives({world->ids[2]});
+    return world->window();
 }
 
 // Two volumes connected but not in the archive over the empty state.
