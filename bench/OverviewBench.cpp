@@ -9,6 +9,8 @@
 //   resize, zoom: the frame after a width change, after one zoom step
 //   progress: the frame after one progress report of each of the 10 scans (no card made or let go)
 //   reload: the frame after reloadDrives with one drive changed
+// The frames of a progress report and of a reload are split into their parts. With
+// CK_BENCH_PAINTS set, every widget painted is listed on stderr, frame by frame.
 
 #include "BenchFolder.h"
 #include "BenchArgs.h"
@@ -31,6 +33,7 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -135,6 +138,11 @@ protected:
     {
         if (event->type() == QEvent::Paint && qobject_cast<DriveTileView*>(watched))
             ++paints;
+        if (event->type() == QEvent::Paint && std::getenv("CK_BENCH_PAINTS") && watched->isWidgetType())
+            std::fprintf(stderr, "paint %s %s\n", watched->metaObject()->className(),
+                         qPrintable(static_cast<QPaintEvent*>(event)->rect().isEmpty()
+                                        ? QString()
+                                        : QString::number(static_cast<QPaintEvent*>(event)->rect().height())));
         return false;
     }
 };
@@ -155,10 +163,22 @@ void report(const Figure& f)
                 median < f.target ? "met" : "MISSED");
 }
 
+// Handles what is queued, then paints what that made dirty, as the window's next frame would.
 void flush(QWidget& window)
 {
     QApplication::processEvents();
-    window.repaint();
+    QEvent frame(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window.windowHandle(), &frame);
+}
+
+// The same for only what was posted (a change's own work), leaving out timers that fire
+// meanwhile (the task list's spinners).
+void flushPosted(QWidget& window)
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::sendPostedEvents();
+    QEvent frame(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window.windowHandle(), &frame);
 }
 
 } // namespace
@@ -237,7 +257,10 @@ int main(int argc, char** argv)
                 state.mounted().size(), state.scans().size());
 
     Figure build{"build", 150, {}}, scroll{"scroll", 16, {}}, resize{"resize", 16, {}}, zoom{"zoom", 16, {}},
-        progress{"progress", 2, {}}, reload{"reload", 5, {}};
+        progress{"progress", 2, {}}, reload{"reload", 5, {}}, reloadRead{"  of it reloadDrives() itself", 5, {}},
+        progressEvents{"  of it the signals, before painting", 2, {}},
+        progressOverview{"  of it the overview's own update", 2, {}},
+        reloadOverview{"  of it the overview's own update", 5, {}};
     int tilesAfterScroll = 0;
     int progressPaints = 0, reloadPaints = 0, progressMadeOrDropped = 0;
     PaintCounter paints;
@@ -286,29 +309,50 @@ int main(int argc, char** argv)
         {
             const int made = overview->tilesMade(), dropped = overview->tilesDropped();
             std::map<int64_t, ScanProgress> before = state.scans();
+            flush(window);
             scanner.reportAll();
             // The reports wait on the main thread's queue; only the handling is timed.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             paints.paints = 0;
+            if (std::getenv("CK_BENCH_PAINTS"))
+                std::fprintf(stderr, "--- progress
+");
             const auto f0 = SteadyClock::now();
             while (state.scans() == before)
-                QApplication::processEvents();
-            flush(window);
+                QCoreApplication::sendPostedEvents();
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::sendPostedEvents(&state);
+            const auto o0 = SteadyClock::now();
+            overview->refresh();
+            progressOverview.runs.push_back(millisecondsSince(o0));
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::sendPostedEvents();
+            progressEvents.runs.push_back(millisecondsSince(f0));
+            flushPosted(window);
             progress.runs.push_back(millisecondsSince(f0));
             progressPaints = paints.paints;
             progressMadeOrDropped += overview->tilesMade() - made + overview->tilesDropped() - dropped;
         }
         {
-            db->updateDrive(ids[size_t(run) % ids.size()], "Renamed " + std::to_string(run), "", DriveKind::ssd);
+            // A new colour: the card repaints, nothing moves (a new name could move it in its section).
+            db->setColor(ids[0], std::string(run % 2 ? "teal" : "orange"));
+            flush(window);
             paints.paints = 0;
+            if (std::getenv("CK_BENCH_PAINTS"))
+                std::fprintf(stderr, "--- reload\n");
             const auto f0 = SteadyClock::now();
             state.reloadDrives();
-            flush(window);
+            reloadRead.runs.push_back(millisecondsSince(f0));
+            const auto o0 = SteadyClock::now();
+            overview->refresh();
+            reloadOverview.runs.push_back(millisecondsSince(o0));
+            flushPosted(window);
             reload.runs.push_back(millisecondsSince(f0));
             reloadPaints = paints.paints;
         }
     }
-    for (const Figure* f : {&build, &scroll, &resize, &zoom, &progress, &reload})
+    for (const Figure* f : {&build, &scroll, &resize, &zoom, &progress, &progressEvents, &progressOverview, &reload,
+                            &reloadRead, &reloadOverview})
         report(*f);
     std::printf("cards made after scrolling through: %d; cards painted by a progress report: %d (made or let go: "
                 "%d); by a reload: %d\n",

@@ -290,6 +290,7 @@ void DrivesGridView::refresh()
 void DrivesGridView::apply(unsigned changes, const std::optional<Animation>& animation)
 {
     if (changes & structureChanged) {
+        m_flagsCurrent = false;
         m_recordIndex.clear();
         for (size_t i = 0; i < m_state.drives().size(); ++i)
             m_recordIndex[m_state.drives()[i].id] = i;
@@ -378,7 +379,9 @@ bool DrivesGridView::rebuildStructure()
             } else if (block.collapsed) {
                 tile->second->hide();
             }
-            pushFacts(tile->second, id);
+            // A hidden tile is brought up to date when it comes near the viewport again.
+            if (tile->second->isVisible())
+                pushFacts(tile->second, id);
         }
     }
     // Sections that went; their tiles have moved out or been let go.
@@ -434,7 +437,18 @@ void DrivesGridView::pushFacts(DriveTileView* tile, int64_t id)
 
 void DrivesGridView::updateFlags()
 {
-    // Only the drives whose flags flipped are told: a progress report flips nothing.
+    // A progress report replaces a scan's entry and flips nothing: it ends here.
+    std::vector<int64_t> scans, jobs;
+    for (const auto& [id, progress] : m_state.scans())
+        scans.push_back(id);
+    for (const auto& [id, progress] : m_state.thumbJobs())
+        jobs.push_back(id);
+    if (scans == m_scanIds && jobs == m_jobIds && m_flagsCurrent)
+        return;
+    m_scanIds = std::move(scans);
+    m_jobIds = std::move(jobs);
+    m_flagsCurrent = true;
+    // Only the drives whose flags flipped are told.
     for (auto& [id, flags] : m_flags) {
         const Flags now = flagsOf(id);
         if (now == flags)

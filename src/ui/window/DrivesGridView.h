@@ -169,6 +169,10 @@ private:
     std::map<int64_t, DriveTileView*> m_tiles;
     std::map<int64_t, Flags> m_flags;
     std::map<int64_t, size_t> m_recordIndex;
+    // The drives with a scan or a thumbnail job when the flags were last brought up to date.
+    std::vector<int64_t> m_scanIds;
+    std::vector<int64_t> m_jobIds;
+    bool m_flagsCurrent = false;
     std::map<DriveTileView*, QPointer<QVariantAnimation>> m_moves;
     std::set<int64_t> m_selected;
     bool m_tilesAreRows = false;
