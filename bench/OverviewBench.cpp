@@ -315,8 +315,7 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             paints.paints = 0;
             if (std::getenv("CK_BENCH_PAINTS"))
-                std::fprintf(stderr, "--- progress
-");
+                std::fprintf(stderr, "--- progress\n");
             const auto f0 = SteadyClock::now();
             while (state.scans() == before)
                 QCoreApplication::sendPostedEvents();
