@@ -127,22 +127,17 @@ private:
     uint64_t m_round = 0;
 };
 
-// Counts the paints of cards and rows.
-class PaintCounter : public QObject {
+// Lists every widget painted, with the height of its dirty area.
+class PaintTrace : public QObject {
 public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    int paints = 0;
+    PaintTrace() { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && qobject_cast<DriveTileView*>(watched))
-            ++paints;
-        if (event->type() == QEvent::Paint && std::getenv("CK_BENCH_PAINTS") && watched->isWidgetType())
-            std::fprintf(stderr, "paint %s %s\n", watched->metaObject()->className(),
-                         qPrintable(static_cast<QPaintEvent*>(event)->rect().isEmpty()
-                                        ? QString()
-                                        : QString::number(static_cast<QPaintEvent*>(event)->rect().height())));
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            std::fprintf(stderr, "paint %s %d\n", watched->metaObject()->className(),
+                         static_cast<QPaintEvent*>(event)->rect().height());
         return false;
     }
 };
@@ -262,8 +257,10 @@ int main(int argc, char** argv)
         progressOverview{"  of it the overview's own update", 2, {}},
         reloadOverview{"  of it the overview's own update", 5, {}};
     int tilesAfterScroll = 0;
-    int progressPaints = 0, reloadPaints = 0, progressMadeOrDropped = 0;
-    PaintCounter paints;
+    int progressMadeOrDropped = 0;
+    std::unique_ptr<PaintTrace> trace;
+    if (std::getenv("CK_BENCH_PAINTS"))
+        trace = std::make_unique<PaintTrace>();
     for (int64_t run = 0; run < runs; ++run) {
         settings.setValue(QStringLiteral("gridScale"), 1.0);
         const auto t0 = SteadyClock::now();
@@ -313,7 +310,6 @@ int main(int argc, char** argv)
             scanner.reportAll();
             // The reports wait on the main thread's queue; only the handling is timed.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            paints.paints = 0;
             if (std::getenv("CK_BENCH_PAINTS"))
                 std::fprintf(stderr, "--- progress\n");
             const auto f0 = SteadyClock::now();
@@ -329,14 +325,12 @@ int main(int argc, char** argv)
             progressEvents.runs.push_back(millisecondsSince(f0));
             flushPosted(window);
             progress.runs.push_back(millisecondsSince(f0));
-            progressPaints = paints.paints;
             progressMadeOrDropped += overview->tilesMade() - made + overview->tilesDropped() - dropped;
         }
         {
             // A new colour: the card repaints, nothing moves (a new name could move it in its section).
             db->setColor(ids[0], std::string(run % 2 ? "teal" : "orange"));
             flush(window);
-            paints.paints = 0;
             if (std::getenv("CK_BENCH_PAINTS"))
                 std::fprintf(stderr, "--- reload\n");
             const auto f0 = SteadyClock::now();
@@ -347,15 +341,13 @@ int main(int argc, char** argv)
             reloadOverview.runs.push_back(millisecondsSince(o0));
             flushPosted(window);
             reload.runs.push_back(millisecondsSince(f0));
-            reloadPaints = paints.paints;
         }
     }
     for (const Figure* f : {&build, &scroll, &resize, &zoom, &progress, &progressEvents, &progressOverview, &reload,
                             &reloadRead, &reloadOverview})
         report(*f);
-    std::printf("cards made after scrolling through: %d; cards painted by a progress report: %d (made or let go: "
-                "%d); by a reload: %d\n",
-                tilesAfterScroll, progressPaints, progressMadeOrDropped, reloadPaints);
+    std::printf("cards made after scrolling through: %d; made or let go by the progress reports: %d\n",
+                tilesAfterScroll, progressMadeOrDropped);
     for (const int64_t id : scanning)
         state.cancelScan(id);
     while (!state.scans().empty())
