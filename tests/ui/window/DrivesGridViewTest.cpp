@@ -4,6 +4,7 @@
 #include "support/CoordinatorHarness.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
+#include "ui/kit/Motion.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/DetailViews.h"
 #include "ui/window/DriveCard.h"
@@ -230,10 +231,15 @@ TEST_F(DrivesGridViewTest, ARegroupMovesOneCardIntoItsNewSection)
     EXPECT_EQ(first->parentWidget(), v.groupSections()[0]);
     EXPECT_FALSE(first->isVisible());
     EXPECT_EQ(v.tile(ids[4]), sole);
-    EXPECT_EQ(v.tile(ids[0])->drive().groupId, films);
     EXPECT_EQ(counts().made, before.made);
     EXPECT_EQ(counts().dropped, before.dropped);
     EXPECT_EQ(v.orderedDriveIds(), (std::vector<int64_t>{ids[3], ids[4]}));
+    // Expanded, the card comes back with its new record.
+    v.toggleCollapsed(false, QString::number(films));
+    settle();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->drive().groupId, films);
+    EXPECT_EQ(counts().made, before.made);
 }
 
 TEST_F(DrivesGridViewTest, LayoutAndZoomFollowTheSettings)
@@ -347,6 +353,70 @@ TEST_F(DrivesGridViewTest, KeysClicksAndEscapeInTheWindow)
     v.selectOnly(ids[1]);
     type(Qt::Key_Return);
     EXPECT_EQ(state->selection(), SidebarItem::drive(ids[1]));
+}
+
+TEST_F(DrivesGridViewTest, ASelectionOfTheAnchorAloneIsScrolledToAndPreviewed)
+{
+    startWith(60, 60);
+    DrivesGridView& v = show(800, 600);
+    QScrollBar* bar = v.scrollArea()->verticalScrollBar();
+    const std::vector<int64_t> order = v.orderedDriveIds();
+    const int viewport = v.scrollArea()->viewport()->height();
+    const auto inView = [&](int64_t id) {
+        const std::optional<QRect> place = v.tileRect(id);
+        return place && place->top() >= bar->value() && place->bottom() < bar->value() + viewport;
+    };
+    // The panel stands in for the preview, which shows what toggle() keeps.
+    QWidget panel;
+    QuickLook::setPanel(&panel);
+    QuickLook::toggle(v.previewItem(*state->drive(order[0])));
+    panel.show();
+
+    // A selection made elsewhere that is not {anchor} scrolls nothing.
+    state->setSelectedDrives({order[40], order[41]});
+    settle();
+    EXPECT_EQ(bar->value(), 0);
+
+    // The anchor alone: just far enough to show its card whole, and the preview follows.
+    v.selectOnly(order[40]);
+    settle();
+    EXPECT_TRUE(inView(order[40]));
+    EXPECT_EQ(v.tileRect(order[40])->bottom() + 1, bar->value() + viewport);
+    ASSERT_TRUE(QuickLook::item().has_value());
+    EXPECT_EQ(QuickLook::item()->previewItemTitle, QString::fromStdString(state->drive(order[40])->displayName()));
+    v.selectOnly(order[1]);
+    settle();
+    EXPECT_EQ(bar->value(), v.tileRect(order[1])->top());
+
+    // An offline drive has nothing to preview: the panel closes.
+    m_watcher.unmount("/media/user/" + state->drive(order[2])->name);
+    settle();
+    v.selectOnly(order[2]);
+    settle();
+    EXPECT_FALSE(panel.isVisible());
+    QuickLook::setPanel(nullptr);
+}
+
+TEST_F(DrivesGridViewTest, ALiveReorderEasesTheCardsIntoPlace)
+{
+    startWith(6);
+    DrivesGridView& v = show();
+    Motion::setInstant(false);
+    DriveTileView* moving = v.tile(ids[0]);
+    const QRect before = moving->geometry();
+    state->beginDriveDrag({ids[0]});
+    state->dragEnteredDrive(ids[4]);
+    settle();
+    // The coordinator animates the live order: the card sets out from where it was.
+    const std::vector<int64_t> order = v.orderedDriveIds();
+    EXPECT_EQ(std::find(order.begin(), order.end(), ids[0]) - order.begin(), 4);
+    const QRect target = v.tileRect(ids[0])->translated(-moving->parentWidget()->pos());
+    EXPECT_NE(moving->geometry(), target);
+    EXPECT_EQ(moving->geometry(), before);
+    ASSERT_TRUE(waitUntil([&] { return moving->geometry() == target; }));
+    Motion::setInstant(true);
+    state->endDriveDrag();
+    settle();
 }
 
 TEST_F(DrivesGridViewTest, VolumesNotInTheArchiveOverTheEmptyState)
