@@ -1,5 +1,6 @@
 #include "ui/browser/QuickLook.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
@@ -11,6 +12,7 @@
 namespace {
 
 QPointer<QWidget> g_panel;
+std::optional<QuickLook::Item> g_item;
 
 } // namespace
 
@@ -50,4 +52,36 @@ void QuickLook::closePanel()
 {
     if (isPanelVisible())
         g_panel->hide();
+}
+
+const std::optional<QuickLook::Item>& QuickLook::item()
+{
+    return g_item;
+}
+
+void QuickLook::toggle(const std::optional<Item>& item)
+{
+    if (isPanelVisible()) {
+        closePanel();
+        return;
+    }
+    if (!item) {
+        QApplication::beep();
+        return;
+    }
+    g_item = item;
+}
+
+void QuickLook::update(const std::optional<Item>& item)
+{
+    if (!isPanelVisible())
+        return;
+    if (!item) {
+        closePanel();
+        return;
+    }
+    const std::optional<QUrl> shown = g_item ? g_item->previewItemURL : std::nullopt;
+    if (item->previewItemURL == shown)
+        return;
+    g_item = item;
 }

@@ -106,7 +106,7 @@ ContentView::ContentView(AppState& state, QWidget* parent)
         : QWidget(parent), m_state(state), m_settings(state.settings()), m_splitter(new SplitView),
           m_sidebar(emptySidebar()), m_detailColumn(new DetailColumn), m_toolbar(new ToolbarRow(state.scheduler())),
           m_detail(new DetailStack), m_statusSlot(makeScanStatusBar(state)),
-          m_sidebarAction(new QAction(tr("Hide Sidebar"), this)), m_views(DetailViews::placeholders())
+          m_sidebarAction(new QAction(tr("Hide Sidebar"), this)), m_views(DetailViews::standard(state))
 {
     setMinimumSize(860, 520);
     ScrollIndicators::hideWithin(this);

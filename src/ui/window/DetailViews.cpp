@@ -2,6 +2,7 @@
 
 #include "catalog/IsolatedName.h"
 #include "ui/kit/Fonts.h"
+#include "ui/window/DrivesGridView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,14 @@ DetailViews DetailViews::placeholders()
         .makeStats = [] { return placeholder("statsPlaceholder"); },
         .makeOverview = [] { return placeholder("overviewPlaceholder"); },
     };
+}
+
+DetailViews DetailViews::standard(AppState& state)
+{
+    DetailViews views = placeholders();
+    // A new overview at each showing, with a new anchor.
+    views.makeOverview = [&state]() -> QWidget* { return new DrivesGridView(state); };
+    return views;
 }
 
 namespace DriveSettingsStandIn {

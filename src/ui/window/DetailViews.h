@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class AppState;
 class QWidget;
 
 // How the main window makes its detail views. Each view is made for one identity (the browser for
@@ -25,6 +26,8 @@ struct DetailViews {
     std::function<QWidget*()> makeOverview;
 
     static DetailViews placeholders();
+    // The placeholders with the views that stand already: the overview of all drives.
+    static DetailViews standard(AppState& state);
 };
 
 // The drive settings sheet's content for a drive. `dismiss` closes the sheet (after Save, Cancel
