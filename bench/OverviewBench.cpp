@@ -21,6 +21,7 @@
 #include "core/Clock.h"
 #include "core/DriveScanner.h"
 #include "core/Scheduler.h"
+#include "core/SystemServices.h"
 #include "core/ThumbnailJobBody.h"
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
@@ -86,6 +87,7 @@ public:
     void restoreThumbsLocation() override { }
     void saveThumbsLocation(const std::optional<std::string>&) override { }
     void stopAccess(const std::string&) override { }
+    void forget(const std::string&) override { }
     std::optional<std::string> volumeURL(const MountedVolume& volume) override { return volume.url; }
     bool requestAccess(const MountedVolume&) override { return true; }
     bool storeAccess(const std::string&, const MountedVolume&) override { return true; }
@@ -94,7 +96,7 @@ public:
 // Every running scan reports once each time it is told, and runs until it is cancelled.
 class ReportingScanner final : public DriveScanner {
 public:
-    ScanProgress scan(int64_t, const std::string&, const std::string&, const ProgressHandler& progress,
+    ScanProgress scan(int64_t, const std::string&, const std::string&, DriveKind, const ProgressHandler& progress,
                       std::stop_token stop) override
     {
         std::unique_lock lock(m_mutex);
@@ -235,7 +237,10 @@ int main(int argc, char** argv)
     SystemClock clock;
     ReportingScanner scanner;
     RealThumbnailJobBody thumbnails;
-    AppState state({*db, volumes, access, prompts, scheduler, clock, settings, scanner, thumbnails, catalog});
+    UDisksVolumeEjector ejector;
+    AutostartLoginItem loginItem;
+    AppState state({*db, volumes, access, prompts, scheduler, clock, settings, scanner, thumbnails, ejector, loginItem,
+                    catalog});
     QApplication::processEvents();
     std::vector<int64_t> scanning;
     for (const auto& [url, volume] : volumes.volumes) {

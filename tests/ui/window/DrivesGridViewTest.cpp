@@ -47,7 +47,8 @@ protected:
         m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
         state =
             std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock,
-                                                          *m_settings, scanner, m_thumbs, catalogFolder()});
+                                                          *m_settings, scanner, m_thumbs, m_ejector, m_loginItem,
+                                                          catalogFolder()});
         settle();
     }
 

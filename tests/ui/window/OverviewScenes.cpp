@@ -67,7 +67,7 @@ public:
         });
         scanner.hold = true;
         state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
-                                                              *settings, scanner, thumbs,
+                                                              *settings, scanner, thumbs, ejector, loginItem,
                                                               dir.filePath(QStringLiteral("catalog")).toStdString()});
     }
     ~OverviewWorld() override
@@ -105,6 +105,8 @@ public:
     FakeClock clock;
     FakeScanner scanner;
     FakeThumbnailJobBody thumbs;
+    FakeEjector ejector;
+    FakeLoginItem loginItem;
     std::unique_ptr<AppState> state;
     std::vector<int64_t> ids;
 };
@@ -191,6 +193,6 @@ CK_SCENE(overview_unarchived_over_empty)
     world->state.reset();
     world->state = std::make_unique<AppState>(AppState::Services{
         *world->db, world->watcher, world->access, world->prompts, world->scheduler, world->clock, *world->settings,
-        world->scanner, world->thumbs, world->dir.filePath(QStringLiteral("catalog")).toStdString()});
+        world->scanner, world->thumbs, world->ejector, world->loginItem, world->dir.filePath(QStringLiteral("catalog")).toStdString()});
     return world->window();
 }
