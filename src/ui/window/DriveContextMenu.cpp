@@ -70,7 +70,7 @@ DriveContextMenu::DriveContextMenu(AppState& state, const Drive& drive, QWidget*
         : QMenu(parent), m_state(&state)
 {
     setObjectName(QStringLiteral("driveContextMenu"));
-    addActions(state, drive);
+    fillItems(state, drive);
 }
 
 DriveContextMenu* DriveContextMenu::open(AppState& state, const Drive& drive, const QPoint& at, QWidget* parent)
@@ -93,7 +93,7 @@ void DriveContextMenu::attach(AppState& state, DriveTileView& view)
     });
 }
 
-void DriveContextMenu::addActions(AppState& state, const Drive& drive)
+void DriveContextMenu::fillItems(AppState& state, const Drive& drive)
 {
     const int64_t id = drive.id;
     const bool scanning = state.isScanning(drive);

@@ -36,7 +36,7 @@ public:
     static constexpr int iconImageSize = 30;
 
 private:
-    void addActions(AppState& state, const Drive& drive);
+    void fillItems(AppState& state, const Drive& drive);
     void fillIconMenu(const Drive& drive);
     void fillManufacturerMenu(const Drive& drive);
     void fillGroupMenu(AppState& state, const Drive& drive);
