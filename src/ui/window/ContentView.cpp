@@ -8,6 +8,7 @@
 #include "ui/kit/GlassTextSegmented.h"
 #include "ui/kit/ScrollIndicators.h"
 #include "ui/kit/ThemeColors.h"
+#include "ui/window/AddMenu.h"
 #include "ui/window/DetailStack.h"
 #include "ui/window/Presentations.h"
 #include "ui/window/ScanStatusBar.h"
@@ -149,6 +150,7 @@ ContentView::ContentView(AppState& state, QWidget* parent)
     addAction(m_sidebarAction);
 
     m_presentations = new Presentations(state, this, DriveSettingsStandIn::factory());
+    m_toolbar->setAddMenu(new AddMenu(state));
 
     // The controls write the coordinator and the settings; what they show comes back through refresh().
     GlassSearchField* search = m_toolbar->searchField();

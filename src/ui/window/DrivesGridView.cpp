@@ -7,6 +7,7 @@
 #include "ui/kit/ThemeColors.h"
 #include "ui/kit/WheelRubberBand.h"
 #include "ui/window/DriveCard.h"
+#include "ui/window/DriveContextMenu.h"
 #include "ui/window/DriveControlsBinder.h"
 #include "ui/window/DriveRow.h"
 #include "ui/window/GroupSection.h"
@@ -663,6 +664,7 @@ DriveTileView* DrivesGridView::makeTile(int64_t id, TileBlock* block)
                                       : static_cast<DriveTileView*>(new DriveCard(scale(), block));
     ++m_tilesMade;
     t->setActionHandlers(driveActionHandlers(m_state));
+    DriveContextMenu::attach(m_state, *t);
     const QPointer<DrivesGridView> self(this);
     t->setOnSelect([self](int64_t drive, Qt::KeyboardModifiers modifiers) {
         if (self)

@@ -8,6 +8,7 @@
 #include "ui/window/ContentView.h"
 #include "ui/window/DetailViews.h"
 #include "ui/window/DriveCard.h"
+#include "ui/window/DriveContextMenu.h"
 #include "ui/window/DriveRow.h"
 #include "ui/window/GroupSection.h"
 #include "ui/window/MainWindow.h"
@@ -15,6 +16,7 @@
 #include "ui/window/ScanStatusBar.h"
 #include "ui/window/UnarchivedRow.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -103,6 +105,22 @@ TEST_F(DrivesGridViewTest, TheColumnsLaidOutAreTheColumnsTheKeysUse)
             EXPECT_LT(v.tile(ids[0])->x(), v.tile(ids[1])->x());
         }
     }
+}
+
+TEST_F(DrivesGridViewTest, ASecondaryClickOnACardOpensItsMenuAndSelectsNothing)
+{
+    startWith(3);
+    DrivesGridView& v = show(800, 600);
+    DriveTileView* card = v.tile(ids[1]);
+    ASSERT_NE(card, nullptr);
+    const QPoint at = card->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, card->mapToGlobal(at));
+    QApplication::sendEvent(card, &click);
+    QPointer<DriveContextMenu> menu = qobject_cast<DriveContextMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(state->selectedDrives().empty());
+    menu->close();
+    EXPECT_TRUE(waitUntil([&] { return menu.isNull(); }));
 }
 
 TEST_F(DrivesGridViewTest, CardsAreMadeAsTheyComeNearAndKept)

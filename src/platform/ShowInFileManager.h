@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <functional>
+
+// Shows a file or folder selected in the desktop's file manager: the file manager's own service
+// (org.freedesktop.FileManager1, ShowItems) is asked without waiting for it; when that call fails
+// or no one answers in time, the desktop opens the item itself instead (a folder in the file
+// manager it prefers).
+namespace ShowInFileManager {
+
+enum class Route { fileManager, desktop };
+// Told once the item was handed on, and to which of the two.
+using Done = std::function<void(Route)>;
+
+// On the user's session bus.
+void show(const QString& path, Done done = {});
+void show(const QString& path, QDBusConnection bus, Done done = {});
+
+// A file manager started for the call has this long to answer before the desktop is asked.
+inline constexpr int answerTimeoutMs = 5000;
+
+} // namespace ShowInFileManager

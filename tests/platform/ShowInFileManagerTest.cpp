@@ -1,0 +1,74 @@
+#include "platform/ShowInFileManager.h"
+
+#include "support/CoreFakes.h"
+#include "support/DesktopOpener.h"
+#include "support/FakeFileManager.h"
+#include "volumes/PrivateBus.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using Route = ShowInFileManager::Route;
+
+class ShowInFileManagerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_bus = new PrivateBus; }
+    static void TearDownTestSuite()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("fileManager"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("program"));
+        delete s_bus;
+        s_bus = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_bus->isRunning()) << s_bus->error().toStdString(); }
+
+    static QDBusConnection connection(const QString& name)
+    {
+        return QDBusConnection::connectToBus(s_bus->address(), name);
+    }
+
+    // Shows the path on `bus` and waits for the route it took.
+    static std::optional<Route> show(const QString& path, QDBusConnection bus)
+    {
+        std::optional<Route> route;
+        ShowInFileManager::show(path, bus, [&](Route r) { route = r; });
+        EXPECT_TRUE(waitUntil([&] { return route.has_value(); }));
+        return route;
+    }
+
+    static PrivateBus* s_bus;
+};
+
+PrivateBus* ShowInFileManagerTest::s_bus = nullptr;
+
+TEST_F(ShowInFileManagerTest, TheFileManagerIsAskedForTheItemsURIAndTheDesktopIsLeftAlone)
+{
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManager.publish(connection(QStringLiteral("fileManager"))));
+    DesktopOpener desktop;
+    // A name that needs escaping in a URI.
+    EXPECT_EQ(show(QStringLiteral("/media/user/Tom & Jerry #1"), connection(QStringLiteral("program"))),
+              Route::fileManager);
+    ASSERT_EQ(fileManager.shown.size(), 1);
+    EXPECT_EQ(fileManager.shown.front(), QStringList{QStringLiteral("file:///media/user/Tom%20&%20Jerry%20%231")});
+    EXPECT_EQ(QUrl(fileManager.shown.front().front()).toLocalFile(), QStringLiteral("/media/user/Tom & Jerry #1"));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(ShowInFileManagerTest, WithoutAFileManagerOrWithoutABusTheDesktopOpensTheFolder)
+{
+    const QDBusConnection nowhere =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("nowhere"));
+    for (const QDBusConnection& bus : {connection(QStringLiteral("program")), nowhere}) {
+        DesktopOpener desktop;
+        EXPECT_EQ(show(QStringLiteral("/media/user/Photos"), bus), Route::desktop);
+        EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/media/user/Photos"))});
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The drive context menu on a card, and the toolbar's add menu, for the screenshot program.
+
+#include "ui/shots/Scene.h"
+
+#include "catalog/Database.h"
+#include "core/AppState.h"
+#include "core/Scheduler.h"
+#include "platform/Settings.h"
+#include "support/CoreFakes.h"
+#include "ui/kit/ControlBackground.h"
+#include "ui/window/AddMenu.h"
+#include "ui/window/DriveCard.h"
+#include "ui/window/DriveContextMenu.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// A coordinator over a catalog of its own, with the system's services faked. It goes with the
+// window it is given to.
+class World : public QObject {
+public:
+    World()
+    {
+        db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
+    }
+    ~World() override
+    {
+        scanner.released = true;
+        thumbs.released = true;
+        state.reset();
+    }
+
+    static MountedVolume volume(const std::string& uuid, const std::string& name, int64_t capacity)
+    {
+        MountedVolume v;
+        v.url = "/media/user/" + name;
+        v.uuid = uuid;
+        v.name = name;
+        v.capacity = capacity;
+        v.detectedKind = DriveKind::ssd;
+        v.suggestedIcon = IconStyle::t7;
+        return v;
+    }
+
+    AppState& start()
+    {
+        state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
+                                                              *settings, scanner, thumbs, ejector, loginItem,
+                                                              dir.filePath(QStringLiteral("catalog")).toStdString()});
+        return *state;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Settings> settings;
+    FakeVolumeEvents watcher;
+    FakeVolumeAccess access;
+    FakePrompts prompts;
+    FakeScheduler scheduler;
+    FakeClock clock;
+    FakeScanner scanner;
+    FakeThumbnailJobBody thumbs;
+    FakeEjector ejector;
+    FakeLoginItem loginItem;
+    std::unique_ptr<AppState> state;
+};
+
+// A connected drive on a card, its context menu open beside it and `submenu` open from it.
+QWidget* cardWithMenu(const QString& submenu)
+{
+    auto* world = new World;
+    const MountedVolume v = World::volume("P", "Photos", 2'000'000'000'000);
+    const int64_t id = world->db->addDrive(v, Manufacturer::samsung, std::nullopt);
+    world->db->setColor(id, "teal");
+    world->db->createGroup("Travel");
+    world->db->createGroup("Rock & Roll");
+    world->watcher.mountedAtStart.push_back(v);
+    AppState& state = world->start();
+
+    auto* window = new QWidget;
+    world->setParent(window);
+    window->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* card = new DriveCard(1);
+    card->setDrive(*state.drive(id));
+    card->setConnected(true);
+    card->setFixedSize(230, card->heightForWidth(230));
+    column->addWidget(card, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addStretch();
+    window->resize(270, 300);
+    DriveContextMenu::attach(state, *card);
+    window->show();
+
+    const QPoint at(card->width() / 2, 40);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, card->mapToGlobal(at));
+    QApplication::sendEvent(card, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return window;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == submenu) {
+            menu->setActiveAction(action);
+            // The keyboard's way into a submenu opens it at once.
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(menu, &right);
+        }
+    }
+    return window;
+}
+
+// Paints the glass's shadow beneath its button, as the toolbar row does.
+class GlassHost : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        ControlBackground::paintOutsides(painter, this);
+    }
+};
+
+} // namespace
+
+CK_SCENE(drive_menu_icon)
+{
+    return cardWithMenu(QStringLiteral("Icon"));
+}
+
+CK_SCENE(drive_menu_color)
+{
+    return cardWithMenu(QStringLiteral("Color"));
+}
+
+// The add menu open under its button: two volumes, a disk image, and volumes ignored before.
+CK_SCENE(add_menu_volumes)
+{
+    auto* world = new World;
+    world->watcher.mountedAtStart = {World::volume("B", "Backup", 2'000'000'000'000),
+                                     World::volume("T", "Tom & Jerry", 500'107'862'016)};
+    MountedVolume image = World::volume("I", "Installer", 5'120'000'000);
+    image.isDiskImage = true;
+    world->watcher.mountedAtStart.push_back(image);
+    world->db->ignoreVolume(World::volume("O", "Old Card", 64'000'000'000));
+    AppState& state = world->start();
+
+    auto* window = new GlassHost;
+    world->setParent(window);
+    window->setAutoFillBackground(true);
+    auto* button = new AddMenu(state, window);
+    button->move(23, 10);
+    window->resize(78, 52);
+    window->show();
+    button->items()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+    return window;
+}
+
+// The button alone, at rest and hovered.
+CK_SCENE(add_menu_button)
+{
+    auto* world = new World;
+    AppState& state = world->start();
+    auto* window = new GlassHost;
+    world->setParent(window);
+    window->setAutoFillBackground(true);
+    auto* rest = new AddMenu(state, window);
+    rest->move(23, 10);
+    auto* hovered = new AddMenu(state, window);
+    hovered->move(69, 10);
+    window->resize(124, 52);
+    window->show();
+    QEnterEvent enter(QPointF(15, 15), QPointF(15, 15), hovered->mapToGlobal(QPointF(15, 15)));
+    QApplication::sendEvent(hovered, &enter);
+    return window;
+}
