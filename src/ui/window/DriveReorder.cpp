@@ -136,6 +136,9 @@ void DriveReorder::setDimmed(DriveTileView& tile, bool dimmed)
     } else {
         tile.setGraphicsEffect(nullptr);
     }
+    // The shadow beneath is the block's to paint, and reaches past the view.
+    if (QWidget* block = tile.parentWidget())
+        block->update();
 }
 
 void DriveReorder::entered(int64_t target, QPoint global)
