@@ -9,6 +9,7 @@
 #include "ui/window/DriveCard.h"
 #include "ui/window/DriveContextMenu.h"
 #include "ui/window/DriveControlsBinder.h"
+#include "ui/window/DriveReorder.h"
 #include "ui/window/DriveRow.h"
 #include "ui/window/GroupSection.h"
 #include "ui/window/OverviewParts.h"
@@ -102,6 +103,7 @@ DrivesGridView::DrivesGridView(AppState& state, QWidget* parent)
     m_keys = new ArrowKeys(this, ArrowKeys::Role::content);
     m_keys->setHandler([this](ArrowKeys::Key key, ArrowKeys& hook) { return handleKey(key, hook); });
     m_zoom = new CommandScrollZoom(this, [this](double step) { applyZoom(step); });
+    m_reorder = new DriveReorder(state, m_scroll, this);
 
     const auto all = structureChanged | flagsChanged | selectionChanged | unarchivedChanged | summaryChanged;
     connect(&state, &AppState::drivesChanged, this, [this, all] { schedule(all); });
@@ -340,7 +342,14 @@ bool DrivesGridView::rebuildStructure()
                 section = it->second;
                 m_sections.erase(it);
             } else {
-                section = new GroupSection(id, m_content);
+                section = new GroupSection(m_state, id, m_content);
+                const QPointer<DrivesGridView> self(this);
+                section->setOnCollapse([self, key](bool collapse) {
+                    if (!self)
+                        return;
+                    const AnimatedChange scope(Theme::ease());
+                    self->toggleCollapsed(collapse, key);
+                });
             }
             section->setTitle(m_state.sectionName(id));
             section->setCollapsed(collapsed.contains(key));
@@ -349,8 +358,10 @@ bool DrivesGridView::rebuildStructure()
             block.section = id;
             block.widget = section;
             block.collapsed = section->collapsed();
-            for (const Drive& d : m_state.drivesInSection(id))
+            std::vector<Drive> drives = m_state.drivesInSection(id);
+            for (const Drive& d : drives)
                 block.drives.push_back(d.id);
+            section->setDrives(std::move(drives));
             blocks.push_back(std::move(block));
         }
     }
@@ -677,6 +688,8 @@ DriveTileView* DrivesGridView::makeTile(int64_t id, TileBlock* block)
     block->adopt(t);
     m_tiles[id] = t;
     pushFacts(t, id);
+    // With its drive: a view made while its drive is dragged comes dimmed.
+    m_reorder->attach(*t);
     return t;
 }
 
@@ -689,6 +702,13 @@ void DrivesGridView::dropTile(std::map<int64_t, DriveTileView*>::iterator it)
     ++m_tilesDropped;
     // Its own click, menu or drag may be on the stack.
     t->hide();
+    if (m_reorder->isDragSource(t)) {
+        // The running drag's event loop would delete it before the drag returns to it: it stays
+        // (out of any section, which may go meanwhile) until the drag ends.
+        t->setParent(m_content);
+        m_reorder->releaseAfterDrag(t);
+        return;
+    }
     t->deleteLater();
 }
 

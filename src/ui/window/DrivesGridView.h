@@ -19,6 +19,7 @@
 class AppState;
 class CommandScrollZoom;
 class DriveCard;
+class DriveReorder;
 class DriveRow;
 class DriveTileView;
 class GroupSection;
@@ -88,6 +89,7 @@ public:
     SummaryLine* summaryLine() const { return m_summary; }
     ArrowKeys* keys() const { return m_keys; }
     CommandScrollZoom* zoom() const { return m_zoom; }
+    DriveReorder* reorder() const { return m_reorder; }
     // The columns the grid is laid out in now.
     int laidColumns() const { return m_laidColumns; }
     // Cards and rows made and let go so far, and how often the blocks were placed anew.
@@ -162,6 +164,7 @@ private:
     SummaryLine* m_summary;
     ArrowKeys* m_keys;
     CommandScrollZoom* m_zoom;
+    DriveReorder* m_reorder;
     DriveCard* m_probeCard;
     DriveRow* m_probeRow;
 

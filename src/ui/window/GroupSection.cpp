@@ -1,22 +1,143 @@
 #include "ui/window/GroupSection.h"
 
+#include "core/AppState.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Glyphs.h"
+#include "ui/kit/ThemeColors.h"
+#include "ui/window/SectionHints.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
 
-GroupSection::GroupSection(SectionId section, QWidget* parent)
-        : TileBlock(parent), m_section(section), m_header(new QLabel(this))
+#include <algorithm>
+
+namespace {
+
+constexpr int chevronSide = 14;
+constexpr int headerGap = 6;
+constexpr int fieldWidth = 260;
+
+// The collapse button: a chevron, pointing right while the section is collapsed.
+class SectionChevron : public QAbstractButton {
+public:
+    explicit SectionChevron(QWidget* parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("sectionChevron"));
+        setFixedSize(chevronSide, chevronSide);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+    }
+    void setCollapsed(bool collapsed)
+    {
+        const QString help = collapsed ? GroupSection::tr("Show drives") : GroupSection::tr("Hide drives");
+        setToolTip(help);
+        setAccessibleName(help);
+        m_collapsed = collapsed;
+        update();
+    }
+    QSize sizeHint() const override { return {chevronSide, chevronSide}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(QRectF(rect()).center());
+        if (m_collapsed)
+            painter.rotate(-90);
+        constexpr qreal size = 10;
+        Glyphs::paint(painter, QRectF(-size / 2, -size / 2, size, size), QStringLiteral("chevron.down"),
+                      ThemeColors::current().dim.resolve(this), QFont::Bold);
+    }
+
+private:
+    bool m_collapsed = false;
+};
+
+// The section menu's button: the ellipsis in the accent colour, sized to it.
+class SectionMenuButton : public QAbstractButton {
+public:
+    explicit SectionMenuButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("sectionMenuButton"));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override { return {16, chevronSide}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        constexpr qreal size = 10;
+        const QPointF centre = QRectF(rect()).center();
+        Glyphs::paint(painter, QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
+                      QStringLiteral("ellipsis"), ThemeColors::current().accent.resolve(this));
+    }
+};
+
+} // namespace
+
+GroupSection::GroupSection(AppState& state, SectionId section, QWidget* parent)
+        : TileBlock(parent), m_state(state), m_section(section), m_chevron(new SectionChevron(this)),
+          m_header(new QLabel(this)), m_field(new QLineEdit(this)), m_menuButton(new SectionMenuButton(this)),
+          m_menu(new QMenu(this)), m_emptyHint(new EmptySectionHint(this)),
+          m_collapsedHint(new CollapsedHint(state, this))
 {
     setObjectName(QStringLiteral("groupSection"));
+    static_cast<SectionChevron*>(m_chevron)->setCollapsed(false);
+    connect(m_chevron, &QAbstractButton::clicked, this, [this] {
+        if (m_onCollapse)
+            m_onCollapse(!m_collapsed);
+    });
+
     m_header->setObjectName(QStringLiteral("sectionName"));
     m_header->setTextFormat(Qt::PlainText);
     m_header->setFont(Theme::titleFont());
     m_header->setForegroundRole(QPalette::WindowText);
+    m_header->setToolTip(tr("Double-click to rename · drag to reorder"));
+    m_header->installEventFilter(this);
+
+    m_field->setObjectName(QStringLiteral("sectionNameField"));
+    m_field->setFrame(false);
+    m_field->setFont(Theme::titleFont());
+    m_field->setPlaceholderText(tr("Group or project name"));
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fieldPalette);
+    m_field->hide();
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::returnPressed, this, &GroupSection::commitRename);
+
+    m_menu->addAction(tr("Rename…"), this, &GroupSection::beginRename);
+    m_deleteAction = m_menu->addAction(tr("Delete Group…"), this, &GroupSection::requestDelete);
+    m_deleteAction->setVisible(m_section.has_value());
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
+        m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    });
+
+    m_emptyHint->setMainSection(!m_section);
+    m_collapsedHint->setOnExpand([this] {
+        if (m_onCollapse)
+            m_onCollapse(false);
+    });
+    showParts();
 }
 
 void GroupSection::setTitle(const QString& title)
 {
+    if (m_header->text() == title)
+        return;
     m_header->setText(title);
+    placeParts();
 }
 
 QString GroupSection::title() const
@@ -24,21 +145,164 @@ QString GroupSection::title() const
     return m_header->text();
 }
 
+void GroupSection::setCollapsed(bool collapsed)
+{
+    m_collapsed = collapsed;
+    static_cast<SectionChevron*>(m_chevron)->setCollapsed(collapsed);
+    showParts();
+}
+
+void GroupSection::setDrives(std::vector<Drive> drives)
+{
+    m_drives = std::move(drives);
+    m_collapsedHint->setDrives(m_drives);
+    showParts();
+}
+
+// --- renaming ---
+
+void GroupSection::beginRename()
+{
+    QString stored = m_state.mainGroupName();
+    if (m_section) {
+        const std::vector<DriveGroup>& groups = m_state.groups();
+        const auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const DriveGroup& g) { return g.id == *m_section; });
+        if (group == groups.end())
+            return;
+        stored = QString::fromStdString(group->name);
+    }
+    m_editing = true;
+    m_field->setText(stored);
+    m_field->selectAll();
+    showParts();
+    // The field takes the focus once it is on screen.
+    const QPointer<QLineEdit> field(m_field);
+    QMetaObject::invokeMethod(
+        this,
+        [this, field] {
+            if (field && m_editing)
+                field->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void GroupSection::commitRename()
+{
+    if (!m_editing)
+        return;
+    // Editing ends first: hiding the field takes its focus away, which must store nothing more.
+    m_editing = false;
+    const QString draft = m_field->text();
+    showParts();
+    if (!m_section) {
+        m_state.renameMainGroup(draft);
+        return;
+    }
+    const std::vector<DriveGroup>& groups = m_state.groups();
+    const auto group =
+        std::find_if(groups.begin(), groups.end(), [&](const DriveGroup& g) { return g.id == *m_section; });
+    if (group != groups.end())
+        m_state.renameGroup(*group, draft);
+}
+
+void GroupSection::cancelRename()
+{
+    if (!m_editing)
+        return;
+    m_editing = false;
+    showParts();
+}
+
+void GroupSection::requestDelete()
+{
+    if (!m_section)
+        return;
+    for (const DriveGroup& group : m_state.groups()) {
+        if (group.id == *m_section) {
+            m_state.setGroupToDelete(group);
+            return;
+        }
+    }
+}
+
+bool GroupSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_header && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        beginRename();
+        return true;
+    }
+    if (watched == m_field) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancelRename();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut && m_editing)
+            commitRename();
+    }
+    return TileBlock::eventFilter(watched, event);
+}
+
+// --- layout ---
+
+int GroupSection::headerHeight() const
+{
+    return std::max({m_header->sizeHint().height(), m_field->sizeHint().height(), chevronSide});
+}
+
 int GroupSection::contentTop() const
 {
-    return m_header->sizeHint().height() + spacing;
+    return headerHeight() + spacing;
 }
 
 int GroupSection::heightFor(int contentHeight) const
 {
-    if (m_collapsed || contentHeight <= 0)
-        return m_header->sizeHint().height();
-    return contentTop() + contentHeight;
+    if (m_collapsed)
+        return m_drives.empty() ? headerHeight() : contentTop() + CollapsedHint::tileHeight;
+    if (m_drives.empty())
+        return contentTop() + EmptySectionHint::minimumHeight;
+    return contentTop() + std::max(contentHeight, 0);
+}
+
+void GroupSection::showParts()
+{
+    m_header->setVisible(!m_editing);
+    m_menuButton->setVisible(!m_editing);
+    m_field->setVisible(m_editing);
+    m_emptyHint->setVisible(!m_collapsed && m_drives.empty());
+    m_collapsedHint->setVisible(m_collapsed && !m_drives.empty());
+    placeParts();
+}
+
+void GroupSection::placeParts()
+{
+    const QPoint at = origin();
+    const int inner = std::max(width() - reach().left() - reach().right(), 0);
+    const int header = headerHeight();
+    const int middle = at.y() + header / 2;
+    int x = at.x();
+    m_chevron->move(x, middle - chevronSide / 2);
+    x += chevronSide + headerGap;
+    const int room = std::max(at.x() + inner - x, 0);
+    if (m_editing) {
+        const int h = m_field->sizeHint().height();
+        m_field->setGeometry(x, middle - h / 2, std::min(fieldWidth, room), h);
+    } else {
+        const QSize name = m_header->sizeHint();
+        const int w = std::min(name.width(), std::max(room - headerGap - m_menuButton->width(), 0));
+        m_header->setGeometry(x, middle - name.height() / 2, w, name.height());
+        x += w + headerGap;
+        m_menuButton->move(x, middle - m_menuButton->height() / 2);
+    }
+    const int top = at.y() + contentTop();
+    m_emptyHint->setGeometry(at.x(), top, inner, EmptySectionHint::minimumHeight);
+    m_collapsedHint->setGeometry(
+        QRect(at.x(), top, inner, CollapsedHint::tileHeight).marginsAdded(CollapsedHint::tileMargins()));
 }
 
 void GroupSection::resizeEvent(QResizeEvent* event)
 {
     TileBlock::resizeEvent(event);
-    m_header->setGeometry(
-        QRect(origin(), QSize(width() - reach().left() - reach().right(), m_header->sizeHint().height())));
+    placeParts();
 }

@@ -60,6 +60,9 @@ void TileBlock::paintEvent(QPaintEvent* event)
         auto* view = qobject_cast<DriveTileView*>(child);
         if (!view || !view->isVisible() || !event->rect().intersects(view->geometry().marginsAdded(reach)))
             continue;
+        // A dimmed (dragged) view is see-through, and its shadow is made for an opaque tile.
+        if (view->graphicsEffect())
+            continue;
         painter.save();
         painter.translate(view->pos());
         view->paintShadow(painter);

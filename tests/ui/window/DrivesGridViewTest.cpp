@@ -14,6 +14,7 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/OverviewParts.h"
 #include "ui/window/ScanStatusBar.h"
+#include "ui/window/SectionHints.h"
 #include "ui/window/UnarchivedRow.h"
 
 #include <QContextMenuEvent>
@@ -228,13 +229,13 @@ TEST_F(DrivesGridViewTest, ARegroupMovesOneCardIntoItsNewSection)
     EXPECT_EQ(v.tile(ids[2])->geometry().top(), moving->geometry().top());
     EXPECT_LT(moving->x(), v.tile(ids[2])->x());
 
-    // Collapsed: the header alone; its drives are skipped by the keys.
+    // Collapsed: the header and the one-line summary; its drives are skipped by the keys.
     v.toggleCollapsed(true, QString::number(films));
     EXPECT_EQ(m_settings->text(QStringLiteral("collapsedGroups")), QString::number(films));
     settle();
     EXPECT_FALSE(moving->isVisible());
     EXPECT_EQ(sections[1]->height() - TileBlock::reach().top() - TileBlock::reach().bottom(),
-              sections[1]->header()->sizeHint().height());
+              sections[1]->contentTop() + CollapsedHint::tileHeight);
     EXPECT_EQ(v.orderedDriveIds(), (std::vector<int64_t>{ids[0], ids[3], ids[4]}));
 
     // A card moved into the collapsed section while its own section goes away goes on there,

@@ -1,0 +1,177 @@
+// Group sections (expanded, collapsed, empty, renamed in place), drives dimmed while dragged, and
+// the drag image with its count.
+
+#include "ui/shots/Scene.h"
+
+#include "catalog/Database.h"
+#include "core/AppState.h"
+#include "platform/Settings.h"
+#include "support/CoreFakes.h"
+#include "ui/window/DragPreview.h"
+#include "ui/window/DrivesGridView.h"
+#include "ui/window/GroupSection.h"
+#include "ui/window/MainWindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const IconStyle styles[] = {IconStyle::t7, IconStyle::sd, IconStyle::rugged, IconStyle::seagate, IconStyle::myPassport};
+const char* const colours[] = {"orange", "teal", "blue", "pink"};
+
+// Camera cards: 11 drives (collapsed); Solo: 1 drive (collapsed); Projects: 4 drives; Spare: none;
+// the main section empty. The first three drives are connected.
+class SectionsWorld : public QObject {
+public:
+    SectionsWorld()
+    {
+        db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
+        settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
+        const int64_t cards = db->createGroup("Camera cards");
+        const int64_t solo = db->createGroup("Solo");
+        const int64_t projects = db->createGroup("Projects");
+        db->createGroup("Spare");
+        for (int i = 0; i < 16; ++i) {
+            MountedVolume v;
+            v.uuid = "UUID-" + std::to_string(i);
+            v.name = "Drive " + std::to_string(i + 1);
+            v.url = "/media/user/" + v.name;
+            v.capacity = 2'000'000'000'000;
+            v.available = v.capacity / (2 + i % 5);
+            v.filesystem = "exFAT";
+            v.detectedKind = DriveKind::ssd;
+            v.suggestedIcon = styles[i % std::size(styles)];
+            const int64_t id = db->addDrive(v, Manufacturer::samsung, std::nullopt);
+            if (i < 3)
+                watcher.mountedAtStart.push_back(v);
+            db->setGroup(id, i < 11 ? cards : i == 11 ? solo : projects);
+            if (i % 3 == 1)
+                db->setColor(id, std::string(colours[i % std::size(colours)]));
+            ids.push_back(id);
+        }
+        settings->setValue(QStringLiteral("collapsedGroups"), QString::number(cards) + "," + QString::number(solo));
+        state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
+                                                              *settings, scanner, thumbs, ejector, loginItem,
+                                                              dir.filePath(QStringLiteral("catalog")).toStdString()});
+    }
+    ~SectionsWorld() override
+    {
+        scanner.released = true;
+        thumbs.released = true;
+        state.reset();
+    }
+
+    MainWindow* window()
+    {
+        auto* w = new MainWindow(state.get());
+        setParent(w);
+        return w;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Settings> settings;
+    FakeVolumeEvents watcher;
+    FakeVolumeAccess access;
+    FakePrompts prompts;
+    FakeScheduler scheduler;
+    FakeClock clock;
+    FakeScanner scanner;
+    FakeThumbnailJobBody thumbs;
+    FakeEjector ejector;
+    FakeLoginItem loginItem;
+    std::unique_ptr<AppState> state;
+    std::vector<int64_t> ids;
+};
+
+DrivesGridView* overviewOf(QWidget* window)
+{
+    QApplication::processEvents();
+    return window->findChild<DrivesGridView*>();
+}
+
+// The drag image for 1, 2 and 12 drives, drawn for the widget's screen.
+class PreviewStrip : public QWidget {
+public:
+    PreviewStrip()
+    {
+        drive.id = 1;
+        drive.iconStyle = IconStyle::t7;
+        drive.color = "orange";
+        resize(260, 100);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        qreal x = 10;
+        for (const int count : {1, 2, 12}) {
+            painter.drawPixmap(QPointF(x, 18),
+                               DragPreview::render(drive, count, count == 2, devicePixelRatioF(), palette()));
+            x += 80;
+        }
+    }
+
+private:
+    Drive drive;
+};
+
+} // namespace
+
+// Collapsed with 11 drives ("+3") and with 1, expanded with 4, an empty group and the empty main
+// section.
+CK_SCENE(sections_collapsed_expanded_empty)
+{
+    return (new SectionsWorld)->window();
+}
+
+// Every section with drives collapsed: the empty group's and the main section's hints below.
+CK_SCENE(sections_empty_hints)
+{
+    auto* world = new SectionsWorld;
+    QStringList collapsed;
+    for (const DriveGroup& group : world->state->groups()) {
+        if (group.name != "Spare")
+            collapsed << QString::number(group.id);
+    }
+    world->settings->setValue(QStringLiteral("collapsedGroups"), collapsed.join(QLatin1Char(',')));
+    return world->window();
+}
+
+// "Projects" being renamed in place.
+CK_SCENE(sections_rename_field)
+{
+    auto* world = new SectionsWorld;
+    QWidget* w = world->window();
+    w->show();
+    if (DrivesGridView* overview = overviewOf(w)) {
+        for (GroupSection* s : overview->groupSections()) {
+            if (s->title() == QLatin1String("Projects"))
+                s->beginRename();
+        }
+    }
+    return w;
+}
+
+// Two drives of "Camera cards" dragged: they are dimmed.
+CK_SCENE(sections_drag_dimmed)
+{
+    auto* world = new SectionsWorld;
+    world->settings->setValue(QStringLiteral("collapsedGroups"), QString());
+    QWidget* w = world->window();
+    world->state->beginDriveDrag({world->ids[0], world->ids[10]});
+    return w;
+}
+
+CK_SCENE(drag_preview_badge)
+{
+    return new PreviewStrip;
+}

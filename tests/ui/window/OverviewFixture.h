@@ -1,0 +1,91 @@
+#pragma once
+
+#include "SteppedScanner.h"
+#include "support/CoordinatorHarness.h"
+#include "ui/window/DrivesGridView.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+// A coordinator over drives "Disk1" … in a real catalog, and the overview shown in a window.
+class OverviewFixture : public CoordinatorFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        scanner.fail("torn down");
+        state.reset();
+    }
+
+    // The first `mounted` drives connected.
+    void startWith(int drives, int mounted = 0)
+    {
+        for (int i = 1; i <= drives; ++i) {
+            const MountedVolume v = volume("U" + std::to_string(i), "Disk" + std::to_string(i));
+            ids.push_back(m_db->addDrive(v, v.manufacturer, std::nullopt));
+            if (i <= mounted)
+                m_watcher.mountedAtStart.push_back(v);
+        }
+        m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
+        state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler,
+                                                              m_clock, *m_settings, scanner, m_thumbs, m_ejector,
+                                                              m_loginItem, catalogFolder()});
+        settle();
+    }
+
+    // Puts the drives at `positions` into a new group; gives its id.
+    int64_t group(const std::string& name, const std::vector<int> positions)
+    {
+        const int64_t id = m_db->createGroup(name);
+        for (const int at : positions)
+            m_db->setGroup(ids[size_t(at)], id);
+        return id;
+    }
+    void reload()
+    {
+        state->reloadGroups();
+        state->reloadDrives();
+        settle();
+    }
+
+    // From here on, every stored rename of a group or of the main section is counted.
+    void countRenames()
+    {
+        m_db->sync([&] {
+            m_db->connection().exec("CREATE TABLE renames(what TEXT);"
+                                    "CREATE TRIGGER group_renamed AFTER UPDATE OF name ON drive_groups "
+                                    "BEGIN INSERT INTO renames VALUES('group'); END;"
+                                    "CREATE TRIGGER main_inserted AFTER INSERT ON meta WHEN NEW.key='mainGroupName' "
+                                    "BEGIN INSERT INTO renames VALUES('main'); END;"
+                                    "CREATE TRIGGER main_updated AFTER UPDATE ON meta WHEN NEW.key='mainGroupName' "
+                                    "BEGIN INSERT INTO renames VALUES('main'); END;");
+        });
+    }
+    int64_t renames()
+    {
+        return m_db->sync([&] { return m_db->connection().scalar("SELECT COUNT(*) FROM renames").value_or(0); });
+    }
+
+    DrivesGridView& show(int width = 800, int height = 600)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new DrivesGridView(*state, window.get());
+        layout->addWidget(view);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        return *view;
+    }
+
+    SteppedScanner scanner;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QWidget> window;
+    DrivesGridView* view = nullptr;
+    std::vector<int64_t> ids;
+};
