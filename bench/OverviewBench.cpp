@@ -169,13 +169,15 @@ void flush(QWidget& window)
 }
 
 // The same for only what was posted (a change's own work), leaving out timers that fire
-// meanwhile (the task list's spinners).
+// meanwhile (the task list's spinners). The frame is asked of the window's widget, as the widgets
+// ask for their own: it paints only what was made dirty. Asked of the platform window instead,
+// it would repaint the whole window, which no change of a few widgets does.
 void flushPosted(QWidget& window)
 {
     for (int i = 0; i < 10; ++i)
         QCoreApplication::sendPostedEvents();
     QEvent frame(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(window.windowHandle(), &frame);
+    QCoreApplication::sendEvent(&window, &frame);
 }
 
 } // namespace

@@ -50,8 +50,11 @@ void TaskBadge::set(int step, const TaskItem::Status& status)
 {
     const Look look = lookOf(status);
     const Look before = m_look;
+    const bool pending = status.kind() == TaskItem::Status::Kind::pending;
+    // The arc repaints itself as it moves; anything else only when it is drawn differently.
+    const bool redrawn = look != before || step != m_step || pending != m_pending;
     m_step = step;
-    m_pending = status.kind() == TaskItem::Status::Kind::pending;
+    m_pending = pending;
     m_look = look;
     if (look == Look::arc) {
         const qreal fraction = *status.fraction();
@@ -63,7 +66,8 @@ void TaskBadge::set(int step, const TaskItem::Status& status)
         m_pop.moveTo(1, Theme::spring(0.3, 1));
     }
     updateSpin();
-    update();
+    if (redrawn)
+        update();
 }
 
 qreal TaskBadge::arcShown() const

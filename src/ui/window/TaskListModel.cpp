@@ -51,11 +51,21 @@ QString lastComponent(const std::string& path)
 TaskSource TaskSource::read(const AppState& state)
 {
     TaskSource source;
-    source.drives = state.drives();
     source.scans = state.scans();
     source.finishedTasks = state.finishedTasks();
     source.thumbJobs = state.thumbJobs();
-    for (const Drive& drive : source.drives) {
+    // Only a drive with a task has a row: the rest of the catalog is left where it is.
+    std::set<int64_t> withTask;
+    for (const auto& [driveId, progress] : source.scans)
+        withTask.insert(driveId);
+    for (const auto& [key, outcome] : source.finishedTasks)
+        withTask.insert(key.drive);
+    for (const auto& [driveId, progress] : source.thumbJobs)
+        withTask.insert(driveId);
+    for (const Drive& drive : state.drives()) {
+        if (!withTask.contains(drive.id))
+            continue;
+        source.drives.push_back(drive);
         if (state.hasThumbnailTask(drive.id))
             source.thumbTasks.insert(drive.id);
         if (state.isConnected(drive))

@@ -23,15 +23,16 @@ class Clock;
 
 // What the task list reads of the coordinator and the settings, as plain records.
 struct TaskSource {
+    // The drives that have a task (running, or ended and still shown), in the catalog's order.
     std::vector<Drive> drives;
     std::map<int64_t, ScanProgress> scans;
     std::map<TaskKey, TaskOutcome> finishedTasks;
     std::map<int64_t, ThumbnailJobProgress> thumbJobs;
-    // Drives whose thumbnail job is registered (it may not have reported yet).
+    // Of those, the drives whose thumbnail job is registered (it may not have reported yet).
     std::set<int64_t> thumbTasks;
     // The coordinator's estimate for each running thumbnail job that has one, in seconds.
     std::map<int64_t, double> thumbnailTimeLeft;
-    // Drives whose volume is mounted.
+    // Of those, the drives whose volume is mounted.
     std::set<int64_t> connected;
     // `thumbsEnabled`: off only when stored as false.
     bool thumbsEnabled = true;

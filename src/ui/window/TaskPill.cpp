@@ -50,6 +50,9 @@ void TaskPill::set(const TaskItem::Status& status, std::function<void()> retry)
     m_retry = kind == TaskItem::Status::Kind::failed ? std::move(retry) : nullptr;
     const bool kindChanged = kind != m_kind;
     m_kind = kind;
+    // The same status again (every report of a running task): nothing on screen changes.
+    if (!kindChanged && retriedBefore == bool(m_retry) && !isHidden() == ended)
+        return;
     // Only a pill that can retry takes clicks; any other lets them reach the row's header.
     setAttribute(Qt::WA_TransparentForMouseEvents, !m_retry);
     setToolTip(m_retry ? tr("Scan again") : QString());

@@ -115,8 +115,10 @@ void TaskRowDetails::set(const std::vector<TaskDetail>& details, const std::vect
         const qreal metaWidth = line.meta->idealWidth();
         line.label->setText(details[i].label);
         line.meta->setText(details[i].meta);
-        line.widget->setAccessibleName(
-            details[i].meta.isEmpty() ? details[i].label : details[i].label + QStringLiteral(": ") + details[i].meta);
+        const QString name =
+            details[i].meta.isEmpty() ? details[i].label : details[i].label + QStringLiteral(": ") + details[i].meta;
+        if (name != line.widget->accessibleName())
+            line.widget->setAccessibleName(name);
         reshaped = reshaped || labelWidth != line.label->idealWidth() || metaWidth != line.meta->idealWidth();
     }
     while (m_lines.size() > details.size()) {

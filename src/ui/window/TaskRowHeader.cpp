@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -132,12 +133,15 @@ void TaskRowHeader::layOut()
     m_title->setGeometry(left, middle - titleHeight / 2, std::max(right - left, 0), titleHeight);
 }
 
-void TaskRowHeader::paintEvent(QPaintEvent*)
+void TaskRowHeader::paintEvent(QPaintEvent* event)
 {
+    const QRectF frame(width() - padH - chevronWidth, (height - chevronHeight) / 2.0, chevronWidth, chevronHeight);
+    // The header paints only the chevron: a repaint of the badge or a text beside it leaves it be.
+    if (!event->region().intersects(frame.toAlignedRect()))
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(LayerOpacity::effective(this));
-    const QRectF frame(width() - padH - chevronWidth, (height - chevronHeight) / 2.0, chevronWidth, chevronHeight);
     QColor dim = ThemeColors::current().dim.resolve(this);
     dim.setAlphaF(dim.alphaF() * 0.8);
     const qreal size = 11;

@@ -22,16 +22,21 @@ void TaskText::setText(const QString& text)
     plain.replace(QLatin1Char('\n'), m_wrap ? QChar(QChar::LineSeparator) : QChar(QLatin1Char(' ')));
     if (plain == m_text)
         return;
-    const qreal before = idealWidth();
+    const qreal before = m_idealWidth;
     m_text = plain;
-    if (idealWidth() != before || m_wrap)
+    m_idealWidth = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    forgetLines();
+    if (m_idealWidth != before || m_wrap)
         updateGeometry();
     update();
 }
 
 void TaskText::setElide(Qt::TextElideMode mode)
 {
+    if (mode == m_elide)
+        return;
     m_elide = mode;
+    forgetLines();
     update();
 }
 
@@ -39,17 +44,28 @@ void TaskText::setWrapping(int lines)
 {
     m_wrap = true;
     m_maxLines = lines;
+    forgetLines();
     updateGeometry();
-}
-
-qreal TaskText::idealWidth() const
-{
-    return QFontMetricsF(m_font).horizontalAdvance(m_text);
 }
 
 qreal TaskText::ascent() const
 {
     return QFontMetricsF(m_font).ascent();
+}
+
+void TaskText::forgetLines()
+{
+    m_lines.clear();
+    m_linesWidth = -1;
+}
+
+const std::vector<TaskText::Line>& TaskText::lines(int width) const
+{
+    if (width != m_linesWidth) {
+        m_lines = layOut(width);
+        m_linesWidth = width;
+    }
+    return m_lines;
 }
 
 std::vector<TaskText::Line> TaskText::layOut(qreal width) const
@@ -91,7 +107,7 @@ int TaskText::heightFor(int width) const
     const QFontMetricsF metrics(m_font);
     if (!m_wrap)
         return int(std::ceil(metrics.height()));
-    const size_t count = layOut(width).size();
+    const size_t count = lines(width).size();
     return int(std::ceil(metrics.height() + metrics.lineSpacing() * qreal(count - 1)));
 }
 
@@ -110,6 +126,6 @@ void TaskText::paintEvent(QPaintEvent*)
     painter.setFont(m_font);
     // One line sits in the middle of the widget; wrapped lines start at the top.
     const qreal top = m_wrap ? 0 : (height() - QFontMetricsF(m_font).height()) / 2;
-    for (const Line& line : layOut(width()))
+    for (const Line& line : lines(width()))
         painter.drawText(QPointF(0, top + line.y), line.text);
 }

@@ -18,9 +18,12 @@
 #include <QAccessibleInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QHash>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,34 @@ void setReduceMotion(bool on)
     DesktopAnimations::shared().settingChanged(signal);
     ASSERT_EQ(Motion::reduceMotion(), on);
 }
+
+// Counts the paint events each widget receives while it lives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+
+    int of(const QWidget* widget) const { return m_paints.value(widget); }
+    // Paints of the widget and of everything inside it.
+    int within(const QWidget* root) const
+    {
+        int paints = of(root);
+        for (const QWidget* child : root->findChildren<QWidget*>())
+            paints += of(child);
+        return paints;
+    }
+    void reset() { m_paints.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            ++m_paints[static_cast<QWidget*>(watched)];
+        return false;
+    }
+
+private:
+    QHash<const QWidget*, int> m_paints;
+};
 
 // A coordinator over a real catalog with mounted drives, and a window holding the strip.
 class ScanStatusBarTest : public CoordinatorFixture {
@@ -95,6 +126,14 @@ protected:
             return it != state->scans().end() && it->second == progress;
         }));
         settle();
+    }
+
+    // The window's next frame: whatever was made dirty is painted now.
+    void paintNow()
+    {
+        settle();
+        QEvent frame(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window.get(), &frame);
     }
 
     // A click where a person would click: the window finds the widget under the point.
@@ -251,6 +290,80 @@ TEST_F(ScanStatusBarTest, AProgressReportOnlyChangesTexts)
     EXPECT_EQ(bar.rows().size(), 2u);
     EXPECT_GT(bar.relayouts(), relayouts);
     EXPECT_TRUE(row->isOpen());
+}
+
+TEST_F(ScanStatusBarTest, AProgressReportRepaintsOnlyTheFiguresThatChanged)
+{
+    startWith(2);
+    const int64_t id = ids[0];
+    ScanStatusBar& bar = showStrip();
+    state->recordOutcome(ids[1], TaskKey::Step::scan, {false, QStringLiteral("10 files"), m_clock.current});
+    runningScan(id);
+    report(id, ScanProgress{30, 2, 300, "DCIM", 0});
+    ASSERT_EQ(bar.rows().size(), 2u);
+    TaskRowView* scan = bar.rows()[0];
+    TaskRowView* ended = bar.rows()[1];
+    TaskRowHeader* header = scan->header();
+    paintNow();
+
+    // More files (as many digits, so nothing moves), no more bytes: the count changes, the arc
+    // does not.
+    PaintCounter paints;
+    report(id, ScanProgress{40, 2, 300, "DCIM", 0});
+    paintNow();
+    EXPECT_EQ(header->amount()->text(), QStringLiteral("40 files"));
+    EXPECT_EQ(paints.of(header->amount()), 1);
+    EXPECT_EQ(paints.of(header->badge()), 0);
+    EXPECT_EQ(paints.of(header->title()), 0);
+    EXPECT_EQ(paints.within(ended), 0);
+
+    // More bytes, the same count: the arc moves, the count stays.
+    paints.reset();
+    report(id, ScanProgress{40, 2, 600, "DCIM", 0});
+    paintNow();
+    EXPECT_EQ(paints.of(header->badge()), 1);
+    EXPECT_EQ(paints.of(header->amount()), 0);
+    EXPECT_EQ(paints.of(header->title()), 0);
+    EXPECT_EQ(paints.within(ended), 0);
+    EXPECT_EQ(bar.rows(), (std::vector<TaskRowView*>{scan, ended}));
+}
+
+TEST_F(ScanStatusBarTest, ReloadingTheDrivesRepaintsOnlyARowThatChanged)
+{
+    startWith(3);
+    const int64_t id = ids[0];
+    ScanStatusBar& bar = showStrip();
+    state->recordOutcome(ids[1], TaskKey::Step::scan, {true, QStringLiteral("Gone."), m_clock.current});
+    runningScan(id);
+    report(id, ScanProgress{3, 2, 300, "DCIM", 0});
+    ASSERT_EQ(bar.rows().size(), 2u);
+    TaskRowView* scan = bar.rows()[0];
+    TaskRowView* failed = bar.rows()[1];
+    paintNow();
+
+    // A drive without a row, then a row's drive in what its row does not show.
+    PaintCounter paints;
+    m_db->setColor(ids[2], std::string("teal"));
+    state->reloadDrives();
+    paintNow();
+    m_db->setColor(id, std::string("orange"));
+    state->reloadDrives();
+    paintNow();
+    EXPECT_EQ(paints.within(&bar), 0);
+
+    // A new name is the failed row's new title, and only that.
+    const auto drive = std::find_if(state->drives().begin(), state->drives().end(),
+                                    [&](const Drive& d) { return d.id == ids[1]; });
+    ASSERT_NE(drive, state->drives().end());
+    m_db->updateDrive(ids[1], "Disk2 Archive", drive->note, drive->kind);
+    state->reloadDrives();
+    paintNow();
+    EXPECT_TRUE(failed->header()->title()->text().contains(QStringLiteral("Disk2 Archive")));
+    EXPECT_EQ(paints.of(failed->header()->title()), 1);
+    EXPECT_EQ(paints.of(failed->header()->pill()), 0);
+    EXPECT_EQ(paints.of(failed->header()->badge()), 0);
+    EXPECT_EQ(paints.within(scan), 0);
+    EXPECT_EQ(bar.rows(), (std::vector<TaskRowView*>{scan, failed}));
 }
 
 TEST_F(ScanStatusBarTest, HeaderClicksToggleAndTheRetryPillScansAgain)
