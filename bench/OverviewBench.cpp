@@ -161,17 +161,18 @@ void report(const Figure& f)
 }
 
 // Handles what is queued, then paints what that made dirty, as the window's next frame would.
+// The frame is asked of the window's widget, as the widgets ask for their own: it paints only
+// what was made dirty. Asked of the platform window instead, it would repaint the whole window,
+// which no change of a few widgets (nor a scroll of the overview alone) does.
 void flush(QWidget& window)
 {
     QApplication::processEvents();
     QEvent frame(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(window.windowHandle(), &frame);
+    QCoreApplication::sendEvent(&window, &frame);
 }
 
 // The same for only what was posted (a change's own work), leaving out timers that fire
-// meanwhile (the task list's spinners). The frame is asked of the window's widget, as the widgets
-// ask for their own: it paints only what was made dirty. Asked of the platform window instead,
-// it would repaint the whole window, which no change of a few widgets does.
+// meanwhile (the task list's spinners).
 void flushPosted(QWidget& window)
 {
     for (int i = 0; i < 10; ++i)
