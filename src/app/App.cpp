@@ -18,6 +18,7 @@
 #include "ui/settings/MenuBarView.h"
 #include "ui/settings/WidgetUserPrompts.h"
 #include "ui/window/ContentView.h"
+#include "ui/window/SidebarView.h"
 #include "ui/window/MainWindow.h"
 #include "volumes/DriveAccess.h"
 #include "volumes/VolumeWatcher.h"
@@ -133,6 +134,9 @@ void App::makeMainWindow()
     QMenu* edit = bar->addMenu(tr("&Edit"));
     edit->addAction(m_find);
     if (ContentView* content = m_mainWindow->contentView()) {
+        auto* sidebar = new SidebarView(*m_state);
+        connect(sidebar, &SidebarView::settingsRequested, this, &App::showSettings);
+        content->setSidebar(sidebar);
         QMenu* view = bar->addMenu(tr("&View"));
         view->addAction(content->sidebarAction());
     }
