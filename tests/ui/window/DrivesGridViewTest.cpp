@@ -1,5 +1,6 @@
 #include "ui/window/DrivesGridView.h"
 
+#include "OverviewFixture.h"
 #include "SteppedScanner.h"
 #include "support/CoordinatorHarness.h"
 #include "ui/browser/QuickLook.h"
@@ -29,58 +30,14 @@
 
 namespace {
 
-class DrivesGridViewTest : public CoordinatorFixture {
+class DrivesGridViewTest : public OverviewFixture {
 protected:
-    void TearDown() override
-    {
-        window.reset();
-        scanner.fail("torn down");
-        state.reset();
-    }
-
-    // Drives "Disk1" … in the catalog; the first `mounted` of them connected.
-    void startWith(int drives, int mounted = 0)
-    {
-        for (int i = 1; i <= drives; ++i) {
-            const MountedVolume v = volume("U" + std::to_string(i), "Disk" + std::to_string(i));
-            ids.push_back(m_db->addDrive(v, v.manufacturer, std::nullopt));
-            if (i <= mounted)
-                m_watcher.mountedAtStart.push_back(v);
-        }
-        m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
-        state =
-            std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock,
-                                                          *m_settings, scanner, m_thumbs, m_ejector, m_loginItem,
-                                                          catalogFolder()});
-        settle();
-    }
-
-    DrivesGridView& show(int width = 800, int height = 600)
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(width, height);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new DrivesGridView(*state, window.get());
-        layout->addWidget(view);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
-        return *view;
-    }
-
     // Tiles made and let go, and placements, so far.
     struct Counts {
         int made, dropped, relayouts;
         bool operator==(const Counts&) const = default;
     };
     Counts counts() const { return {view->tilesMade(), view->tilesDropped(), view->relayouts()}; }
-
-    SteppedScanner scanner;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<QWidget> window;
-    DrivesGridView* view = nullptr;
-    std::vector<int64_t> ids;
 };
 
 TEST_F(DrivesGridViewTest, TheColumnsLaidOutAreTheColumnsTheKeysUse)
