@@ -265,27 +265,14 @@ void DrivesGridView::settingChanged(const QString& key)
 
 void DrivesGridView::schedule(unsigned changes)
 {
-    // Read while the signal is handled: the change's own animation (a drag's live order), if any.
-    if (std::optional<Animation> animation = AnimatedChange::current(m_state.animation()))
-        m_change = std::move(animation);
     m_pending |= changes;
-    if (m_queued)
-        return;
-    m_queued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_queued)
-                refresh();
-        },
-        Qt::QueuedConnection);
+    m_turn.request(m_state.animation());
 }
 
 void DrivesGridView::refresh()
 {
-    m_queued = false;
+    const std::optional<Animation> animation = m_turn.take();
     const unsigned changes = std::exchange(m_pending, 0u);
-    const std::optional<Animation> animation = std::exchange(m_change, std::nullopt);
     if (changes)
         apply(changes, animation);
 }

@@ -3,6 +3,7 @@
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/TurnUpdate.h"
 #include "ui/window/DriveGridGeometry.h"
 #include "ui/window/OverviewRules.h"
 
@@ -183,8 +184,7 @@ private:
     int m_width = 800;
     int m_laidColumns = 1;
     unsigned m_pending = 0;
-    bool m_queued = false;
-    std::optional<Animation> m_change;
+    TurnUpdate m_turn{this, [this] { refresh(); }};
     QVariantAnimation m_scrollMotion;
     struct HeightKey {
         bool list;

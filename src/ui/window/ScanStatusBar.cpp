@@ -59,25 +59,12 @@ ScanStatusBar::ScanStatusBar(AppState& state, int maxRows, QWidget* parent, Scan
 
 void ScanStatusBar::schedule()
 {
-    // Read while the coordinator's signal is handled: the change's own animation, if any.
-    if (std::optional<Animation> animation = AnimatedChange::current(m_state.animation()))
-        m_change = std::move(animation);
-    if (m_queued)
-        return;
-    m_queued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_queued)
-                refresh();
-        },
-        Qt::QueuedConnection);
+    m_turn.request(m_state.animation());
 }
 
 void ScanStatusBar::refresh()
 {
-    m_queued = false;
-    const Animation motion = std::exchange(m_change, std::nullopt).value_or(stripMotion());
+    const Animation motion = m_turn.take().value_or(stripMotion());
     const TaskSource source = TaskSource::read(m_state);
     TaskListModel::Visible visible = TaskListModel::visibleRows(m_model.items(source), m_maxRows);
 

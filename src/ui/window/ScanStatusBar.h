@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/Motion.h"
+#include "ui/kit/TurnUpdate.h"
 #include "ui/window/ScanStartStore.h"
 #include "ui/window/TaskListModel.h"
 
@@ -60,11 +61,9 @@ private:
     std::vector<QPointer<TaskRowView>> m_order;
     NoticeRow* m_notice = nullptr;
     TaskText* m_more = nullptr;
-    bool m_queued = false;
+    TurnUpdate m_turn{this, [this] { refresh(); }};
     bool m_refreshing = false;
     bool m_relayoutWanted = false;
-    // The animation one of this turn's changes asked for, read while its signal was handled.
-    std::optional<Animation> m_change;
     bool m_hasContent = false;
     AnimatedReal m_presence{0};
     int m_relayouts = 0;
