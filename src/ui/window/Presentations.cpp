@@ -11,6 +11,17 @@
 
 namespace {
 
+// An editor's field as the alert's accessory, taking the focus the alert gives it.
+QWidget* accessoryOf(QWidget* field)
+{
+    auto* accessory = new QWidget;
+    auto* layout = new QVBoxLayout(accessory);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field);
+    accessory->setFocusProxy(field);
+    return accessory;
+}
+
 constexpr Presentations::Kind order[] = {
     Presentations::Kind::settingsSheet, Presentations::Kind::errorAlert,  Presentations::Kind::groupEditor,
     Presentations::Kind::noteEditor,    Presentations::Kind::deleteGroup,
@@ -144,12 +155,7 @@ AlertDialog* Presentations::makeAlert(Kind kind)
         field->setAccessibleName(tr("Group or project name"));
         field->setText(m_state.groupEditorName());
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_state.setGroupEditorName(text); });
-        auto* accessory = new QWidget;
-        auto* layout = new QVBoxLayout(accessory);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(field);
-        accessory->setFocusProxy(field);
-        alert->setAccessory(accessory);
+        alert->setAccessory(accessoryOf(field));
         m_nameField = field;
         alert->addButton(tr("Cancel"), AlertDialog::cancel);
         m_actionIndex = alert->addButton(tr("Create"), AlertDialog::defaultAction);
@@ -164,12 +170,7 @@ AlertDialog* Presentations::makeAlert(Kind kind)
         field->setPlainText(m_state.noteDraft());
         connect(field, &QPlainTextEdit::textChanged, this,
                 [this, field] { m_state.setNoteDraft(field->toPlainText()); });
-        auto* accessory = new QWidget;
-        auto* layout = new QVBoxLayout(accessory);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(field);
-        accessory->setFocusProxy(field);
-        alert->setAccessory(accessory);
+        alert->setAccessory(accessoryOf(field));
         m_noteField = field;
         alert->addButton(tr("Cancel"), AlertDialog::cancel);
         m_actionIndex = alert->addButton(tr("Save"), AlertDialog::defaultAction);
