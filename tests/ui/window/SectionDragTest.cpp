@@ -12,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -248,6 +249,28 @@ TEST_F(SectionDragTest, LeavingClearsTheInsertionPointOnlyWhenItIsThere)
     EXPECT_EQ(state->sectionDrag(), std::nullopt);
     EXPECT_FALSE(dimmed(sa));
     EXPECT_EQ(state->sections(), (std::vector<SectionId>{a, b, std::nullopt}));
+}
+
+TEST_F(SectionDragTest, ASectionThatGoesDuringItsOwnDragLastsUntilTheDragEnds)
+{
+    startWithSections();
+    const QPointer<GroupSection> sa = section(a);
+    bool ran = false;
+    dragSection(a, [&](QDrag&) {
+        ran = true;
+        state->deleteGroup(a);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Out of the overview, yet its drag is still on the stack.
+        ASSERT_FALSE(sa.isNull());
+        EXPECT_FALSE(sa->isVisible());
+        EXPECT_EQ(view->groupSections().size(), 2u);
+    });
+    ASSERT_TRUE(ran);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sa.isNull());
+    m_scheduler.fireAfter(AppState::sectionDragEndDelayMs);
+    EXPECT_EQ(state->sectionDrag(), std::nullopt);
 }
 
 TEST_F(SectionDragTest, ADriveDragOverASectionTargetsItWithoutALineAndItsDropMovesTheDrives)
