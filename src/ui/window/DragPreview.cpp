@@ -3,6 +3,7 @@
 #include "ui/kit/DriveIcon.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/Shapes.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QFontMetricsF>
@@ -59,6 +60,28 @@ QPixmap render(const Drive& drive, int count, bool online, qreal ratio, const QP
         painter.setPen(Qt::white);
         painter.drawText(badge, Qt::AlignCenter, QString::number(count));
     }
+    return image;
+}
+
+QPixmap renderSectionName(const QString& name, qreal ratio, const QPalette& palette)
+{
+    const QFont& font = Theme::titleFont();
+    const QFontMetricsF metrics(font);
+    const QSizeF size(std::ceil(metrics.horizontalAdvance(name) + 2 * namePadH),
+                      std::ceil(metrics.height() + 2 * namePadV));
+    QPixmap image(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const ThemeColors& colors = ThemeColors::current();
+    const QRectF frame(QPointF(0, 0), size);
+    painter.fillPath(continuousRoundedRect(frame, 4), colors.panel.resolve(palette));
+    painter.setFont(font);
+    painter.setPen(colors.text.resolve(palette));
+    painter.drawText(frame.adjusted(namePadH, namePadV, -namePadH, -namePadV),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DragPayload.h"
+#include "ui/window/DragOrigin.h"
 #include "ui/window/DragPreview.h"
 #include "ui/window/DriveTileView.h"
 
@@ -76,6 +77,7 @@ void DriveReorder::startDrag(DriveTileView& tile)
 
     auto* data = new QMimeData;
     data->setText(encodeDriveDragPayload(ids));
+    DragOrigin::mark(*data);
     const QPointer<QDrag> drag(new QDrag(&tile));
     drag->setMimeData(data);
     const qreal ratio =

@@ -43,6 +43,10 @@ public:
     // How far an autoscroll tick moves the overview with the pointer at `y` in a viewport of
     // `height`: negative near the top, positive near the bottom, 0 elsewhere.
     static int autoScrollStep(int y, int height);
+    // The pointer of the running drive drag is at `global` over a part of the overview that takes
+    // the drag itself (a section): the overview scrolls near its edges as over the gaps.
+    void followPointer(QPoint global);
+    void stopFollowing() { m_autoScroll.stop(); }
     static constexpr int autoScrollMargin = 24;
     // How far the pointer must have moved since the last live reorder before an entry counts.
     static constexpr int slideGuard = 4;
@@ -55,7 +59,6 @@ private:
     void dragStateChanged();
     void setDimmed(DriveTileView& tile, bool dimmed);
     void entered(int64_t target, QPoint global);
-    void followPointer(QPoint global);
     void scrollTick();
 
     AppState& m_state;

@@ -12,6 +12,7 @@
 #include "ui/window/DriveReorder.h"
 #include "ui/window/DriveRow.h"
 #include "ui/window/GroupSection.h"
+#include "ui/window/InsertionLine.h"
 #include "ui/window/OverviewParts.h"
 #include "ui/window/ScanStatusBar.h"
 
@@ -104,6 +105,7 @@ DrivesGridView::DrivesGridView(AppState& state, QWidget* parent)
     m_keys->setHandler([this](ArrowKeys::Key key, ArrowKeys& hook) { return handleKey(key, hook); });
     m_zoom = new CommandScrollZoom(this, [this](double step) { applyZoom(step); });
     m_reorder = new DriveReorder(state, m_scroll, this);
+    m_insertionLine = new InsertionLine(m_content);
 
     const auto all = structureChanged | flagsChanged | selectionChanged | unarchivedChanged | summaryChanged;
     connect(&state, &AppState::drivesChanged, this, [this, all] { schedule(all); });
@@ -118,6 +120,8 @@ DrivesGridView::DrivesGridView(AppState& state, QWidget* parent)
     connect(&state, &AppState::thumbJobsChanged, this, [this] { schedule(flagsChanged); });
     connect(&state, &AppState::selectedDrivesChanged, this, [this] { schedule(selectionChanged); });
     connect(&m_settings, &Settings::valueChanged, this, &DrivesGridView::settingChanged);
+    connect(&state, &AppState::sectionDropTargetChanged, this,
+            [this] { m_lineTurn.request(ChangeAnimation::none); });
 
     // The selection is shown as it stands; it is followed (scrolled to, previewed) only when it
     // changes while the overview is shown.
@@ -337,6 +341,14 @@ bool DrivesGridView::rebuildStructure()
                     const AnimatedChange scope(Theme::ease());
                     self->toggleCollapsed(collapse, key);
                 });
+                section->setOnDriveDragOver([self](std::optional<QPoint> global) {
+                    if (!self)
+                        return;
+                    if (global)
+                        self->m_reorder->followPointer(*global);
+                    else
+                        self->m_reorder->stopFollowing();
+                });
             }
             section->setTitle(m_state.sectionName(id));
             section->setCollapsed(collapsed.contains(key));
@@ -383,10 +395,14 @@ bool DrivesGridView::rebuildStructure()
                 pushFacts(tile->second, id);
         }
     }
-    // Sections that went; their tiles have moved out or been let go.
+    // Sections that went; their tiles have moved out or been let go. One whose own drag runs is
+    // still on the stack of that drag: it goes when the drag ends.
     for (auto& [key, section] : m_sections) {
         section->hide();
-        section->deleteLater();
+        if (section->dragRunning())
+            section->releaseAfterDrag();
+        else
+            section->deleteLater();
     }
     m_sections = std::move(sections);
     const auto sameShape = [](const Block& a, const Block& b) {
@@ -584,6 +600,28 @@ void DrivesGridView::relayout(const std::optional<Animation>& animation)
     const int height = placed ? y - blockSpacing + pad : 2 * pad;
     m_content->resize(width, height);
     placeTiles(animation);
+    if (m_insertionLine->shown())
+        placeInsertionLine(std::nullopt);
+}
+
+void DrivesGridView::placeInsertionLine(const std::optional<Animation>& animation)
+{
+    const std::optional<SectionDropTarget>& target = m_state.sectionDropTarget();
+    const GroupSection* section = nullptr;
+    if (target) {
+        for (GroupSection* s : groupSections()) {
+            if (s->section() == target->target)
+                section = s;
+        }
+    }
+    if (!section) {
+        m_insertionLine->setShown(false, animation);
+        return;
+    }
+    const QRect own = section->geometry().marginsRemoved(TileBlock::reach());
+    const int y = target->after ? own.bottom() + 1 + blockSpacing / 2 : own.top() - blockSpacing / 2;
+    m_insertionLine->setGeometry(InsertionLine::placeFor(own.left(), own.width(), y));
+    m_insertionLine->setShown(true, animation);
 }
 
 std::optional<QRect> DrivesGridView::tileRect(int64_t id) const

@@ -24,6 +24,7 @@ class DriveReorder;
 class DriveRow;
 class DriveTileView;
 class GroupSection;
+class InsertionLine;
 class OverviewEmptyState;
 class QScrollArea;
 class ScanStatusBar;
@@ -91,6 +92,8 @@ public:
     ArrowKeys* keys() const { return m_keys; }
     CommandScrollZoom* zoom() const { return m_zoom; }
     DriveReorder* reorder() const { return m_reorder; }
+    // Where a dragged section would land.
+    InsertionLine* insertionLine() const { return m_insertionLine; }
     // The columns the grid is laid out in now.
     int laidColumns() const { return m_laidColumns; }
     // Cards and rows made and let go so far, and how often the blocks were placed anew.
@@ -150,6 +153,9 @@ private:
     double scale() const;
     Flags flagsOf(int64_t id) const;
     void syncSelectionScroll();
+    // Puts the insertion line midway into the gap on the side of the section the coordinator's
+    // insertion point names, or hides it.
+    void placeInsertionLine(const std::optional<Animation>& animation);
     void settingChanged(const QString& key);
 
     AppState& m_state;
@@ -166,6 +172,7 @@ private:
     ArrowKeys* m_keys;
     CommandScrollZoom* m_zoom;
     DriveReorder* m_reorder;
+    InsertionLine* m_insertionLine;
     DriveCard* m_probeCard;
     DriveRow* m_probeRow;
 
@@ -185,6 +192,8 @@ private:
     int m_laidColumns = 1;
     unsigned m_pending = 0;
     TurnUpdate m_turn{this, [this] { refresh(); }};
+    // Leaving one section and entering the next clears and sets the insertion point in one turn.
+    TurnUpdate m_lineTurn{this, [this] { placeInsertionLine(m_lineTurn.take()); }};
     QVariantAnimation m_scrollMotion;
     struct HeightKey {
         bool list;

@@ -1,18 +1,28 @@
 #include "ui/window/GroupSection.h"
 
 #include "core/AppState.h"
+#include "core/DragPayload.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
+#include "ui/kit/Shapes.h"
 #include "ui/kit/ThemeColors.h"
+#include "ui/window/DragOrigin.h"
+#include "ui/window/DragPreview.h"
 #include "ui/window/SectionHints.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -21,6 +31,8 @@ namespace {
 constexpr int chevronSide = 14;
 constexpr int headerGap = 6;
 constexpr int fieldWidth = 260;
+constexpr qreal targetRadius = 14;
+constexpr qreal targetOpacity = 0.12;
 
 // The collapse button: a chevron, pointing right while the section is collapsed.
 class SectionChevron : public QAbstractButton {
@@ -89,9 +101,11 @@ GroupSection::GroupSection(AppState& state, SectionId section, QWidget* parent)
         : TileBlock(parent), m_state(state), m_section(section), m_chevron(new SectionChevron(this)),
           m_header(new QLabel(this)), m_field(new QLineEdit(this)), m_menuButton(new SectionMenuButton(this)),
           m_menu(new QMenu(this)), m_emptyHint(new EmptySectionHint(this)),
-          m_collapsedHint(new CollapsedHint(state, this))
+          m_collapsedHint(new CollapsedHint(state, this)), m_drop(state, section)
 {
     setObjectName(QStringLiteral("groupSection"));
+    setAcceptDrops(true);
+    connect(&state, &AppState::sectionDragChanged, this, &GroupSection::dragStateChanged);
     static_cast<SectionChevron*>(m_chevron)->setCollapsed(false);
     connect(m_chevron, &QAbstractButton::clicked, this, [this] {
         if (m_onCollapse)
@@ -130,6 +144,7 @@ GroupSection::GroupSection(AppState& state, SectionId section, QWidget* parent)
             m_onCollapse(false);
     });
     showParts();
+    dragStateChanged();
 }
 
 void GroupSection::setTitle(const QString& title)
@@ -230,8 +245,35 @@ bool GroupSection::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_header && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_press.reset();
         beginRename();
         return true;
+    }
+    // The name is the drag source. The press goes on to the overview as before (it clears the
+    // selection); the label keeps the moves that follow.
+    if (watched == m_header) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (const auto* press = static_cast<QMouseEvent*>(event); press->button() == Qt::LeftButton)
+                m_press = press->position().toPoint();
+            break;
+        case QEvent::MouseButtonRelease:
+            m_press.reset();
+            break;
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (m_press && (move->buttons() & Qt::LeftButton) && !m_editing &&
+                (move->position().toPoint() - *m_press).manhattanLength() >= QApplication::startDragDistance()) {
+                const QPoint grabbed = *m_press;
+                m_press.reset();
+                beginDrag(grabbed);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
     }
     if (watched == m_field) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -305,4 +347,166 @@ void GroupSection::resizeEvent(QResizeEvent* event)
 {
     TileBlock::resizeEvent(event);
     placeParts();
+}
+
+// --- dragging ---
+
+QRect GroupSection::sectionRect() const
+{
+    return rect().marginsRemoved(reach());
+}
+
+bool GroupSection::isDragged() const
+{
+    const std::optional<SectionDrag>& drag = m_state.sectionDrag();
+    return drag && drag->id == m_section;
+}
+
+void GroupSection::beginDrag(QPoint grabbed)
+{
+    AppState& state = m_state;
+    state.beginSectionDrag(m_section);
+
+    auto* data = new QMimeData;
+    data->setText(encodeGroupDragPayload(m_section));
+    DragOrigin::mark(*data);
+    const QPointer<QDrag> drag(new QDrag(this));
+    drag->setMimeData(data);
+    const qreal ratio = window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : devicePixelRatioF();
+    const QPixmap image = DragPreview::renderSectionName(title(), ratio, palette());
+    drag->setPixmap(image);
+    const QSize size = image.deviceIndependentSize().toSize();
+    const QPoint hotSpot = grabbed + QPoint(int(DragPreview::namePadH), int(DragPreview::namePadV));
+    drag->setHotSpot(QPoint(std::clamp(hotSpot.x(), 0, std::max(size.width() - 1, 0)),
+                            std::clamp(hotSpot.y(), 0, std::max(size.height() - 1, 0))));
+
+    m_dragRunning = true;
+    m_releaseAfterDrag = false;
+    const QPointer<GroupSection> self(this);
+    if (m_runner)
+        m_runner(*drag);
+    else
+        drag->exec(Qt::MoveAction);
+    // The mouse cannot be read during the drag: its end is checked from its release on.
+    state.sectionDragReleased();
+    if (!self)
+        return;
+    m_dragRunning = false;
+    if (m_releaseAfterDrag)
+        deleteLater();
+    else if (drag)
+        drag->deleteLater();
+}
+
+void GroupSection::dragStateChanged()
+{
+    // Only the dragged section carries an effect; the effect dims its cards and labels alike.
+    const bool dragged = isDragged();
+    const bool dimmed = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect()) != nullptr;
+    if (dragged == dimmed)
+        return;
+    if (dragged) {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(draggedOpacity);
+        setGraphicsEffect(effect);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+}
+
+void GroupSection::setTargeted(bool targeted)
+{
+    if (m_targeted == targeted)
+        return;
+    m_targeted = targeted;
+    update(sectionRect().marginsAdded(QMargins(targetReach, targetReach, targetReach, targetReach)));
+}
+
+void GroupSection::answerDrag(QDragMoveEvent* event, bool entering)
+{
+    using Kind = SectionDropDelegate::Kind;
+    const bool fromProgram = DragOrigin::fromProgram(*event);
+    const std::optional<Kind> kind = m_drop.kindOf(event->mimeData(), fromProgram);
+    const std::optional<Qt::DropAction> action =
+        kind ? SectionDropDelegate::action(*kind, fromProgram, event->possibleActions()) : std::nullopt;
+    if (!action) {
+        leaveDrag();
+        event->ignore();
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (*kind == Kind::drives && m_onDriveDragOver)
+        m_onDriveDragOver(mapToGlobal(at));
+    const QRect own = sectionRect();
+    event->setDropAction(*action);
+    if (own.contains(at)) {
+        setTargeted(m_drop.hover(*kind, at.y() - own.top(), own.height()));
+        event->accept();
+        return;
+    }
+    // Between sections. A drive drag goes on there as over the overview's gaps (a release is left
+    // to the coordinator's end check); nothing else lands there.
+    setTargeted(false);
+    m_drop.exited();
+    if (entering || *kind == Kind::drives)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void GroupSection::leaveDrag()
+{
+    setTargeted(false);
+    m_drop.exited();
+    if (m_onDriveDragOver)
+        m_onDriveDragOver(std::nullopt);
+}
+
+void GroupSection::dragEnterEvent(QDragEnterEvent* event)
+{
+    answerDrag(event, true);
+}
+
+void GroupSection::dragMoveEvent(QDragMoveEvent* event)
+{
+    answerDrag(event, false);
+}
+
+void GroupSection::dragLeaveEvent(QDragLeaveEvent*)
+{
+    leaveDrag();
+}
+
+void GroupSection::dropEvent(QDropEvent* event)
+{
+    using Kind = SectionDropDelegate::Kind;
+    setTargeted(false);
+    if (m_onDriveDragOver)
+        m_onDriveDragOver(std::nullopt);
+    const bool fromProgram = DragOrigin::fromProgram(*event);
+    const std::optional<Kind> kind = m_drop.kindOf(event->mimeData(), fromProgram);
+    const std::optional<Qt::DropAction> action =
+        kind ? SectionDropDelegate::action(*kind, fromProgram, event->possibleActions()) : std::nullopt;
+    if (!action || !sectionRect().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(*action);
+    if (m_drop.drop(*kind, event->mimeData()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void GroupSection::paintEvent(QPaintEvent* event)
+{
+    if (m_targeted) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = ThemeColors::current().accent.resolve(this);
+        fill.setAlphaF(float(targetOpacity));
+        const QRectF area = QRectF(sectionRect()).adjusted(-targetReach, -targetReach, targetReach, targetReach);
+        painter.fillPath(continuousRoundedRect(area, targetRadius), fill);
+    }
+    TileBlock::paintEvent(event);
 }

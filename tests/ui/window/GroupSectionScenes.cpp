@@ -1,5 +1,6 @@
 // Group sections (expanded, collapsed, empty, renamed in place), drives dimmed while dragged, and
-// the drag image with its count.
+// the drag image with its count; a section dragged by its name with the insertion line, and a
+// section targeted by a drive drag.
 
 #include "ui/shots/Scene.h"
 
@@ -7,13 +8,17 @@
 #include "core/AppState.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
+#include "ui/window/DragOrigin.h"
 #include "ui/window/DragPreview.h"
 #include "ui/window/DrivesGridView.h"
 #include "ui/window/GroupSection.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -96,6 +101,24 @@ DrivesGridView* overviewOf(QWidget* window)
     return window->findChild<DrivesGridView*>();
 }
 
+std::optional<int64_t> groupNamed(const AppState& state, const std::string& name)
+{
+    for (const DriveGroup& group : state.groups()) {
+        if (group.name == name)
+            return group.id;
+    }
+    return std::nullopt;
+}
+
+GroupSection* sectionNamed(DrivesGridView* overview, const QString& title)
+{
+    for (GroupSection* s : overview ? overview->groupSections() : std::vector<GroupSection*>{}) {
+        if (s->title() == title)
+            return s;
+    }
+    return nullptr;
+}
+
 // The drag image for 1, 2 and 12 drives, drawn for the widget's screen.
 class PreviewStrip : public QWidget {
 public:
@@ -169,6 +192,53 @@ CK_SCENE(sections_drag_dimmed)
     QWidget* w = world->window();
     world->state->beginDriveDrag({world->ids[0], world->ids[10]});
     return w;
+}
+
+// "Projects" dragged by its name over the upper half of "Solo": dimmed, with the insertion line
+// midway into the gap above "Solo".
+CK_SCENE(sections_section_dragged)
+{
+    auto* world = new SectionsWorld;
+    QWidget* w = world->window();
+    w->show();
+    const std::optional<int64_t> projects = groupNamed(*world->state, "Projects");
+    const std::optional<int64_t> solo = groupNamed(*world->state, "Solo");
+    world->state->beginSectionDrag(projects);
+    world->state->setSectionDropTarget(SectionDropTarget{solo, false});
+    QApplication::processEvents();
+    return w;
+}
+
+// Two drives of "Projects" dragged over "Solo": that section shows the accent
+// background and no insertion line.
+CK_SCENE(sections_drive_drag_target)
+{
+    auto* world = new SectionsWorld;
+    QWidget* w = world->window();
+    w->show();
+    world->state->beginDriveDrag({world->ids[12], world->ids[13]});
+    if (GroupSection* target = sectionNamed(overviewOf(w), QStringLiteral("Solo"))) {
+        QMimeData data;
+        data.setText(QStringLiteral("drives"));
+        DragOrigin::mark(data);
+        const QPoint at = target->sectionRect().center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+    }
+    return w;
+}
+
+// The drag image of a section's name.
+CK_SCENE(drag_preview_section_name)
+{
+    auto* label = new QLabel;
+    label->resize(220, 60);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    label->show();
+    label->setPixmap(DragPreview::renderSectionName(QStringLiteral("Camera cards"), label->devicePixelRatioF(),
+                                                    label->palette()));
+    return label;
 }
 
 CK_SCENE(drag_preview_badge)

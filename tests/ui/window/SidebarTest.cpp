@@ -1,10 +1,13 @@
 #include "OverviewFixture.h"
 
 #include "core/DragPayload.h"
+#include "ui/window/DriveReorder.h"
+#include "ui/window/DriveTileView.h"
 #include "ui/window/SidebarModel.h"
 #include "ui/window/SidebarRows.h"
 #include "ui/window/SidebarView.h"
 
+#include <QDrag>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -271,6 +274,60 @@ TEST_F(SidebarTest, DropsTakeOwnRowsProgramDrivesAndForeignDrivePayloadsOnly)
     delete own;
     settle();
     EXPECT_EQ(state->sections(), (std::vector<SectionId>{std::nullopt, g}));
+}
+
+// Drives dragged from the overview and dropped on the sidebar: the overview's drag runs on until
+// its end check, which stores the drives as they stand. That must be where the sidebar put them,
+// not the order the drag showed live over the overview's cards.
+TEST_F(SidebarTest, OverviewDrivesDroppedHereKeepTheirPlaceWhenTheOverviewsDragEnds)
+{
+    startWith(6);
+    const int64_t a = group("A", {0, 1});
+    const int64_t b = group("B", {2, 3});
+    reload();
+    show();
+    showSidebar();
+    SidebarModel& m = *sidebar->model();
+    bool ran = false;
+    view->reorder()->setDragRunner([&](QDrag& drag) {
+        ran = true;
+        // Over Disk4's card first: Disk1 moves into B after it, in memory only.
+        DriveTileView* disk4 = view->tile(ids[3]);
+        ASSERT_NE(disk4, nullptr);
+        QDragEnterEvent enter(disk4->rect().center(), Qt::MoveAction, drag.mimeData(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(disk4, &enter);
+        ASSERT_TRUE(state->driveDragMoved());
+        settle();
+        ASSERT_EQ(sectionNames(b), (std::vector<std::string>{"Disk3", "Disk4", "Disk1"}));
+        // Then dropped in the sidebar between Disk5 and Disk6, in the main section.
+        ASSERT_TRUE(m.drop(*drag.mimeData(), m.rowOf(SidebarItem::drive(ids[5])), SidebarModel::Origin::program));
+        settle();
+        EXPECT_EQ(sectionNames(std::nullopt), (std::vector<std::string>{"Disk5", "Disk1", "Disk6"}));
+        EXPECT_TRUE(state->driveDrag().has_value());
+    });
+    DriveTileView* disk1 = view->tile(ids[0]);
+    ASSERT_NE(disk1, nullptr);
+    const QPoint start = disk1->rect().center();
+    QTest::mousePress(disk1, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(QApplication::startDragDistance() + 2, 0)),
+                     QPointF(disk1->mapToGlobal(start)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(disk1, &move);
+    ASSERT_TRUE(ran);
+
+    // The overview's end check, as after its release.
+    m_scheduler.fireAfter(AppState::driveDragEndDelayMs);
+    settle();
+    EXPECT_FALSE(state->driveDrag().has_value());
+    const auto placed = [&] {
+        EXPECT_EQ(sectionNames(a), (std::vector<std::string>{"Disk2"}));
+        EXPECT_EQ(sectionNames(b), (std::vector<std::string>{"Disk3", "Disk4"}));
+        EXPECT_EQ(sectionNames(std::nullopt), (std::vector<std::string>{"Disk5", "Disk1", "Disk6"}));
+    };
+    placed();
+    // As stored.
+    state->reloadDrives();
+    placed();
 }
 
 TEST_F(SidebarTest, ArchiveListReordersTheWholeListAndRefusesOtherDrops)
