@@ -113,7 +113,7 @@ public:
     const std::optional<std::vector<SharedItem>>& sharedCopies() const { return m_sharedCopies; }
     const std::map<int64_t, ThumbnailJobProgress>& thumbJobs() const { return m_thumbJobs; }
     const std::optional<QString>& thumbNotice() const { return m_thumbNotice; }
-    int thumbsVersion() const { return m_thumbsVersion; }
+    int64_t thumbsVersion() const { return m_thumbsVersion; }
     const std::map<TaskKey, TaskOutcome>& finishedTasks() const { return m_finishedTasks; }
     const std::optional<std::vector<FileTypeTotal>>& fileTypes() const { return m_fileTypes; }
     const std::optional<std::vector<int64_t>>& driveDrag() const { return m_driveDrag; }
@@ -519,7 +519,7 @@ private:
     std::shared_ptr<ThumbnailReadGate> m_thumbReadGate;
     std::unique_ptr<QThreadPool> m_thumbReaders;
     std::optional<QString> m_thumbNotice;
-    int m_thumbsVersion = 0;
+    int64_t m_thumbsVersion = 0;
     std::map<TaskKey, TaskOutcome> m_finishedTasks;
     // Which recording each shown outcome is, so a delayed expiry removes only its own.
     std::map<TaskKey, uint64_t> m_outcomeIds;

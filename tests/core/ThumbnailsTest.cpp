@@ -131,7 +131,7 @@ TEST_F(ThumbnailsTest, AJobWithNothingToDoLeavesNoRowAndNoOutcomeButRaisesTheVer
     m_thumbs.progress = ThumbnailJobProgress{0, 0, 0, 0};
     AppState& state = start();
     QSignalSpy jobs(&state, &AppState::thumbJobsChanged);
-    const int before = state.thumbsVersion();
+    const int64_t before = state.thumbsVersion();
     state.startThumbnails(id);
     ASSERT_TRUE(ended(id));
     settle();
@@ -238,7 +238,7 @@ TEST_F(ThumbnailsTest, AStoppedJobsLateEndLeavesTheNewerJobAlone)
     EXPECT_TRUE(state.thumbJobs().empty());
     // The stopped body returns; its end is still on its way when the next job starts.
     bodiesReturnedUndelivered();
-    const int before = state.thumbsVersion();
+    const int64_t before = state.thumbsVersion();
     state.startThumbnails(id);
     ASSERT_TRUE(waitUntil([&] { return m_thumbs.runsFor(id) == 2 && state.thumbJobs().contains(id); }));
     settle();
@@ -412,7 +412,7 @@ TEST_F(ThumbnailFilesTest, DeletingADrivesThumbnailsWaitsForItsStoppedJob)
     writeFile(store + "-journal");
     AppState& state = start();
     holdJob(id);
-    const int before = state.thumbsVersion();
+    const int64_t before = state.thumbsVersion();
     state.deleteThumbnails(*state.drive(id));
     EXPECT_FALSE(state.hasThumbnailTask(id));
     settle();
@@ -445,7 +445,7 @@ TEST_F(ThumbnailFilesTest, DeletingAllThumbnailsWaitsForEveryJobAndTakesUnarchiv
     writeFile(thumbsFolder() + "/notes.txt");
     AppState& state = start();
     holdJob(a);
-    const int before = state.thumbsVersion();
+    const int64_t before = state.thumbsVersion();
     state.deleteAllThumbnails();
     settle();
     EXPECT_TRUE(fileExists(thumbsFolder() + "/A.thumbs"));
@@ -465,7 +465,7 @@ TEST_F(ThumbnailFilesTest, MovingToTheFolderInUseChangesNothing)
 {
     connectedDrive(volume("A", "Photos"));
     AppState& state = start();
-    const int before = state.thumbsVersion();
+    const int64_t before = state.thumbsVersion();
     state.moveThumbnails(thumbsFolder() + "/../Thumbnails/");
     settle();
     EXPECT_EQ(state.thumbsVersion(), before);
@@ -486,7 +486,7 @@ TEST_F(ThumbnailFilesTest, AMoveWaitsForTheStoppedJobThenCarriesStoresAndJournal
     writeFile(thumbsFolder() + "/A.thumbs-journal", "hot");
     // No job opens the moved store (and replays its journal) before it is looked at.
     m_settings->setValue(QStringLiteral("thumbsEnabled"), false);
-    const int before = state.thumbsVersion();
+    const int64_t before = state.thumbsVersion();
     state.moveThumbnails(target);
     settle();
     EXPECT_TRUE(fileExists(thumbsFolder() + "/A.thumbs"));
@@ -522,7 +522,7 @@ TEST_F(ThumbnailFilesTest, AFailedMoveKeepsTheLocationAndSaysWhy)
     connectedDrive(volume("A", "Photos"));
     writeFile(m_dir.filePath(QStringLiteral("plain-file")).toStdString(), "x");
     AppState& state = start();
-    const int before = state.thumbsVersion();
+    const int64_t before = state.thumbsVersion();
     state.moveThumbnails(m_dir.filePath(QStringLiteral("plain-file/sub")).toStdString());
     ASSERT_TRUE(waitUntil([&] { return state.thumbsVersion() > before; }));
     ASSERT_TRUE(state.errorMessage());
@@ -647,7 +647,7 @@ TEST_F(ThumbnailImagesTest, AnAnswerReadBeforeDeleteAllIsDropped)
         // The read waits for the store, as behind a job's batch write.
         const ThumbnailStore::Guard held = store->lock();
         state.requestThumbnail(drive, "a.jpg", &view, recordInto(answers));
-        const int before = state.thumbsVersion();
+        const int64_t before = state.thumbsVersion();
         state.deleteAllThumbnails();
         ASSERT_TRUE(waitUntil([&] { return state.thumbsVersion() > before; }));
     }

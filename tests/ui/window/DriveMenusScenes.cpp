@@ -1,6 +1,7 @@
 // The drive context menu on a card, and the toolbar's add menu, for the screenshot program.
 
 #include "ui/shots/Scene.h"
+#include "ui/shots/SceneWorld.h"
 
 #include "catalog/Database.h"
 #include "core/AppState.h"
@@ -23,22 +24,8 @@
 
 namespace {
 
-// A coordinator over a catalog of its own, with the system's services faked. It goes with the
-// window it is given to.
-class World : public QObject {
+class World : public SceneWorld {
 public:
-    World()
-    {
-        db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
-        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
-    }
-    ~World() override
-    {
-        scanner.released = true;
-        thumbs.released = true;
-        state.reset();
-    }
-
     static MountedVolume volume(const std::string& uuid, const std::string& name, int64_t capacity)
     {
         MountedVolume v;
@@ -50,28 +37,6 @@ public:
         v.suggestedIcon = IconStyle::t7;
         return v;
     }
-
-    AppState& start()
-    {
-        state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
-                                                              *settings, scanner, thumbs, ejector, loginItem,
-                                                              dir.filePath(QStringLiteral("catalog")).toStdString()});
-        return *state;
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Settings> settings;
-    FakeVolumeEvents watcher;
-    FakeVolumeAccess access;
-    FakePrompts prompts;
-    FakeScheduler scheduler;
-    FakeClock clock;
-    FakeScanner scanner;
-    FakeThumbnailJobBody thumbs;
-    FakeEjector ejector;
-    FakeLoginItem loginItem;
-    std::unique_ptr<AppState> state;
 };
 
 // A connected drive on a card, its context menu open beside it and `submenu` open from it.

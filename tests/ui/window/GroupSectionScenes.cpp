@@ -3,6 +3,7 @@
 // section targeted by a drive drag.
 
 #include "ui/shots/Scene.h"
+#include "ui/shots/SceneWorld.h"
 
 #include "catalog/Database.h"
 #include "core/AppState.h"
@@ -31,12 +32,10 @@ const char* const colours[] = {"orange", "teal", "blue", "pink"};
 
 // Camera cards: 11 drives (collapsed); Solo: 1 drive (collapsed); Projects: 4 drives; Spare: none;
 // the main section empty. The first three drives are connected.
-class SectionsWorld : public QObject {
+class SectionsWorld : public SceneWorld {
 public:
     SectionsWorld()
     {
-        db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
-        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
         settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
         const int64_t cards = db->createGroup("Camera cards");
         const int64_t solo = db->createGroup("Solo");
@@ -61,15 +60,7 @@ public:
             ids.push_back(id);
         }
         settings->setValue(QStringLiteral("collapsedGroups"), QString::number(cards) + "," + QString::number(solo));
-        state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
-                                                              *settings, scanner, thumbs, ejector, loginItem,
-                                                              dir.filePath(QStringLiteral("catalog")).toStdString()});
-    }
-    ~SectionsWorld() override
-    {
-        scanner.released = true;
-        thumbs.released = true;
-        state.reset();
+        start();
     }
 
     MainWindow* window()
@@ -79,19 +70,6 @@ public:
         return w;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Settings> settings;
-    FakeVolumeEvents watcher;
-    FakeVolumeAccess access;
-    FakePrompts prompts;
-    FakeScheduler scheduler;
-    FakeClock clock;
-    FakeScanner scanner;
-    FakeThumbnailJobBody thumbs;
-    FakeEjector ejector;
-    FakeLoginItem loginItem;
-    std::unique_ptr<AppState> state;
     std::vector<int64_t> ids;
 };
 

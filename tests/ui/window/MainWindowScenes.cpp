@@ -1,6 +1,7 @@
 // Scenes of the main window, its alerts and its sheet for the screenshot program.
 
 #include "ui/shots/Scene.h"
+#include "ui/shots/SceneWorld.h"
 
 #include "catalog/Database.h"
 #include "core/AppState.h"
@@ -11,6 +12,7 @@
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/NoteField.h"
+#include "ui/window/SidebarView.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,24 +24,15 @@ namespace {
 
 // A coordinator over a catalog of three drives in a folder of its own, with the system's
 // services faked. It goes with the window it is given to, after the window's content.
-class World : public QObject {
+class World : public SceneWorld {
 public:
-    World()
+    // Real timers: the search field gives away the focus it got at the window's showing.
+    World() : SceneWorld(Timers::real)
     {
-        db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
-        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
         photos = add("P", "Photos", true);
         add("F", "Films 2019", true);
         add("N", "New Card", false);
-        state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
-                                                              *settings, scanner, thumbs, ejector, loginItem,
-                                                              dir.filePath(QStringLiteral("catalog")).toStdString()});
-    }
-    ~World() override
-    {
-        scanner.released = true;
-        thumbs.released = true;
-        state.reset();
+        start();
     }
 
     int64_t add(const std::string& uuid, const std::string& name, bool scanned)
@@ -58,27 +51,15 @@ public:
     }
 
     // The main window over this world; the world goes with it.
+    // The window with its sidebar, as the application puts it together.
     MainWindow* window()
     {
         auto* w = new MainWindow(state.get());
+        w->contentView()->setSidebar(new SidebarView(*state));
         setParent(w);
         return w;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Settings> settings;
-    FakeVolumeEvents watcher;
-    FakeVolumeAccess access;
-    FakePrompts prompts;
-    // Real timers: the search field gives away the focus it got at the window's showing.
-    TimerScheduler scheduler;
-    FakeClock clock;
-    FakeScanner scanner;
-    FakeThumbnailJobBody thumbs;
-    FakeEjector ejector;
-    FakeLoginItem loginItem;
-    std::unique_ptr<AppState> state;
     int64_t photos = 0;
 };
 

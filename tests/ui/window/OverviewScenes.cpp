@@ -2,6 +2,7 @@
 // collapsed group, and volumes not in the archive over the empty state.
 
 #include "ui/shots/Scene.h"
+#include "ui/shots/SceneWorld.h"
 
 #include "catalog/Database.h"
 #include "core/AppState.h"
@@ -25,12 +26,10 @@ const char* const colours[] = {"orange", "teal", "blue", "pink"};
 
 // A coordinator over a catalog of `drives` drives in `groups` groups (none: no groups), the
 // first ones connected, two of them being scanned; it goes with the window it is given to.
-class OverviewWorld : public QObject {
+class OverviewWorld : public SceneWorld {
 public:
     OverviewWorld(int drives, int groups, int connected)
     {
-        db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
-        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
         settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
         std::vector<int64_t> groupIds;
         for (int g = 0; g < groups; ++g)
@@ -66,15 +65,7 @@ public:
             }
         });
         scanner.hold = true;
-        state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
-                                                              *settings, scanner, thumbs, ejector, loginItem,
-                                                              dir.filePath(QStringLiteral("catalog")).toStdString()});
-    }
-    ~OverviewWorld() override
-    {
-        scanner.released = true;
-        thumbs.released = true;
-        state.reset();
+        start();
     }
 
     MainWindow* window()
@@ -95,19 +86,6 @@ public:
             QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Settings> settings;
-    FakeVolumeEvents watcher;
-    FakeVolumeAccess access;
-    FakePrompts prompts;
-    FakeScheduler scheduler;
-    FakeClock clock;
-    FakeScanner scanner;
-    FakeThumbnailJobBody thumbs;
-    FakeEjector ejector;
-    FakeLoginItem loginItem;
-    std::unique_ptr<AppState> state;
     std::vector<int64_t> ids;
 };
 
@@ -190,9 +168,6 @@ CK_SCENE(overview_unarchived_over_empty)
     disk.detectedKind = DriveKind::hdd;
     disk.suggestedIcon = IconStyle::myBook;
     world->watcher.mountedAtStart = {card, disk};
-    world->state.reset();
-    world->state = std::make_unique<AppState>(AppState::Services{
-        *world->db, world->watcher, world->access, world->prompts, world->scheduler, world->clock, *world->settings,
-        world->scanner, world->thumbs, world->ejector, world->loginItem, world->dir.filePath(QStringLiteral("catalog")).toStdString()});
+    world->start();
     return world->window();
 }

@@ -1,6 +1,7 @@
 // The sidebar without groups and with them: a scanning caption, a hovered and a selected row.
 
 #include "ui/shots/Scene.h"
+#include "ui/shots/SceneWorld.h"
 
 #include "catalog/Database.h"
 #include "core/AppState.h"
@@ -20,12 +21,10 @@ namespace {
 const IconStyle styles[] = {IconStyle::t7, IconStyle::sd, IconStyle::rugged, IconStyle::seagate, IconStyle::myPassport};
 const char* const colours[] = {"orange", "teal", "blue", "pink"};
 
-class SidebarWorld : public QObject {
+class SidebarWorld : public SceneWorld {
 public:
     explicit SidebarWorld(bool grouped)
     {
-        db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
-        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
         settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
         const int64_t photos = grouped ? db->createGroup("Photos") : 0;
         const int64_t video = grouped ? db->createGroup("Video") : 0;
@@ -49,15 +48,7 @@ public:
             ids.push_back(id);
         }
         scanner.hold = true;
-        state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, scheduler, clock,
-                                                              *settings, scanner, thumbs, ejector, loginItem,
-                                                              dir.filePath(QStringLiteral("catalog")).toStdString()});
-    }
-    ~SidebarWorld() override
-    {
-        scanner.released = true;
-        thumbs.released = true;
-        state.reset();
+        start();
     }
 
     // The sidebar with the first drive being scanned, the second selected and the third hovered.
@@ -82,19 +73,6 @@ public:
         return view;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<Settings> settings;
-    FakeVolumeEvents watcher;
-    FakeVolumeAccess access;
-    FakePrompts prompts;
-    FakeScheduler scheduler;
-    FakeClock clock;
-    FakeScanner scanner;
-    FakeThumbnailJobBody thumbs;
-    FakeEjector ejector;
-    FakeLoginItem loginItem;
-    std::unique_ptr<AppState> state;
     std::vector<int64_t> ids;
 };
 
