@@ -6,7 +6,7 @@
 // analyses run on their own connection and must never hold it).
 //
 //   ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep]
-//                     [--reuse] [--try-indexes] [--catalog-only]
+//                     [--reuse] [--try-indexes] [--catalog-only] [--only NAME]
 //
 // The catalog goes to the folder "analyses" of the benchmarks' folder (--dir, else
 // CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench), on a disk, not tmpfs. SQLite's
@@ -15,7 +15,8 @@
 // indexes to the benchmark's catalog and measures totals and duplicates again with them.
 // The catalog's entries are first held in memory (built and timed once, and again untimed after
 // each reopening), so totals and duplicates add them up there; --catalog-only leaves them out and
-// measures the catalog's statements.
+// measures the catalog's statements. --only runs one analysis (totals, duplicates, shared or
+// media), for profiling it alone.
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
@@ -56,6 +57,7 @@ struct Options {
     bool reuse = false;
     bool tryIndexes = false;
     bool catalogOnly = false;
+    std::string only;
 };
 
 Options parse(int argc, char** argv)
@@ -63,7 +65,7 @@ Options parse(int argc, char** argv)
     Options o;
     BenchArgs args(argc, argv,
                    "ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep] "
-                   "[--reuse] [--try-indexes] [--catalog-only]");
+                   "[--reuse] [--try-indexes] [--catalog-only] [--only NAME]");
     while (args.next()) {
         if (args.is("--entries"))
             o.entries = args.count();
@@ -83,6 +85,8 @@ Options parse(int argc, char** argv)
             o.tryIndexes = true;
         else if (args.is("--catalog-only"))
             o.catalogOnly = true;
+        else if (args.is("--only"))
+            o.only = args.text();
         else
             args.unknown();
     }
@@ -204,6 +208,8 @@ void report(const char* title, const std::vector<Measure>& cold, std::vector<Mea
 {
     std::sort(warm.begin(), warm.end(), [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
     const Measure& median = warm[warm.size() / 2];
+    // The nearest rank.
+    const Measure& p95 = warm[std::min(warm.size() - 1, (warm.size() * 95 + 99) / 100 - 1)];
     int64_t memory = 0, temp = 0;
     double wait = 0;
     std::vector<Measure> all = cold;
@@ -216,9 +222,9 @@ void report(const char* title, const std::vector<Measure>& cold, std::vector<Mea
     std::printf("%-34s", title);
     if (!cold.empty())
         std::printf(" cold %8.0f ms |", cold.front().ms);
-    std::printf(" warm median %8.0f ms (min %.0f, max %.0f) | peak memory +%.0f MiB | temp files %.0f MiB | "
+    std::printf(" warm median %8.0f ms (p95 %.0f, min %.0f, max %.0f) | peak memory +%.0f MiB | temp files %.0f MiB | "
                 "catalog queue longest wait %.2f ms\n",
-                median.ms, warm.front().ms, warm.back().ms, mib(memory), mib(temp), wait);
+                median.ms, p95.ms, warm.front().ms, warm.back().ms, mib(memory), mib(temp), wait);
     std::printf("%-34s %s\n", "", result.c_str());
 }
 
@@ -284,6 +290,8 @@ int main(int argc, char** argv)
                                 return a.fileCount < b.fileCount;
                             })->id;
     const auto run = [&](const char* title, const std::function<std::string()>& work, bool cold) {
+        if (!o.only.empty() && std::strstr(title, o.only.c_str()) == nullptr)
+            return;
         std::string result;
         std::vector<Measure> coldRuns, warmRuns;
         if (cold) {

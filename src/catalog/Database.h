@@ -325,8 +325,10 @@ public:
 
     // Folders (by content) and files (by name and size) found on two or more scanned drives,
     // at least `minimumSize` bytes, the topmost shared folders only: at most `limit` items,
-    // largest first, each place with its folder path. Each drive's rows are read in their own
-    // block on the analysis queue, and hashed outside it; the paths come from `ancestors`.
+    // largest first, each place with its folder path. While every drive's entries are held in
+    // memory they answer, several drives and groups at a time; otherwise each drive's rows are
+    // read in their own block on the analysis queue, and hashed outside it. The paths are read
+    // on the analysis connection.
     std::vector<SharedItem> sharedCopies(int64_t limit, int64_t minimumSize);
 
 private:

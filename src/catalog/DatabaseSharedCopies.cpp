@@ -1,4 +1,5 @@
 #include "catalog/Database.h"
+#include "catalog/HeldSharedCopies.h"
 #include "catalog/SharedCopiesFinder.h"
 
 #include <algorithm>
@@ -33,29 +34,44 @@ std::vector<SharedItem> Database::sharedCopies(int64_t limit, int64_t minimumSiz
         for (const auto& index : *indexes)
             held.emplace(index->source().driveId, index);
     }
-
-    SharedCopiesFinder finder(minimumSize);
+    const auto heldNow = [&](const ScannedDrive& drive) -> std::shared_ptr<const NameIndex> {
+        const auto it = held.find(drive.id);
+        return it != held.end() && it->second->source().snapshot == drive.snapshot ? it->second : nullptr;
+    };
+    std::vector<std::shared_ptr<const NameIndex>> inDriveOrder;
     for (const ScannedDrive& drive : drives) {
-        finder.beginDrive(drive.id);
-        if (const auto it = held.find(drive.id); it != held.end() && it->second->source().snapshot == drive.snapshot) {
-            it->second->forEachEntry(
-                [&](int64_t id, std::optional<int64_t> parent, std::string_view name, bool isDir, int64_t size,
-                    int64_t items) { finder.addRow(id, parent, name, isDir, size, items); });
-            finder.endDrive();
-            continue;
-        }
-        // Each drive's read is its own block, for the snapshot the drives query gave, so other
-        // analyses take their turn in between; the hashing happens after it, off the queue.
-        analysisSync([&](Connection& c) {
-            c.query(driveRows, {drive.id, drive.snapshot}, [&](const Row& row) {
-                finder.addRow(row.int64(0), row.optionalInt64(1), row.textView(2), row.int64(3) != 0, row.int64(4),
-                              row.int64(5));
-            });
-        });
-        finder.endDrive();
+        if (auto index = heldNow(drive))
+            inDriveOrder.push_back(std::move(index));
     }
 
-    std::vector<SharedItem> items = finder.items(limit);
+    std::vector<SharedItem> items;
+    if (inDriveOrder.size() == drives.size()) {
+        // Every drive held: the drives are worked on side by side, without a read of the catalog.
+        items = HeldSharedCopies::find(inDriveOrder, limit, minimumSize);
+    } else {
+        SharedCopiesFinder finder(minimumSize);
+        for (const ScannedDrive& drive : drives) {
+            finder.beginDrive(drive.id);
+            if (const auto index = heldNow(drive)) {
+                index->forEachEntry([&](int64_t id, std::optional<int64_t> parent, std::string_view name, bool isDir,
+                                        int64_t size, int64_t itemCount) {
+                    finder.addRow(id, parent, name, isDir, size, itemCount);
+                });
+                finder.endDrive();
+                continue;
+            }
+            // Each drive's read is its own block, for the snapshot the drives query gave, so other
+            // analyses take their turn in between; the hashing happens after it, off the queue.
+            analysisSync([&](Connection& c) {
+                c.query(driveRows, {drive.id, drive.snapshot}, [&](const Row& row) {
+                    finder.addRow(row.int64(0), row.optionalInt64(1), row.textView(2), row.int64(3) != 0,
+                                  row.int64(4), row.int64(5));
+                });
+            });
+            finder.endDrive();
+        }
+        items = finder.items(limit);
+    }
     // The folders between a drive's root and each place, read on the connection and in the
     // block that serve the analysis, with what one place learns kept for the next.
     analysisSync([&](Connection& c) {

@@ -200,7 +200,9 @@ std::size_t NameIndex::memory() const
     std::size_t bytes = m_bytes.capacity() + m_starts.capacity() * sizeof(uint32_t) +
         m_idOffsets.capacity() * sizeof(uint32_t) + m_sizes.capacity() * sizeof(uint32_t) +
         m_bigSizes.capacity() * sizeof(m_bigSizes[0]) + m_types.capacity() * sizeof(uint16_t) +
-        m_parentless.capacity() * sizeof(uint32_t) + m_aside.capacity() * sizeof(m_aside[0]);
+        m_parentless.capacity() * sizeof(uint32_t) + m_aside.capacity() * sizeof(m_aside[0]) +
+        m_parents.capacity() * sizeof(uint32_t) + m_farParents.capacity() * sizeof(m_farParents[0]) +
+        m_itemCounts.capacity() * sizeof(m_itemCounts[0]);
     for (const auto& aside : m_aside)
         bytes += aside.second.capacity();
     for (const std::string& type : m_typeNames)
@@ -208,25 +210,82 @@ std::size_t NameIndex::memory() const
     return bytes;
 }
 
-std::string_view NameIndex::nameAt(std::size_t k) const
+std::string_view NameIndex::asideNameAt(std::size_t k) const
 {
-    const char* begin = m_bytes.data() + m_starts[k];
-    if (*begin == '\0') {
-        const auto it = std::lower_bound(m_aside.begin(), m_aside.end(), uint32_t(k),
-                                         [](const auto& entry, uint32_t key) { return entry.first < key; });
-        if (it != m_aside.end() && it->first == k)
-            return it->second;
-    }
-    return begin;
+    const auto it = std::lower_bound(m_aside.begin(), m_aside.end(), uint32_t(k),
+                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
+    if (it != m_aside.end() && it->first == k)
+        return it->second;
+    return {};
 }
 
-int64_t NameIndex::sizeAt(std::size_t k) const
+int64_t NameIndex::bigSizeAt(std::size_t k) const
 {
-    if (m_sizes[k] != bigSize)
-        return m_sizes[k];
     const auto it = std::lower_bound(m_bigSizes.begin(), m_bigSizes.end(), uint32_t(k),
                                      [](const auto& entry, uint32_t key) { return entry.first < key; });
     return it != m_bigSizes.end() && it->first == k ? it->second : int64_t(bigSize);
+}
+
+std::optional<int64_t> NameIndex::parentIdAt(std::size_t k) const
+{
+    if (m_parents[k] == noParent)
+        return std::nullopt;
+    if (m_parents[k] != farParent)
+        return m_idBase + m_parents[k];
+    const auto it = std::lower_bound(m_farParents.begin(), m_farParents.end(), uint32_t(k),
+                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
+    return it->second;
+}
+
+int64_t NameIndex::itemCountAt(std::size_t k) const
+{
+    const auto it = std::lower_bound(m_itemCounts.begin(), m_itemCounts.end(), uint32_t(k),
+                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
+    return it != m_itemCounts.end() && it->first == k ? it->second : 0;
+}
+
+std::vector<uint32_t> NameIndex::parentPositions() const
+{
+    const std::size_t n = m_idOffsets.size();
+    std::vector<uint32_t> parents(n, noPosition);
+    if (n == 0)
+        return parents;
+    // Id offsets ascend, so a drive whose ids follow one another has each entry at its own
+    // offset. Ids of drives scanned side by side interleave: a table over the span of offsets
+    // while it stays a few times the entries, a binary search beyond.
+    const uint64_t span = uint64_t(m_idOffsets.back()) + 1;
+    const bool dense = span == n;
+    std::vector<uint32_t> table;
+    if (!dense && span <= 4 * uint64_t(n)) {
+        table.assign(span, noPosition);
+        for (std::size_t k = 0; k < n; ++k)
+            table[m_idOffsets[k]] = uint32_t(k);
+    }
+    const auto positionOf = [&](uint64_t offset) -> uint32_t {
+        if (offset >= span)
+            return noPosition;
+        if (dense)
+            return uint32_t(offset);
+        if (!table.empty())
+            return table[offset];
+        const auto it = std::lower_bound(m_idOffsets.begin(), m_idOffsets.end(), uint32_t(offset));
+        return it != m_idOffsets.end() && *it == offset ? uint32_t(it - m_idOffsets.begin()) : noPosition;
+    };
+    std::size_t far = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (m_parents[k] == noParent)
+            continue;
+        if (m_parents[k] != farParent) {
+            parents[k] = positionOf(m_parents[k]);
+            continue;
+        }
+        while (m_farParents[far].first != k)
+            ++far;
+        const int64_t id = m_farParents[far].second;
+        if (id >= m_idBase)
+            parents[k] = positionOf(uint64_t(id - m_idBase));
+    }
+    return parents;
 }
 
 void NameIndex::addTypeTotals(std::vector<std::pair<std::optional<std::string>, TypeSum>>& sums) const

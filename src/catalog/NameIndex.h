@@ -106,8 +106,26 @@ public:
         }
     }
 
-    std::string_view nameAt(std::size_t k) const;
-    int64_t sizeAt(std::size_t k) const;
+    // The entry at position k, positions following the ids.
+    std::string_view nameAt(std::size_t k) const
+    {
+        // Each name ends where the next begins, less its NUL; an aside name keeps only the NUL.
+        const uint32_t begin = m_starts[k];
+        const std::size_t end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_used != 0 ? m_used : m_bytes.size();
+        if (end - begin > 1)
+            return {m_bytes.data() + begin, end - begin - 1};
+        return asideNameAt(k);
+    }
+    int64_t sizeAt(std::size_t k) const { return m_sizes[k] != bigSize ? int64_t(m_sizes[k]) : bigSizeAt(k); }
+    int64_t idAt(std::size_t k) const { return m_idBase + m_idOffsets[k]; }
+    bool isDirAt(std::size_t k) const { return m_types[k] == folderType; }
+    std::optional<int64_t> parentIdAt(std::size_t k) const;
+    int64_t itemCountAt(std::size_t k) const;
+
+    // For each position the position of its parent, `noPosition` for an entry without a parent
+    // id or whose parent is not among the drive's entries.
+    static constexpr uint32_t noPosition = UINT32_MAX;
+    std::vector<uint32_t> parentPositions() const;
 
     // Files below the root that share their name (bytes exactly) and size, files of 0 bytes
     // aside, across the given indexes: the duplicate summary with the `shown` groups wasting most.
@@ -119,6 +137,8 @@ public:
 
 private:
     bool nameHolds(std::size_t name, const std::vector<std::string>& terms, std::size_t skip) const;
+    std::string_view asideNameAt(std::size_t k) const;
+    int64_t bigSizeAt(std::size_t k) const;
 
     static constexpr uint16_t folderType = 0xFFFF;
     static constexpr uint16_t nullType = 0;

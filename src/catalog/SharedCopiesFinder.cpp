@@ -1,7 +1,7 @@
 #include "catalog/SharedCopiesFinder.h"
 
 #include "catalog/ComposedName.h"
-#include "catalog/ContentHash.h"
+#include "catalog/ContentSignatures.h"
 #include "catalog/Fnv1a.h"
 
 #include <algorithm>
@@ -76,58 +76,9 @@ void SharedCopiesFinder::endDrive()
         return;
 
     const std::vector<uint32_t> parent = parentIndices();
-
-    // Children of row p: childList[childOffsets[p] .. childOffsets[p + 1]), in ascending row order.
-    std::vector<uint32_t> childOffsets(std::size_t(n) + 1, 0);
-    for (uint32_t i = 0; i < n; ++i) {
-        if (parent[i] != none)
-            ++childOffsets[parent[i] + 1];
-    }
-    for (uint32_t p = 0; p < n; ++p)
-        childOffsets[p + 1] += childOffsets[p];
-    std::vector<uint32_t> childList(childOffsets[n]);
-    {
-        std::vector<uint32_t> cursor(childOffsets.begin(), childOffsets.end() - 1);
-        for (uint32_t i = 0; i < n; ++i) {
-            if (parent[i] != none)
-                childList[cursor[parent[i]]++] = i;
-        }
-    }
-
-    // Bottom-up with an explicit stack, so any depth of folders is fine: a folder is expanded
-    // once (its children pushed above it) and finished when it comes up again, after them.
-    // Rows reachable from no root (a parent cycle of a damaged catalog) keep 0.
-    std::vector<uint64_t> signature(n, 0);
-    std::vector<uint64_t> node(n, 0);
-    struct Step {
-        uint32_t row;
-        bool expanded;
-    };
-    std::vector<Step> stack;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (parent[i] == none)
-            stack.push_back({i, false});
-    }
-    while (!stack.empty()) {
-        const Step step = stack.back();
-        stack.pop_back();
-        const uint32_t row = step.row;
-        if (m_rows.isDir[row] && !step.expanded) {
-            stack.push_back({row, true});
-            for (uint32_t c = childOffsets[row]; c < childOffsets[row + 1]; ++c)
-                stack.push_back({childList[c], false});
-            continue;
-        }
-        if (m_rows.isDir[row]) {
-            uint64_t sum = 0;
-            for (uint32_t c = childOffsets[row]; c < childOffsets[row + 1]; ++c)
-                sum += node[childList[c]];
-            signature[row] = ContentHash::folderSignature(sum, childOffsets[row + 1] - childOffsets[row]);
-            node[row] = ContentHash::folderNode(m_rows.nameHashes[row], signature[row]);
-        } else {
-            node[row] = ContentHash::fileNode(m_rows.nameHashes[row], m_rows.sizes[row]);
-        }
-    }
+    const std::vector<uint64_t> signature = ContentHash::signatures(
+        parent, m_rows.nameHashes, [&](std::size_t row) { return bool(m_rows.isDir[row]); },
+        [&](std::size_t row) { return m_rows.sizes[row]; });
 
     for (uint32_t i = 0; i < n; ++i) {
         // The volume root (or any row whose parent is missing) is never a candidate.
