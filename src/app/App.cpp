@@ -13,7 +13,6 @@
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/AppIconChoice.h"
 #include "ui/kit/NotificationCenter.h"
-#include "ui/kit/ThemeColors.h"
 #include "ui/settings/AppSettingsView.h"
 #include "ui/settings/MenuBarView.h"
 #include "ui/settings/WidgetUserPrompts.h"
@@ -118,11 +117,6 @@ void App::makeCommands()
 void App::makeMainWindow()
 {
     m_mainWindow = new MainWindow(m_state.get());
-    // The content takes the theme's accent where it marks something (selection, focus).
-    QPalette tint;
-    tint.setColor(QPalette::Highlight, ThemeColors::current().accent.resolve(std::optional<Appearance>()));
-    tint.setColor(QPalette::HighlightedText, QColor(0x16, 0x16, 0x18));
-    m_mainWindow->setPalette(tint);
 
     QMenuBar* bar = m_mainWindow->menuBar();
     QMenu* file = bar->addMenu(tr("&File"));

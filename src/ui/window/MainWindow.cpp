@@ -1,6 +1,11 @@
 #include "ui/window/MainWindow.h"
 
+#include "ui/kit/ThemeColors.h"
 #include "ui/window/ContentView.h"
+
+#include <QPalette>
+
+#include <optional>
 
 MainWindow::MainWindow(AppState* state, QWidget* parent)
     : QMainWindow(parent)
@@ -8,6 +13,11 @@ MainWindow::MainWindow(AppState* state, QWidget* parent)
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Cairnkeeper"));
     resize(1100, 700);
+    // The content takes the theme's accent where it marks something (selection, focus).
+    QPalette tint;
+    tint.setColor(QPalette::Highlight, ThemeColors::current().accent.resolve(std::optional<Appearance>()));
+    tint.setColor(QPalette::HighlightedText, QColor(0x16, 0x16, 0x18));
+    setPalette(tint);
     if (state)
         setCentralWidget(new ContentView(*state, this));
 }

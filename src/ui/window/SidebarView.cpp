@@ -107,9 +107,11 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     if (kind == Kind::overview || kind == Kind::stats) {
         const qreal glyph = 16;
         const QRectF icon(content.left(), content.center().y() - glyph / 2 + 0.5, glyph, glyph);
+        // On the selection the symbol takes the selection's text colour: the application's
+        // highlight is the accent itself, which would hide an accent symbol.
         Glyphs::paint(*painter, icon,
                       kind == Kind::overview ? QStringLiteral("square.grid.2x2") : QStringLiteral("chart.pie"),
-                      Theme::accentColor());
+                      selected ? textColour : Theme::accentColor());
         painter->setFont(Theme::font(13));
         painter->setPen(textColour);
         painter->drawText(content.adjusted(int(glyph) + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);

@@ -6,6 +6,7 @@
 #include "ui/window/SidebarModel.h"
 #include "ui/window/SidebarRows.h"
 #include "ui/window/SidebarView.h"
+#include "ui/kit/ThemeColors.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -163,6 +164,37 @@ TEST_F(SidebarTest, RowsFollowGroupsAndSelectionBothWays)
     // The selected drive stays selected where it moved to.
     EXPECT_EQ(list.selectionModel()->selectedIndexes().value(0).row(), 3);
     (void)g;
+}
+
+// The application's selection highlight is the accent, the fixed entries' symbols too: on the
+// selected row the symbol must still show.
+TEST_F(SidebarTest, SelectedFixedEntryKeepsItsSymbolVisible)
+{
+    startWith(1);
+    showSidebar();
+    QPalette tint = sidebar->palette();
+    tint.setColor(QPalette::Highlight, Theme::accentColor());
+    tint.setColor(QPalette::HighlightedText, QColor(0x16, 0x16, 0x18));
+    sidebar->setPalette(tint);
+    for (const SidebarItem& item : {SidebarItem::overview(), SidebarItem::stats()}) {
+        state->setSelection(item);
+        settle();
+        SidebarList& list = *sidebar->list();
+        const QRect row = list.visualRect(sidebar->model()->index(sidebar->model()->rowOf(item)));
+        const QImage image = list.viewport()->grab(row).toImage();
+        // The 16-px symbol: at the content's leading edge, centred on the row.
+        const QRect symbol(SidebarDelegate::hoverX, image.height() / 2 - 8, 16, 16);
+        int unlike = 0;
+        for (int y = symbol.top(); y <= symbol.bottom(); ++y) {
+            for (int x = symbol.left(); x <= symbol.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const QColor h = Theme::accentColor();
+                unlike += std::abs(c.red() - h.red()) + std::abs(c.green() - h.green()) +
+                              std::abs(c.blue() - h.blue()) > 200;
+            }
+        }
+        EXPECT_GT(unlike, 20) << (item == SidebarItem::overview() ? "All Drives" : "Stats");
+    }
 }
 
 TEST_F(SidebarTest, ScanProgressChangesOneCaption)
