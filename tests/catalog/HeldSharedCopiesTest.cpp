@@ -1,5 +1,6 @@
 #include "CatalogFixture.h"
 #include "CatalogGenerator.h"
+#include "FinderRows.h"
 
 #include "catalog/ComposedName.h"
 #include "catalog/ContentHash.h"
@@ -16,16 +17,6 @@
 #include <set>
 
 namespace {
-
-// One catalog row of a drive.
-struct TreeRow {
-    int64_t id;
-    std::optional<int64_t> parent;
-    std::string name;
-    bool isDir;
-    int64_t size;
-    int64_t items;
-};
 
 struct TreeDrive {
     int64_t id;
@@ -315,12 +306,8 @@ std::vector<TreeDrive> numbered(const std::vector<std::vector<TreeRow>>& drives,
 std::vector<SharedItem> byFinder(const std::vector<TreeDrive>& drives, int64_t limit, int64_t minimum)
 {
     SharedCopiesFinder finder(minimum);
-    for (const TreeDrive& drive : drives) {
-        finder.beginDrive(drive.id);
-        for (const TreeRow& r : drive.rows)
-            finder.addRow(r.id, r.parent, r.name, r.isDir, r.size, r.items);
-        finder.endDrive();
-    }
+    for (const TreeDrive& drive : drives)
+        feed(finder, drive.id, drive.rows);
     return finder.items(limit);
 }
 

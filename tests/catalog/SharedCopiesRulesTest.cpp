@@ -1,3 +1,5 @@
+#include "FinderRows.h"
+
 #include "catalog/ComposedName.h"
 #include "catalog/ContentHash.h"
 #include "catalog/Fnv1a.h"
@@ -62,24 +64,6 @@ TEST(ComposedName, NamesThatAreNotUtf8KeepTheirBytes)
     }
     // A Latin-1 "é" followed by a combining accent is not composed: the bytes stay as they are.
     EXPECT_EQ(ComposedName::sortKey("e\xCC\x81\xE9"), "e\xCC\x81\xE9");
-}
-
-// A drive's tree, fed to the finder as the catalog gives it.
-struct TreeRow {
-    int64_t id;
-    std::optional<int64_t> parent;
-    std::string name;
-    bool isDir;
-    int64_t size;
-    int64_t items;
-};
-
-void feed(SharedCopiesFinder& finder, int64_t driveId, const std::vector<TreeRow>& rows)
-{
-    finder.beginDrive(driveId);
-    for (const TreeRow& r : rows)
-        finder.addRow(r.id, r.parent, r.name, r.isDir, r.size, r.items);
-    finder.endDrive();
 }
 
 std::vector<int64_t> placeEntries(const SharedItem& item)

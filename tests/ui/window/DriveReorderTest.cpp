@@ -84,10 +84,7 @@ protected:
         view->reorder()->setDragRunner(std::move(during));
         DriveTileView* t = tileOf(position);
         const QPoint start = t->rect().center();
-        QTest::mousePress(t, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(QApplication::startDragDistance() + 2, 0)),
-                         QPointF(t->mapToGlobal(start)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(t, &move);
+        pressAndMoveToDrag(t, start);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "support/CoordinatorHarness.h"
 #include "ui/window/DrivesGridView.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -81,6 +83,15 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         settle();
         return *view;
+    }
+
+    // Presses on `widget` at `start` and moves the drag distance: where a drag begins.
+    static void pressAndMoveToDrag(QWidget* widget, QPoint start)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(QApplication::startDragDistance() + 2, 0)),
+                         QPointF(widget->mapToGlobal(start)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
     }
 
     SteppedScanner scanner;

@@ -94,10 +94,7 @@ protected:
         s->setDragRunner(std::move(during));
         QLabel* name = s->header();
         const QPoint start(4, name->height() / 2);
-        QTest::mousePress(name, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(QApplication::startDragDistance() + 2, 0)),
-                         QPointF(name->mapToGlobal(start)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(name, &move);
+        pressAndMoveToDrag(name, start);
         QTest::mouseRelease(name, Qt::LeftButton, {}, start);
     }
     std::vector<std::string> namesIn(SectionId id) const
@@ -300,10 +297,7 @@ TEST_F(SectionDragTest, ADriveDragOverASectionTargetsItWithoutALineAndItsDropMov
     DriveTileView* disk1 = view->tile(ids[0]);
     ASSERT_NE(disk1, nullptr);
     const QPoint start = disk1->rect().center();
-    QTest::mousePress(disk1, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(QApplication::startDragDistance() + 2, 0)),
-                     QPointF(disk1->mapToGlobal(start)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(disk1, &move);
+    pressAndMoveToDrag(disk1, start);
     settle();
     // Behind B's last drive, stored.
     EXPECT_EQ(namesIn(b), (std::vector<std::string>{"Disk2", "Disk1"}));

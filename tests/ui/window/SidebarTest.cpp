@@ -341,10 +341,7 @@ TEST_F(SidebarTest, OverviewDrivesDroppedHereKeepTheirPlaceWhenTheOverviewsDragE
     DriveTileView* disk1 = view->tile(ids[0]);
     ASSERT_NE(disk1, nullptr);
     const QPoint start = disk1->rect().center();
-    QTest::mousePress(disk1, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(QApplication::startDragDistance() + 2, 0)),
-                     QPointF(disk1->mapToGlobal(start)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(disk1, &move);
+    pressAndMoveToDrag(disk1, start);
     ASSERT_TRUE(ran);
 
     // The overview's end check, as after its release.
