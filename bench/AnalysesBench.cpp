@@ -11,7 +11,8 @@
 // The catalog goes to the folder "analyses" of the benchmarks' folder (--dir, else
 // CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench), on a disk, not tmpfs. SQLite's
 // temporary files go to its subfolder "sqlite-tmp" (SQLITE_TMPDIR), where they are measured.
-// --reuse keeps a catalog made by an earlier --keep run; --try-indexes then adds covering
+// --reuse measures a catalog made by an earlier --keep run and leaves it in place (it takes long
+// to make); --try-indexes then adds covering
 // indexes to the benchmark's catalog and measures totals and duplicates again with them.
 // The catalog's entries are first held in memory (built and timed once, and again untimed after
 // each reopening), so totals and duplicates add them up there; --catalog-only leaves them out and
@@ -368,11 +369,18 @@ int main(int argc, char** argv)
         run("with index: totals, all drives", totals(std::nullopt), true);
         run("with index: totals, largest drive", totals(largest), false);
         run("with index: duplicate summary", duplicates, true);
+        if (o.keep || o.reuse) {
+            // A catalog that stays is left as the application writes it.
+            db.reset();
+            Connection((fs::path(o.dir) / "catalog.sqlite").string())
+                .exec("DROP INDEX IF EXISTS bench_entries_files_by_type; "
+                      "DROP INDEX IF EXISTS bench_entries_files_by_name");
+        }
     }
 
     db.reset();
-    if (!o.keep) {
-        fs::remove_all(tempDir);
+    fs::remove_all(tempDir);
+    if (!o.keep && !o.reuse) {
         removeCatalog(o.dir, madeFolder);
         std::printf("catalog deleted\n");
     }
