@@ -101,12 +101,8 @@ void forEachInParallel(std::size_t count, const F& fn)
 // names are hashed side by side over the length they have in common, and their rests one by one.
 std::vector<uint64_t> nameHashesOf(const NameIndex& index)
 {
-    constexpr uint64_t basis = 0xcbf29ce484222325ull;
-    constexpr uint64_t prime = 0x100000001b3ull;
     const auto rest = [](uint64_t hash, std::string_view name, std::size_t from) {
-        for (std::size_t i = from; i < name.size(); ++i)
-            hash = (hash ^ static_cast<unsigned char>(name[i])) * prime;
-        return hash;
+        return fnv1a64(name.substr(from), hash);
     };
     const std::size_t n = index.size();
     std::vector<uint64_t> hashes(n);
@@ -115,12 +111,12 @@ std::vector<uint64_t> nameHashesOf(const NameIndex& index)
         const std::string_view a = index.nameAt(row), b = index.nameAt(row + 1), c = index.nameAt(row + 2),
                                d = index.nameAt(row + 3);
         const std::size_t common = std::min({a.size(), b.size(), c.size(), d.size()});
-        uint64_t ha = basis, hb = basis, hc = basis, hd = basis;
+        uint64_t ha = fnv1a64Basis, hb = fnv1a64Basis, hc = fnv1a64Basis, hd = fnv1a64Basis;
         for (std::size_t i = 0; i < common; ++i) {
-            ha = (ha ^ static_cast<unsigned char>(a[i])) * prime;
-            hb = (hb ^ static_cast<unsigned char>(b[i])) * prime;
-            hc = (hc ^ static_cast<unsigned char>(c[i])) * prime;
-            hd = (hd ^ static_cast<unsigned char>(d[i])) * prime;
+            ha = fnv1a64Step(ha, static_cast<unsigned char>(a[i]));
+            hb = fnv1a64Step(hb, static_cast<unsigned char>(b[i]));
+            hc = fnv1a64Step(hc, static_cast<unsigned char>(c[i]));
+            hd = fnv1a64Step(hd, static_cast<unsigned char>(d[i]));
         }
         hashes[row] = rest(ha, a, common);
         hashes[row + 1] = rest(hb, b, common);
