@@ -210,20 +210,30 @@ std::size_t NameIndex::memory() const
     return bytes;
 }
 
+namespace {
+
+// The value a side table (the few entries whose value the main arrays cannot hold, by ascending
+// position) keeps for position k, if any.
+template <typename T>
+const T* sideValue(const std::vector<std::pair<uint32_t, T>>& table, std::size_t k)
+{
+    const auto it = std::lower_bound(table.begin(), table.end(), uint32_t(k),
+                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
+    return it != table.end() && it->first == k ? &it->second : nullptr;
+}
+
+} // namespace
+
 std::string_view NameIndex::asideNameAt(std::size_t k) const
 {
-    const auto it = std::lower_bound(m_aside.begin(), m_aside.end(), uint32_t(k),
-                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
-    if (it != m_aside.end() && it->first == k)
-        return it->second;
-    return {};
+    const std::string* name = sideValue(m_aside, k);
+    return name ? std::string_view(*name) : std::string_view();
 }
 
 int64_t NameIndex::bigSizeAt(std::size_t k) const
 {
-    const auto it = std::lower_bound(m_bigSizes.begin(), m_bigSizes.end(), uint32_t(k),
-                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
-    return it != m_bigSizes.end() && it->first == k ? it->second : int64_t(bigSize);
+    const int64_t* size = sideValue(m_bigSizes, k);
+    return size ? *size : int64_t(bigSize);
 }
 
 std::optional<int64_t> NameIndex::parentIdAt(std::size_t k) const
@@ -232,16 +242,13 @@ std::optional<int64_t> NameIndex::parentIdAt(std::size_t k) const
         return std::nullopt;
     if (m_parents[k] != farParent)
         return m_idBase + m_parents[k];
-    const auto it = std::lower_bound(m_farParents.begin(), m_farParents.end(), uint32_t(k),
-                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
-    return it->second;
+    return *sideValue(m_farParents, k);
 }
 
 int64_t NameIndex::itemCountAt(std::size_t k) const
 {
-    const auto it = std::lower_bound(m_itemCounts.begin(), m_itemCounts.end(), uint32_t(k),
-                                     [](const auto& entry, uint32_t key) { return entry.first < key; });
-    return it != m_itemCounts.end() && it->first == k ? it->second : 0;
+    const int64_t* count = sideValue(m_itemCounts, k);
+    return count ? *count : 0;
 }
 
 std::vector<uint32_t> NameIndex::parentPositions() const
