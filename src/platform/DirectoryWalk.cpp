@@ -88,36 +88,23 @@ DirectoryWalk::DirectoryWalk(const std::string& root, int openFolderLimit)
     // The root, the folder being listed and the one being entered are open together.
     : m_openFolderLimit(std::max(openFolderLimit, 3))
 {
-    const int fd = openFolder(AT_FDCWD, root.c_str(), 0);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), root);
-    struct statx stx {};
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        throw std::system_error(error, std::generic_category(), root);
-    }
-    if (statx(fd, "", AT_EMPTY_PATH | lookupFlags, STATX_MTIME | STATX_BTIME | STATX_MNT_ID, &stx) == 0) {
-        if (stx.stx_mask & STATX_BTIME)
-            m_rootCreated = dateOf(stx.stx_btime);
-        if (stx.stx_mask & STATX_MTIME)
-            m_rootModified = dateOf(stx.stx_mtime);
-        if (stx.stx_mask & STATX_MNT_ID)
-            m_rootMountId = stx.stx_mnt_id;
-    }
+    const FolderReading::Root rootFolder = FolderReading::openRoot(root);
+    m_rootCreated = rootFolder.created;
+    m_rootModified = rootFolder.modified;
+    m_rootMountId = rootFolder.mountId;
+    const int fd = rootFolder.fd;
     DIR* dir = fdopendir(fd);
     if (!dir) {
         const int error = errno;
         close(fd);
         throw std::system_error(error, std::generic_category(), root);
     }
-    m_rootDevice = st.st_dev;
+    m_rootDevice = rootFolder.device;
     Level level;
     level.fd = fd;
     level.dir = dir;
-    level.device = st.st_dev;
-    level.inode = st.st_ino;
+    level.device = rootFolder.device;
+    level.inode = rootFolder.inode;
     m_levels.push_back(std::move(level));
     m_openCount = 1;
 }

@@ -1,6 +1,9 @@
 #include "platform/FolderReading.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <system_error>
 
 namespace FolderReading {
 
@@ -22,6 +25,32 @@ bool isSameFolder(int fd, dev_t device, ino_t inode)
 {
     struct stat st;
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device && st.st_ino == inode;
+}
+
+Root openRoot(const std::string& path)
+{
+    Root root;
+    root.fd = openFolder(AT_FDCWD, path.c_str(), 0);
+    if (root.fd < 0)
+        throw std::system_error(errno, std::generic_category(), path);
+    struct stat st { };
+    if (fstat(root.fd, &st) != 0) {
+        const int error = errno;
+        close(root.fd);
+        throw std::system_error(error, std::generic_category(), path);
+    }
+    root.device = st.st_dev;
+    root.inode = st.st_ino;
+    struct statx stx { };
+    if (statx(root.fd, "", AT_EMPTY_PATH | lookupFlags, STATX_MTIME | STATX_BTIME | STATX_MNT_ID, &stx) == 0) {
+        if (stx.stx_mask & STATX_BTIME)
+            root.created = dateOf(stx.stx_btime);
+        if (stx.stx_mask & STATX_MTIME)
+            root.modified = dateOf(stx.stx_mtime);
+        if (stx.stx_mask & STATX_MNT_ID)
+            root.mountId = stx.stx_mnt_id;
+    }
+    return root;
 }
 
 } // namespace FolderReading

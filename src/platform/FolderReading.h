@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 // How the walks read folders and look at items: never following a link, never triggering an
 // automount, never changing what they read. Shared so that a volume walked on one thread and on
 // several reads the same.
@@ -23,5 +27,20 @@ int openFolder(int at, const char* name, int extraFlags);
 
 // Whether `fd` is still the folder that was looked at.
 bool isSameFolder(int fd, dev_t device, ino_t inode);
+
+// A walk's root folder, open for listing, and what is known of it.
+struct Root {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    // Each absent when it could not be read.
+    std::optional<uint64_t> mountId;
+    std::optional<Date> created;
+    std::optional<Date> modified;
+};
+
+// Opens `path` as a walk's root; the caller owns the folder it opened. Throws std::system_error
+// when it cannot be opened.
+Root openRoot(const std::string& path);
 
 } // namespace FolderReading

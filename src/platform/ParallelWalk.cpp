@@ -73,30 +73,15 @@ ParallelWalk::ParallelWalk(const std::string& root, int walkers, FolderFilter en
           ,
           m_openFolderLimit(std::max(openFolderLimit, 3)), m_itemsAheadLimit(std::max<size_t>(itemsAhead, 1))
 {
-    const int fd = FolderReading::openFolder(AT_FDCWD, root.c_str(), 0);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), root);
-    struct stat st { };
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        throw std::system_error(error, std::generic_category(), root);
-    }
-    struct statx stx { };
-    if (statx(fd, "", AT_EMPTY_PATH | FolderReading::lookupFlags, STATX_MTIME | STATX_BTIME | STATX_MNT_ID, &stx) ==
-        0) {
-        if (stx.stx_mask & STATX_BTIME)
-            m_rootCreated = FolderReading::dateOf(stx.stx_btime);
-        if (stx.stx_mask & STATX_MTIME)
-            m_rootModified = FolderReading::dateOf(stx.stx_mtime);
-        if (stx.stx_mask & STATX_MNT_ID)
-            m_rootMountId = stx.stx_mnt_id;
-    }
-    m_rootDevice = st.st_dev;
+    const FolderReading::Root rootFolder = FolderReading::openRoot(root);
+    m_rootDevice = rootFolder.device;
+    m_rootMountId = rootFolder.mountId;
+    m_rootCreated = rootFolder.created;
+    m_rootModified = rootFolder.modified;
     m_root = std::make_unique<Folder>();
-    m_root->device = st.st_dev;
-    m_root->inode = st.st_ino;
-    m_root->fd = fd;
+    m_root->device = rootFolder.device;
+    m_root->inode = rootFolder.inode;
+    m_root->fd = rootFolder.fd;
     opened();
     m_waiting.insert(m_root.get());
     m_frames.push_back({m_root.get()});
