@@ -51,7 +51,7 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
     // What held when the scan was asked for must still hold now that the description is here.
     if (m_shuttingDown || hasScanTask(driveId))
         return;
-    const std::optional<Drive> drive = this->drive(driveId);
+    std::optional<Drive> drive = this->drive(driveId);
     if (!drive || drive->volumeUUID != volumeUUID || !m_mounted.contains(volumeUUID))
         return;
     MountedVolume volume = m_mounted.at(volumeUUID);
@@ -70,11 +70,12 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
         } catch (const DBError&) {
         }
         reloadDrives();
-        if (!this->drive(driveId))
+        // With the kind refreshed from the fresh description, unless chosen by hand.
+        drive = this->drive(driveId);
+        if (!drive)
             return;
     }
-    // The kind as refreshed from the fresh description, unless chosen by hand.
-    const DriveKind kind = this->drive(driveId).value_or(*drive).kind;
+    const DriveKind kind = drive->kind;
 
     stopThumbnails(driveId);
     const bool hadOutcomes = m_finishedTasks.erase({driveId, TaskKey::Step::scan}) +
