@@ -140,8 +140,7 @@ bool DrivesGridView::isList() const
 
 double DrivesGridView::scale() const
 {
-    return isList() ? m_settings.real(QStringLiteral("listScale"), 1.0)
-                    : m_settings.real(QStringLiteral("gridScale"), 1.0);
+    return m_settings.real(OverviewRules::zoomSetting(isList()).key, 1.0);
 }
 
 int DrivesGridView::columnCount() const
@@ -366,6 +365,7 @@ bool DrivesGridView::rebuildStructure()
     }
 
     // Tiles of drives that went are let go; the others move to their block when placed.
+    const double zoom = scale();
     std::set<int64_t> present;
     for (const Block& block : blocks)
         present.insert(block.drives.begin(), block.drives.end());
@@ -392,7 +392,7 @@ bool DrivesGridView::rebuildStructure()
             }
             // A hidden tile is brought up to date when it comes near the viewport again.
             if (tile->second->isVisible())
-                pushFacts(tile->second, id);
+                pushFacts(tile->second, id, zoom);
         }
     }
     // Sections that went; their tiles have moved out or been let go. One whose own drag runs is
@@ -429,14 +429,14 @@ DrivesGridView::Flags DrivesGridView::flagsOf(int64_t id) const
     Flags f;
     if (const auto record = m_recordIndex.find(id);
         record != m_recordIndex.end() && record->second < m_state.drives().size())
-        f.connected = m_state.mounted().contains(m_state.drives()[record->second].volumeUUID);
+        f.connected = m_state.isConnected(m_state.drives()[record->second]);
     f.scanning = m_state.scans().contains(id);
     f.active = f.scanning || m_state.thumbJobs().contains(id);
     f.selected = m_selected.contains(id);
     return f;
 }
 
-void DrivesGridView::pushFacts(DriveTileView* tile, int64_t id)
+void DrivesGridView::pushFacts(DriveTileView* tile, int64_t id, double zoom)
 {
     if (const auto record = m_recordIndex.find(id);
         record != m_recordIndex.end() && record->second < m_state.drives().size())
@@ -447,7 +447,7 @@ void DrivesGridView::pushFacts(DriveTileView* tile, int64_t id)
     tile->setScanning(f.scanning);
     tile->setActiveTask(f.active);
     tile->setSelected(f.selected);
-    tile->setScale(scale());
+    tile->setScale(zoom);
 }
 
 void DrivesGridView::updateFlags()
@@ -643,6 +643,8 @@ void DrivesGridView::placeTiles(const std::optional<Animation>& animation)
     // A viewport's height above and below is made ahead, so a scroll step finds its cards made.
     const int top = scrolled - viewport;
     const int bottom = scrolled + 2 * viewport;
+    // Read once: this runs at every scroll step, for every tile near the viewport.
+    const double zoom = scale();
     std::set<int64_t> near;
     for (const Block& block : m_blocks) {
         if (block.collapsed)
@@ -654,9 +656,9 @@ void DrivesGridView::placeTiles(const std::optional<Animation>& animation)
             near.insert(id);
             DriveTileView* t = tile(id);
             if (!t)
-                t = makeTile(id, block.widget);
+                t = makeTile(id, block.widget, zoom);
             else
-                pushFacts(t, id);
+                pushFacts(t, id, zoom);
             const QRect rect = block.geometry.itemRect(i).translated(block.gridOrigin - block.widget->pos());
             moveTile(t, rect, animation);
             if (!t->isVisible())
@@ -694,10 +696,10 @@ void DrivesGridView::moveTile(DriveTileView* t, const QRect& rect, const std::op
     motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-DriveTileView* DrivesGridView::makeTile(int64_t id, TileBlock* block)
+DriveTileView* DrivesGridView::makeTile(int64_t id, TileBlock* block, double zoom)
 {
-    DriveTileView* t = m_tilesAreRows ? static_cast<DriveTileView*>(new DriveRow(scale(), block))
-                                      : static_cast<DriveTileView*>(new DriveCard(scale(), block));
+    DriveTileView* t = m_tilesAreRows ? static_cast<DriveTileView*>(new DriveRow(zoom, block))
+                                      : static_cast<DriveTileView*>(new DriveCard(zoom, block));
     ++m_tilesMade;
     t->setActionHandlers(driveActionHandlers(m_state));
     DriveContextMenu::attach(m_state, *t);
@@ -712,7 +714,7 @@ DriveTileView* DrivesGridView::makeTile(int64_t id, TileBlock* block)
     });
     block->adopt(t);
     m_tiles[id] = t;
-    pushFacts(t, id);
+    pushFacts(t, id, zoom);
     // With its drive: a view made while its drive is dragged comes dimmed.
     m_reorder->attach(*t);
     return t;

@@ -145,9 +145,10 @@ private:
     void relayout(const std::optional<Animation>& animation);
     // Makes, places and shows the tiles near the viewport; hides the others.
     void placeTiles(const std::optional<Animation>& animation);
-    DriveTileView* makeTile(int64_t id, TileBlock* block);
+    // `zoom` is the current layout's scale.
+    DriveTileView* makeTile(int64_t id, TileBlock* block, double zoom);
     void dropTile(std::map<int64_t, DriveTileView*>::iterator it);
-    void pushFacts(DriveTileView* tile, int64_t id);
+    void pushFacts(DriveTileView* tile, int64_t id, double zoom);
     void moveTile(DriveTileView* tile, const QRect& rect, const std::optional<Animation>& animation);
     int itemHeight(bool list, int width, double scale);
     double scale() const;

@@ -95,6 +95,35 @@ protected:
     }
 };
 
+// The group a section shows; none for the main section, or once the group is gone.
+const DriveGroup* groupOf(const AppState& state, GroupSection::SectionId section)
+{
+    if (!section)
+        return nullptr;
+    const std::vector<DriveGroup>& groups = state.groups();
+    const auto group =
+        std::find_if(groups.begin(), groups.end(), [&](const DriveGroup& g) { return g.id == *section; });
+    return group == groups.end() ? nullptr : &*group;
+}
+
+// How the section answers the event's drag: what it is and the drop action; none when refused.
+struct DragAnswer {
+    SectionDropDelegate::Kind kind;
+    Qt::DropAction action;
+};
+std::optional<DragAnswer> answerTo(const SectionDropDelegate& delegate, const QDropEvent& event)
+{
+    const bool fromProgram = DragOrigin::fromProgram(event);
+    const std::optional<SectionDropDelegate::Kind> kind = delegate.kindOf(event.mimeData(), fromProgram);
+    if (!kind)
+        return std::nullopt;
+    const std::optional<Qt::DropAction> action =
+        SectionDropDelegate::action(*kind, fromProgram, event.possibleActions());
+    if (!action)
+        return std::nullopt;
+    return DragAnswer{*kind, *action};
+}
+
 } // namespace
 
 GroupSection::GroupSection(AppState& state, SectionId section, QWidget* parent)
@@ -180,10 +209,8 @@ void GroupSection::beginRename()
 {
     QString stored = m_state.mainGroupName();
     if (m_section) {
-        const std::vector<DriveGroup>& groups = m_state.groups();
-        const auto group =
-            std::find_if(groups.begin(), groups.end(), [&](const DriveGroup& g) { return g.id == *m_section; });
-        if (group == groups.end())
+        const DriveGroup* group = groupOf(m_state, m_section);
+        if (!group)
             return;
         stored = QString::fromStdString(group->name);
     }
@@ -214,10 +241,7 @@ void GroupSection::commitRename()
         m_state.renameMainGroup(draft);
         return;
     }
-    const std::vector<DriveGroup>& groups = m_state.groups();
-    const auto group =
-        std::find_if(groups.begin(), groups.end(), [&](const DriveGroup& g) { return g.id == *m_section; });
-    if (group != groups.end())
+    if (const DriveGroup* group = groupOf(m_state, m_section))
         m_state.renameGroup(*group, draft);
 }
 
@@ -231,14 +255,8 @@ void GroupSection::cancelRename()
 
 void GroupSection::requestDelete()
 {
-    if (!m_section)
-        return;
-    for (const DriveGroup& group : m_state.groups()) {
-        if (group.id == *m_section) {
-            m_state.setGroupToDelete(group);
-            return;
-        }
-    }
+    if (const DriveGroup* group = groupOf(m_state, m_section))
+        m_state.setGroupToDelete(*group);
 }
 
 bool GroupSection::eventFilter(QObject* watched, QEvent* event)
@@ -425,22 +443,19 @@ void GroupSection::setTargeted(bool targeted)
 void GroupSection::answerDrag(QDragMoveEvent* event, bool entering)
 {
     using Kind = SectionDropDelegate::Kind;
-    const bool fromProgram = DragOrigin::fromProgram(*event);
-    const std::optional<Kind> kind = m_drop.kindOf(event->mimeData(), fromProgram);
-    const std::optional<Qt::DropAction> action =
-        kind ? SectionDropDelegate::action(*kind, fromProgram, event->possibleActions()) : std::nullopt;
-    if (!action) {
+    const std::optional<DragAnswer> answer = answerTo(m_drop, *event);
+    if (!answer) {
         leaveDrag();
         event->ignore();
         return;
     }
     const QPoint at = event->position().toPoint();
-    if (*kind == Kind::drives && m_onDriveDragOver)
+    if (answer->kind == Kind::drives && m_onDriveDragOver)
         m_onDriveDragOver(mapToGlobal(at));
     const QRect own = sectionRect();
-    event->setDropAction(*action);
+    event->setDropAction(answer->action);
     if (own.contains(at)) {
-        setTargeted(m_drop.hover(*kind, at.y() - own.top(), own.height()));
+        setTargeted(m_drop.hover(answer->kind, at.y() - own.top(), own.height()));
         event->accept();
         return;
     }
@@ -448,7 +463,7 @@ void GroupSection::answerDrag(QDragMoveEvent* event, bool entering)
     // to the coordinator's end check); nothing else lands there.
     setTargeted(false);
     m_drop.exited();
-    if (entering || *kind == Kind::drives)
+    if (entering || answer->kind == Kind::drives)
         event->accept();
     else
         event->ignore();
@@ -479,20 +494,16 @@ void GroupSection::dragLeaveEvent(QDragLeaveEvent*)
 
 void GroupSection::dropEvent(QDropEvent* event)
 {
-    using Kind = SectionDropDelegate::Kind;
     setTargeted(false);
     if (m_onDriveDragOver)
         m_onDriveDragOver(std::nullopt);
-    const bool fromProgram = DragOrigin::fromProgram(*event);
-    const std::optional<Kind> kind = m_drop.kindOf(event->mimeData(), fromProgram);
-    const std::optional<Qt::DropAction> action =
-        kind ? SectionDropDelegate::action(*kind, fromProgram, event->possibleActions()) : std::nullopt;
-    if (!action || !sectionRect().contains(event->position().toPoint())) {
+    const std::optional<DragAnswer> answer = answerTo(m_drop, *event);
+    if (!answer || !sectionRect().contains(event->position().toPoint())) {
         event->ignore();
         return;
     }
-    event->setDropAction(*action);
-    if (m_drop.drop(*kind, event->mimeData()))
+    event->setDropAction(answer->action);
+    if (m_drop.drop(answer->kind, event->mimeData()))
         event->accept();
     else
         event->ignore();

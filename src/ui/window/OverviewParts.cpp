@@ -25,6 +25,12 @@ Appearance appearanceOf(const QWidget* widget)
     return bestAppearance(widget->palette()).value_or(Appearance::light);
 }
 
+// What a tile's shadow may touch around its view, with a pixel for antialiasing.
+QMargins shadowArea()
+{
+    return DriveTileView::shadowMargins().toMargins() + QMargins(1, 1, 1, 1);
+}
+
 } // namespace
 
 // --- TileBlock ---
@@ -48,13 +54,13 @@ void TileBlock::adopt(QWidget* tile)
     disconnect(view, &DriveTileView::shadowChanged, nullptr, nullptr);
     connect(view, &DriveTileView::shadowChanged, this, [this, view] {
         if (view->parentWidget() == this)
-            update(view->geometry().marginsAdded(DriveTileView::shadowMargins().toMargins() + QMargins(1, 1, 1, 1)));
+            update(view->geometry().marginsAdded(shadowArea()));
     });
 }
 
 void TileBlock::paintEvent(QPaintEvent* event)
 {
-    const QMargins reach = DriveTileView::shadowMargins().toMargins() + QMargins(1, 1, 1, 1);
+    const QMargins reach = shadowArea();
     QPainter painter(this);
     for (QObject* child : children()) {
         auto* view = qobject_cast<DriveTileView*>(child);

@@ -210,7 +210,7 @@ Figures summaryFigures(const AppState& state)
     Figures f;
     for (const Drive& d : state.drives()) {
         ++f.drives;
-        if (state.mounted().contains(d.volumeUUID))
+        if (state.isConnected(d))
             ++f.connected;
         f.capacity += d.capacity;
         f.used += std::min(d.capacity, d.lastScanAt ? d.totalSize : d.used);
