@@ -42,6 +42,13 @@ int headerTop(bool first)
     return first ? 6 : 14;
 }
 
+SidebarModel::Origin originOf(const QDropEvent& event, const QObject* list)
+{
+    if (event.source() == list)
+        return SidebarModel::Origin::self;
+    return event.source() ? SidebarModel::Origin::program : SidebarModel::Origin::foreign;
+}
+
 } // namespace
 
 SidebarDelegate::SidebarDelegate(AppState& state, QObject* parent) : QStyledItemDelegate(parent), m_state(state)
@@ -134,10 +141,9 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         m_state.isConnected(*drive), scanning, lamp, scanning ? LampBlink::shared().opacity() : 1, appearance);
     const qreal iconSize = 28;
     const qreal iconLeft = content.left() + lamps.width() + 4;
-    const QIcon image = DriveIcon::image(
-        drive->kind, drive->iconStyle,
-        drive->color ? std::optional(QString::fromStdString(*drive->color)) : std::nullopt,
-        Palette::color(drive->color ? std::optional(QString::fromStdString(*drive->color)) : std::nullopt), appearance);
+    const std::optional<QString> colour =
+        drive->color ? std::optional(QString::fromStdString(*drive->color)) : std::nullopt;
+    const QIcon image = DriveIcon::image(drive->kind, drive->iconStyle, colour, Palette::color(colour), appearance);
     image.paint(painter, QRectF(iconLeft, content.center().y() - iconSize / 2 + 0.5, iconSize, iconSize).toRect());
 
     const int textLeft = int(iconLeft + iconSize + 8);
@@ -195,12 +201,9 @@ int SidebarList::insertionRow(const QPoint& pos) const
 bool SidebarList::offer(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    const auto origin = event->source() == this ? SidebarModel::Origin::self
-        : event->source()                       ? SidebarModel::Origin::program
-                                                : SidebarModel::Origin::foreign;
     const int row = insertionRow(event->position().toPoint());
     const std::optional<Qt::DropAction> action =
-        data ? m_model.dropAction(*data, row, origin, event->proposedAction()) : std::nullopt;
+        data ? m_model.dropAction(*data, row, originOf(*event, this), event->proposedAction()) : std::nullopt;
     // A copy or nothing: a program that offers only a move would delete its text.
     if (!action || !(event->possibleActions() & *action)) {
         event->ignore();
@@ -230,41 +233,25 @@ void SidebarList::dragMoveEvent(QDragMoveEvent* event)
 
 void SidebarList::dropEvent(QDropEvent* event)
 {
-    const auto origin = event->source() == this ? SidebarModel::Origin::self
-        : event->source()                       ? SidebarModel::Origin::program
-                                                : SidebarModel::Origin::foreign;
-    const int row = insertionRow(event->position().toPoint());
-    if (!offer(event)) {
-        setState(NoState);
-        viewport()->update();
-        return;
-    }
-    m_model.drop(*event->mimeData(), row, origin);
+    if (offer(event))
+        m_model.drop(*event->mimeData(), insertionRow(event->position().toPoint()), originOf(*event, this));
     setState(NoState);
     viewport()->update();
 }
 
 void SidebarList::startDrag(Qt::DropActions supportedActions)
 {
-    const QModelIndexList indexes = selectedIndexes().isEmpty() || !(currentIndex().flags() & Qt::ItemIsDragEnabled)
-        ? QModelIndexList{}
-        : QModelIndexList{currentIndex()};
-    const QModelIndex pressed = currentIndex();
-    QModelIndexList dragged;
-    // The row under the press is what moves (a header cannot be selected, yet it is dragged).
+    // The row under the press is what moves (a header cannot be selected, yet it is dragged);
+    // else the current row. An invalid index has no flags.
     const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-    const QModelIndex under = indexAt(at);
-    if (under.isValid() && (under.flags() & Qt::ItemIsDragEnabled))
-        dragged = {under};
-    else if (!indexes.isEmpty())
-        dragged = indexes;
-    else if (pressed.isValid() && (pressed.flags() & Qt::ItemIsDragEnabled))
-        dragged = {pressed};
-    if (dragged.isEmpty())
+    QModelIndex dragged = indexAt(at);
+    if (!(dragged.flags() & Qt::ItemIsDragEnabled))
+        dragged = currentIndex();
+    if (!(dragged.flags() & Qt::ItemIsDragEnabled))
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(m_model.mimeData(dragged));
-    const QRect rect = visualRect(dragged.front());
+    drag->setMimeData(m_model.mimeData({dragged}));
+    const QRect rect = visualRect(dragged);
     QPixmap pixmap(rect.size() * devicePixelRatioF());
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     pixmap.fill(Qt::transparent);
@@ -274,7 +261,7 @@ void SidebarList::startDrag(Qt::DropActions supportedActions)
         initViewItemOption(&option);
         option.rect = QRect(QPoint(0, 0), rect.size());
         option.state &= ~(QStyle::State_MouseOver | QStyle::State_Selected);
-        itemDelegateForIndex(dragged.front())->paint(&painter, option, dragged.front());
+        itemDelegateForIndex(dragged)->paint(&painter, option, dragged);
     }
     drag->setPixmap(pixmap);
     drag->setHotSpot(at - rect.topLeft());
