@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTemporaryDir>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,31 @@ public:
                                                               *settings, scanner, thumbs, ejector, loginItem,
                                                               catalogFolder()});
         return *state;
+    }
+
+    // Adds the `i`th of a row of like drives, "Drive <i + 1>": a 2 TB exFAT SSD, its icon and its
+    // free space taken in turn from a few, every third one from the second coloured; connected
+    // from the start when asked.
+    int64_t addSampleDrive(int i, bool connected)
+    {
+        static const IconStyle styles[] = {IconStyle::t7, IconStyle::sd, IconStyle::rugged, IconStyle::seagate,
+                                           IconStyle::myPassport};
+        static const char* const colours[] = {"orange", "teal", "blue", "pink"};
+        MountedVolume v;
+        v.uuid = "UUID-" + std::to_string(i);
+        v.name = "Drive " + std::to_string(i + 1);
+        v.url = "/media/user/" + v.name;
+        v.capacity = 2'000'000'000'000;
+        v.available = v.capacity / (2 + i % 5);
+        v.filesystem = "exFAT";
+        v.detectedKind = DriveKind::ssd;
+        v.suggestedIcon = styles[i % std::size(styles)];
+        const int64_t id = db->addDrive(v, Manufacturer::samsung, std::nullopt);
+        if (connected)
+            watcher.mountedAtStart.push_back(v);
+        if (i % 3 == 1)
+            db->setColor(id, std::string(colours[i % std::size(colours)]));
+        return id;
     }
 
     QTemporaryDir dir;

@@ -27,9 +27,6 @@
 
 namespace {
 
-const IconStyle styles[] = {IconStyle::t7, IconStyle::sd, IconStyle::rugged, IconStyle::seagate, IconStyle::myPassport};
-const char* const colours[] = {"orange", "teal", "blue", "pink"};
-
 // Camera cards: 11 drives (collapsed); Solo: 1 drive (collapsed); Projects: 4 drives; Spare: none;
 // the main section empty. The first three drives are connected.
 class SectionsWorld : public SceneWorld {
@@ -42,21 +39,8 @@ public:
         const int64_t projects = db->createGroup("Projects");
         db->createGroup("Spare");
         for (int i = 0; i < 16; ++i) {
-            MountedVolume v;
-            v.uuid = "UUID-" + std::to_string(i);
-            v.name = "Drive " + std::to_string(i + 1);
-            v.url = "/media/user/" + v.name;
-            v.capacity = 2'000'000'000'000;
-            v.available = v.capacity / (2 + i % 5);
-            v.filesystem = "exFAT";
-            v.detectedKind = DriveKind::ssd;
-            v.suggestedIcon = styles[i % std::size(styles)];
-            const int64_t id = db->addDrive(v, Manufacturer::samsung, std::nullopt);
-            if (i < 3)
-                watcher.mountedAtStart.push_back(v);
+            const int64_t id = addSampleDrive(i, i < 3);
             db->setGroup(id, i < 11 ? cards : i == 11 ? solo : projects);
-            if (i % 3 == 1)
-                db->setColor(id, std::string(colours[i % std::size(colours)]));
             ids.push_back(id);
         }
         settings->setValue(QStringLiteral("collapsedGroups"), QString::number(cards) + "," + QString::number(solo));

@@ -50,8 +50,8 @@ public:
         return id;
     }
 
-    // The main window over this world; the world goes with it.
-    // The window with its sidebar, as the application puts it together.
+    // The main window over this world with its sidebar, as the application puts it together; the
+    // world goes with it.
     MainWindow* window()
     {
         auto* w = new MainWindow(state.get());

@@ -18,9 +18,6 @@
 
 namespace {
 
-const IconStyle styles[] = {IconStyle::t7, IconStyle::sd, IconStyle::rugged, IconStyle::seagate, IconStyle::myPassport};
-const char* const colours[] = {"orange", "teal", "blue", "pink"};
-
 class SidebarWorld : public SceneWorld {
 public:
     explicit SidebarWorld(bool grouped)
@@ -29,22 +26,9 @@ public:
         const int64_t photos = grouped ? db->createGroup("Photos") : 0;
         const int64_t video = grouped ? db->createGroup("Video") : 0;
         for (int i = 0; i < 7; ++i) {
-            MountedVolume v;
-            v.uuid = "UUID-" + std::to_string(i);
-            v.name = "Drive " + std::to_string(i + 1);
-            v.url = "/media/user/" + v.name;
-            v.capacity = 2'000'000'000'000;
-            v.available = v.capacity / (2 + i % 5);
-            v.filesystem = "exFAT";
-            v.detectedKind = DriveKind::ssd;
-            v.suggestedIcon = styles[i % std::size(styles)];
-            const int64_t id = db->addDrive(v, Manufacturer::samsung, std::nullopt);
-            if (i < 2)
-                watcher.mountedAtStart.push_back(v);
+            const int64_t id = addSampleDrive(i, i < 2);
             if (grouped && i < 5)
                 db->setGroup(id, i < 3 ? photos : video);
-            if (i % 3 == 1)
-                db->setColor(id, std::string(colours[i % std::size(colours)]));
             ids.push_back(id);
         }
         scanner.hold = true;
