@@ -51,11 +51,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
+double secondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
 // A file of the given size that takes no room on the disk.
@@ -232,7 +232,7 @@ private:
 
 double timeFind(const std::string& root)
 {
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -264,10 +264,10 @@ long peakMemoryKB()
 class QueueProbe {
 public:
     explicit QueueProbe(Database& db)
-        : m_begin(Clock::now())
+        : m_begin(SteadyClock::now())
         , m_thread([this, &db] {
             while (!m_stop) {
-                const Clock::time_point start = Clock::now();
+                const SteadyClock::time_point start = SteadyClock::now();
                 db.queue().sync([] {});
                 const double waited = secondsSince(start);
                 m_waits.push_back(waited);
@@ -295,7 +295,7 @@ public:
     }
 
 private:
-    Clock::time_point m_begin;
+    SteadyClock::time_point m_begin;
     std::atomic<bool> m_stop = false;
     std::atomic<double> m_longest = 0;
     double m_longestAt = 0;
@@ -311,19 +311,19 @@ void scanOnce(const char* title, Database& db, int64_t driveId, const std::strin
     scanner.walkWith(options.walkers);
     ThreadTimes threads;
     QueueProbe probe(db);
-    const Clock::time_point start = Clock::now();
-    Clock::time_point lastReport = start;
+    const SteadyClock::time_point start = SteadyClock::now();
+    SteadyClock::time_point lastReport = start;
     double longestGap = 0;
     int reports = 0;
     // The last report comes right after the switch; the deletion of the old rows follows it.
-    Clock::time_point switched = start;
+    SteadyClock::time_point switched = start;
     // On a thread at the application's priority for scans (a nice value of its own, which the
     // walking threads inherit), below the catalog's.
     ScanProgress result;
     std::thread([&] {
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         result = scanner.scan({}, [&](const ScanProgress&) {
-            const Clock::time_point now = Clock::now();
+            const SteadyClock::time_point now = SteadyClock::now();
             switched = now;
             longestGap = std::max(longestGap, std::chrono::duration<double>(now - lastReport).count());
             lastReport = now;
@@ -372,7 +372,7 @@ int runWalk(const std::string& tree, const Options& options)
 {
     const auto enter = [](std::string_view name) { return !Scanner::isSkippedFolderName(name); };
     dropCaches(options);
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     long long items = 0;
     if (options.walkers > 1) {
         ParallelWalk walk(tree, options.walkers, enter);

@@ -55,3 +55,13 @@ QString isolatedName(const std::string& bytes)
 {
     return isolatedName(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
 }
+
+QString quotedName(const QString& name)
+{
+    return QStringLiteral("“") + isolatedName(name) + QStringLiteral("”");
+}
+
+QString quotedName(const std::string& bytes)
+{
+    return QStringLiteral("“") + isolatedName(bytes) + QStringLiteral("”");
+}

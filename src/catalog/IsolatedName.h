@@ -11,3 +11,7 @@
 // the words around it: isolates it leaves open are closed and stray closers are dropped.
 QString isolatedName(const QString& name);
 QString isolatedName(const std::string& bytes);
+
+// The name made fit as above, between typographic quotes, as our sentences quote a name.
+QString quotedName(const QString& name);
+QString quotedName(const std::string& bytes);

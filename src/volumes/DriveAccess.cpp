@@ -39,7 +39,7 @@ bool canUse(const std::string& path, int mode)
 constexpr int readMode = R_OK | X_OK;
 constexpr int readWriteMode = R_OK | W_OK | X_OK;
 
-std::string lastComponent(const std::string& path)
+std::string folderNameOf(const std::string& path)
 {
     std::filesystem::path p = std::filesystem::path(path).lexically_normal();
     if (!p.has_filename())
@@ -171,7 +171,7 @@ bool DriveAccess::requestAccess(const MountedVolume& volume)
             tr("Please choose the drive itself"),
             tr("You chose “%1”. To read “%2”, Cairnkeeper needs access to the whole drive. Open the drive in the "
                "panel and click Allow Access without selecting a folder.")
-                .arg(isolatedName(lastComponent(*chosen)), name),
+                .arg(isolatedName(folderNameOf(*chosen)), name),
             tr("Try Again"), tr("Cancel"));
         if (!again)
             return false;

@@ -4,7 +4,7 @@
 
 namespace {
 
-using Choice = UserPrompts::EjectChoice;
+using EjectChoice = UserPrompts::EjectChoice;
 
 class EjectTest : public CoordinatorFixture {
 protected:
@@ -100,7 +100,7 @@ TEST_F(EjectTest, TheDrivesThumbnailJobEndsBeforeTheUnmountAndStartsAgainAfterCa
 
     m_thumbs.forgetRuns();
     m_thumbs.hold = false;
-    m_prompts.ejectAnswers = {Choice::cancel};
+    m_prompts.ejectAnswers = {EjectChoice::cancel};
     m_ejector.answer(false);
     EXPECT_EQ(m_prompts.ejectAlerts, std::vector<QString>{named("Photos")});
     EXPECT_FALSE(state.isEjecting(id));
@@ -126,7 +126,7 @@ TEST_F(EjectTest, TryAgainEjectsAgainWhileTheVolumeIsThereAndDoesNothingOnceItIs
 {
     const int64_t id = connectedDrive("A", "Photos");
     AppState& state = start();
-    m_prompts.ejectAnswers = {Choice::tryAgain, Choice::tryAgain};
+    m_prompts.ejectAnswers = {EjectChoice::tryAgain, EjectChoice::tryAgain};
     ejectDrive(id);
     m_ejector.answer(false);
     EXPECT_EQ(m_ejector.waiting(), std::vector<std::string>{"eject " + at("Photos")});
@@ -169,7 +169,7 @@ TEST_F(EjectTest, ForceEjectFollowsTheChoiceAndItsFailureNamesTheDriveByItsLabel
         m_thumbs.forgetRuns();
         const int64_t id = connectedDrive("A", "Photos", "Holiday");
         AppState& state = start();
-        m_prompts.ejectAnswers = {Choice::forceEject};
+        m_prompts.ejectAnswers = {EjectChoice::forceEject};
         m_prompts.whileAsking = [&] {
             if (c.unplugDuringAlert)
                 m_watcher.unmount(at("Photos"));

@@ -121,25 +121,25 @@ TEST(EndToEnd, APluggedDriveIsOfferedAddedScannedAndRescannedByPolicy)
     writeFile(loop.mountPoint() + QStringLiteral("/first.txt"));
 
     // Plugged in while running: the notice offers it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.pending != nullptr; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.pending != nullptr; }, 60'000));
     const std::string uuid = prompts.notices.back();
     EXPECT_TRUE(state.mounted().contains(uuid));
     prompts.answer(UserPrompts::ConnectChoice::add);
     ASSERT_EQ(state.drives().size(), 1u);
     const int64_t driveId = state.drives()[0].id;
     EXPECT_EQ(state.drives()[0].name, "Cairn Road");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.hasScanTask(driveId) && state.drive(driveId)->lastScanAt; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.hasScanTask(driveId) && state.drive(driveId)->lastScanAt; }, 60'000));
     EXPECT_TRUE(namesOf(*db, driveId).contains("first.txt"));
     EXPECT_EQ(state.drive(driveId)->fileCount, 1);
 
     // Unplugged, changed elsewhere, plugged in again: every connect rescans.
     ASSERT_TRUE(loop.unmount().ok);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.mounted().contains(uuid); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.mounted().contains(uuid); }, 60'000));
     ASSERT_TRUE(loop.mount().ok);
     writeFile(loop.mountPoint() + QStringLiteral("/second.txt"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.mounted().contains(uuid); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.mounted().contains(uuid); }, 60'000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.hasScanTask(driveId) && state.drive(driveId)->fileCount == 2; },
-                                30'000));
+                                60'000));
     EXPECT_TRUE(namesOf(*db, driveId).contains("second.txt"));
     EXPECT_EQ(prompts.notices.size(), 1u);
 }

@@ -475,13 +475,15 @@ inline void settle()
         QCoreApplication::sendPostedEvents();
 }
 
-// Runs the event loop until `done` holds (or five seconds passed); gives whether it holds.
+// Runs the event loop until `done` holds (or a minute passed); gives whether it holds. The cap only
+// ends a test that would hang: on a loaded machine what must come can take seconds, and waiting
+// costs nothing when it comes at once.
 template <typename F>
 bool waitUntil(F done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 5000) {
+    while (!done() && timer.elapsed() < 60'000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

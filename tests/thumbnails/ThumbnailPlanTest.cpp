@@ -11,7 +11,7 @@ namespace {
 using Stored = std::map<std::string, StoredThumbnail>;
 using Move = ThumbnailPlan::Move;
 
-MediaFile file(const std::string& path, int64_t size, double mtime)
+MediaFile planned(const std::string& path, int64_t size, double mtime)
 {
     const std::size_t slash = path.rfind('/');
     return {path, slash == std::string::npos ? path : path.substr(slash + 1), size, mtime, MediaKind::photo};
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"an empty store makes every file",
              {},
-             {file("a.jpg", 1, 10), file("b.jpg", 2, 20)},
+             {planned("a.jpg", 1, 10), planned("b.jpg", 2, 20)},
              256,
              0,
              {},
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"C/c.jpg", "a.jpg", "b.jpg"}},
         Case{"under a second of difference, same size and px: up to date",
              {{"a.jpg", stored("a.jpg", 5, 100.0)}},
-             {file("a.jpg", 5, 100.999)},
+             {planned("a.jpg", 5, 100.999)},
              256,
              1,
              {},
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"exactly one second is stale",
              {{"a.jpg", stored("a.jpg", 5, 100.0)}},
-             {file("a.jpg", 5, 101.0)},
+             {planned("a.jpg", 5, 101.0)},
              256,
              0,
              {},
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"another size is stale",
              {{"a.jpg", stored("a.jpg", 5, 100.0)}},
-             {file("a.jpg", 6, 100.0)},
+             {planned("a.jpg", 6, 100.0)},
              256,
              0,
              {},
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"a new thumbnail size makes everything stale, moved files too",
              {{"a.jpg", stored("a.jpg", 5, 100)}, {"A/m.jpg", stored("m.jpg", 7, 70)}},
-             {file("a.jpg", 5, 100), file("B/m.jpg", 7, 70)},
+             {planned("a.jpg", 5, 100), planned("B/m.jpg", 7, 70)},
              512,
              0,
              {{"A/m.jpg", "B/m.jpg"}},
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"a file moved to another folder keeps its thumbnail",
              {{"A/x.jpg", stored("x.jpg", 512, 90.75)}},
-             {file("B/x.jpg", 512, 90.2)},
+             {planned("B/x.jpg", 512, 90.2)},
              256,
              1,
              {{"A/x.jpg", "B/x.jpg"}},
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"a renamed file keeps its thumbnail",
              {{"A/x.jpg", stored("x.jpg", 512, 90)}},
-             {file("A/renamed.jpg", 512, 90)},
+             {planned("A/renamed.jpg", 512, 90)},
              256,
              1,
              {{"A/x.jpg", "A/renamed.jpg"}},
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"among candidates the same name wins; the other is deleted",
              {{"A/x.jpg", stored("x.jpg", 9, 9)}, {"A/y.jpg", stored("y.jpg", 9, 9)}},
-             {file("B/y.jpg", 9, 9)},
+             {planned("B/y.jpg", 9, 9)},
              256,
              1,
              {{"A/y.jpg", "B/y.jpg"}},
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"A/x.jpg"}},
         Case{"without a same name the first path in byte order is taken",
              {{"Z/q.jpg", stored("q.jpg", 9, 9)}, {"A/p.jpg", stored("p.jpg", 9, 9)}},
-             {file("B/r.jpg", 9, 9)},
+             {planned("B/r.jpg", 9, 9)},
              256,
              1,
              {{"A/p.jpg", "B/r.jpg"}},
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"Z/q.jpg"}},
         Case{"two new files, one orphan: the first in catalog order moves",
              {{"A/x.jpg", stored("x.jpg", 9, 9)}},
-             {file("B/1.jpg", 9, 9), file("B/2.jpg", 9, 9)},
+             {planned("B/1.jpg", 9, 9), planned("B/2.jpg", 9, 9)},
              256,
              1,
              {{"A/x.jpg", "B/1.jpg"}},
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"whole seconds differ: 10.9 and 11.1 are kept in place but not matched when moved",
              {{"a.jpg", stored("a.jpg", 3, 10.9)}, {"A/m.jpg", stored("m.jpg", 4, 10.9)}},
-             {file("a.jpg", 3, 11.1), file("B/m.jpg", 4, 11.1)},
+             {planned("a.jpg", 3, 11.1), planned("B/m.jpg", 4, 11.1)},
              256,
              1,
              {},
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"A/m.jpg"}},
         Case{"the work list holds changed files first, then new ones",
              {{"b.jpg", stored("b.jpg", 1, 1)}},
-             {file("a.jpg", 2, 2), file("b.jpg", 9, 1), file("c.jpg", 3, 3)},
+             {planned("a.jpg", 2, 2), planned("b.jpg", 9, 1), planned("c.jpg", 3, 3)},
              256,
              0,
              {},
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"negative times truncate toward zero",
              {{"A/x.jpg", stored("x.jpg", 1, -5.7)}},
-             {file("B/x.jpg", 1, -5.2)},
+             {planned("B/x.jpg", 1, -5.2)},
              256,
              1,
              {{"A/x.jpg", "B/x.jpg"}},
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Case{"names compare as bytes",
              {{"A/\xc3\xa4.jpg", stored("\xc3\xa4.jpg", 1, 1)}, {"A/a\xcc\x88.jpg", stored("a\xcc\x88.jpg", 1, 1)}},
-             {file("B/\xc3\xa4.jpg", 1, 1)},
+             {planned("B/\xc3\xa4.jpg", 1, 1)},
              256,
              1,
              {{"A/\xc3\xa4.jpg", "B/\xc3\xa4.jpg"}},
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"B.jpg", "b.jpg", "\xff.jpg"}},
         Case{"a NaN time is never a move",
              {{"A/x.jpg", stored("x.jpg", 1, nan)}},
-             {file("B/x.jpg", 1, nan)},
+             {planned("B/x.jpg", 1, nan)},
              256,
              0,
              {},
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"A/x.jpg"}},
         Case{"an infinite time is never a move",
              {{"A/x.jpg", stored("x.jpg", 1, inf)}, {"A/y.jpg", stored("y.jpg", 1, -inf)}},
-             {file("B/x.jpg", 1, inf), file("B/y.jpg", 1, -inf)},
+             {planned("B/x.jpg", 1, inf), planned("B/y.jpg", 1, -inf)},
              256,
              0,
              {},
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"A/x.jpg", "A/y.jpg"}},
         Case{"a time beyond 64 bits is never a move",
              {{"A/x.jpg", stored("x.jpg", 1, 1e19)}},
-             {file("B/x.jpg", 1, 1e19)},
+             {planned("B/x.jpg", 1, 1e19)},
              256,
              0,
              {},
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"A/x.jpg"}},
         Case{"a NaN time in place is stale",
              {{"a.jpg", stored("a.jpg", 1, nan)}},
-             {file("a.jpg", 1, nan)},
+             {planned("a.jpg", 1, nan)},
              256,
              0,
              {},
@@ -249,9 +249,9 @@ TEST(ThumbnailPlan, EveryStoredPathEndsUpInExactlyOnePlace)
         const std::string name = std::to_string(i) + ".jpg";
         store.emplace("A/" + name, stored(name, i % 7, i % 5));
         if (i % 3 == 0)
-            files.push_back(file("A/" + name, i % 7, i % 5));
+            files.push_back(planned("A/" + name, i % 7, i % 5));
         else if (i % 3 == 1)
-            files.push_back(file("B/" + name, i % 7, i % 5));
+            files.push_back(planned("B/" + name, i % 7, i % 5));
     }
     const auto plan = ThumbnailPlan::make(store, files, 256);
     std::map<std::string, int> seen;

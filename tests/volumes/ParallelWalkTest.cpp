@@ -20,7 +20,7 @@
 namespace {
 
 // Everything the walk says of one item.
-struct Seen {
+struct SeenItem {
     std::string path;
     int depth = 0;
     bool detailsRead = false;
@@ -30,16 +30,16 @@ struct Seen {
     std::optional<Date> modified;
     bool mountedHere = false;
 
-    friend bool operator==(const Seen&, const Seen&) = default;
+    friend bool operator==(const SeenItem&, const SeenItem&) = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Seen& seen)
+std::ostream& operator<<(std::ostream& out, const SeenItem& seen)
 {
     return out << seen.path << " (depth " << seen.depth << ", mode " << std::oct << seen.mode << std::dec << ", size "
                << seen.size << (seen.detailsRead ? "" : ", unread") << ")";
 }
 
-Seen seenOf(const DirectoryWalk::Item& item)
+SeenItem seenOf(const DirectoryWalk::Item& item)
 {
     return {std::string(item.folderPath) + "/" + std::string(item.name),
             item.depth,
@@ -57,7 +57,7 @@ bool wanted(std::string_view name)
 }
 
 struct Walked {
-    std::vector<Seen> items;
+    std::vector<SeenItem> items;
     int unreadable = 0;
 };
 

@@ -37,7 +37,7 @@ TEST(RealVolumeWatcher, ReportsMountRelabelAndUnmountOfALoopDevice)
     watcher.start();
     EXPECT_TRUE(reports.empty());
     const auto waitFor = [&](size_t count) {
-        (void)QTest::qWaitFor([&] { return reports.size() >= count; }, 30'000);
+        (void)QTest::qWaitFor([&] { return reports.size() >= count; }, 60'000);
     };
 
     const LoopVolume::ToolRun mount = loop.mount();

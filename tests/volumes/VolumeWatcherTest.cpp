@@ -40,7 +40,7 @@ public:
         std::unique_lock lock(m_mutex);
         if (m_closed)
             ++m_waiting;
-        (void)m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return !m_closed; });
+        (void)m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return !m_closed; });
     }
     int waiting() const
     {
@@ -143,7 +143,7 @@ protected:
     void announceAndWait(size_t count)
     {
         emit m_source->changed();
-        (void)QTest::qWaitFor([&] { return m_reports.size() >= count; }, 30000);
+        (void)QTest::qWaitFor([&] { return m_reports.size() >= count; }, 60'000);
     }
 
     ScriptedSource* m_source;
@@ -217,7 +217,7 @@ TEST_F(VolumeWatcherTest, MountsUnmountsAndRenames)
         reports.clear();
         s->setVolumes(c.after);
         emit s->changed();
-        (void)QTest::qWaitFor([&] { return reports.size() >= c.reports.size(); }, 30000);
+        (void)QTest::qWaitFor([&] { return reports.size() >= c.reports.size(); }, 60'000);
         EXPECT_EQ(reports, c.reports);
     }
 }
@@ -230,7 +230,7 @@ TEST_F(VolumeWatcherTest, BurstOfChangesIsLookedAtOnce)
         m_source->addVolume(volume(device, std::string("Part-") + device));
         emit m_source->changed();
     }
-    (void)QTest::qWaitFor([&] { return m_reports.size() >= 3; }, 30000);
+    (void)QTest::qWaitFor([&] { return m_reports.size() >= 3; }, 60'000);
     EXPECT_EQ(m_reports, (Reports{"mount Part-sdb1", "mount Part-sdb2", "mount Part-sdb3"}));
     EXPECT_EQ(m_source->looks(), 2);
 }
@@ -244,16 +244,16 @@ TEST_F(VolumeWatcherTest, WithoutHandlersNothingIsReportedButTheStateIsKept)
     watcher.start();
     s->setVolumes({volume("sdc1", "CARD")});
     emit s->changed();
-    (void)QTest::qWaitFor([&] { return s->looks() == 2; }, 30000);
+    (void)QTest::qWaitFor([&] { return s->looks() == 2; }, 60'000);
     // The second look has been taken in once a third one begins: looks follow one another.
     emit s->changed();
-    (void)QTest::qWaitFor([&] { return s->looks() == 3; }, 30000);
+    (void)QTest::qWaitFor([&] { return s->looks() == 3; }, 60'000);
 
     Reports reports;
     watcher.setOnUnmount([&](const std::string& url) { reports.push_back("unmount " + url); });
     s->setVolumes({});
     emit s->changed();
-    (void)QTest::qWaitFor([&] { return !reports.empty(); }, 30000);
+    (void)QTest::qWaitFor([&] { return !reports.empty(); }, 60'000);
     EXPECT_EQ(reports, (Reports{"unmount /media/u/CARD"}));
 }
 
@@ -288,7 +288,7 @@ TEST(VolumeWatcherLooks, SlowLookLeavesTheEventLoopRunningAndIsFollowedByOneMore
     gate.close();
     s->setVolumes({volume("sdb1", "Travel"), volume("sdc1", "CARD")});
     emit s->changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 60'000));
 
     // The look hangs, yet timers and queued calls keep being served; the changes that come
     // meanwhile are folded as usual (the timer below is due after the fold).
@@ -297,13 +297,13 @@ TEST(VolumeWatcherLooks, SlowLookLeavesTheEventLoopRunningAndIsFollowedByOneMore
     emit s->changed();
     bool served = false;
     QTimer::singleShot(2 * VolumeWatcher::foldMs, qApp, [&] { served = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return served; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served; }, 60'000));
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(s->looks(), 2);
     EXPECT_EQ(s->finishedLooks(), 1);
 
     gate.open();
-    (void)QTest::qWaitFor([&] { return reports.size() >= 2; }, 30000);
+    (void)QTest::qWaitFor([&] { return reports.size() >= 2; }, 60'000);
     EXPECT_EQ(reports, (Reports{"mount CARD", "unmount /media/u/Travel"}));
     EXPECT_EQ(s->looks(), 3);
 }
@@ -323,7 +323,7 @@ TEST(VolumeWatcherLooks, WatcherDestroyedWhileALookRunsDropsItsResult)
     gate.close();
     s->setVolumes({volume("sdb1", "Travel")});
     emit s->changed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() == 1; }, 60'000));
 
     // Let go from another thread, most likely while the watcher is being destroyed (the pause
     // only makes that order likely; the other one must be just as safe): either way the

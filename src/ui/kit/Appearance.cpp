@@ -2,6 +2,8 @@
 
 #include "ui/kit/ThemePalette.h"
 
+#include <QWidget>
+
 namespace {
 
 QColor rgb(uint32_t value)
@@ -67,4 +69,9 @@ QPalette appearancePalette(Appearance appearance)
         p.setColor(QPalette::Disabled, role, dim);
     p.setColor(QPalette::Disabled, QPalette::Base, window);
     return p;
+}
+
+Appearance appearanceOf(const QWidget* widget)
+{
+    return bestAppearance(widget->palette()).value_or(Appearance::light);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qreal shadowBlur = 5;
+constexpr qreal controlShadowBlur = 5;
 constexpr QPointF shadowOffset(0, 1.5);
 constexpr qreal edgeWidth = 0.75;
 constexpr qreal hairlineWidth = 0.5;
@@ -80,10 +80,10 @@ void paintOutside(QPainter& painter, const QRectF& rect, Shape shape, Appearance
     around.addRect(rect + outsideMargins() + QMarginsF(1, 1, 1, 1));
     painter.setClipPath(around.subtracted(outline(rect, shape)), Qt::IntersectClip);
     if (shape == Shape::capsule)
-        SoftShadow::paintRoundedRect(painter, rect, std::min(rect.width(), rect.height()) / 2, shadowBlur, shadowOffset,
+        SoftShadow::paintRoundedRect(painter, rect, std::min(rect.width(), rect.height()) / 2, controlShadowBlur, shadowOffset,
                                      black(look.shadow));
     else
-        SoftShadow::paintCircle(painter, rect.center(), std::min(rect.width(), rect.height()) / 2, shadowBlur,
+        SoftShadow::paintCircle(painter, rect.center(), std::min(rect.width(), rect.height()) / 2, controlShadowBlur,
                                 shadowOffset, black(look.shadow));
     painter.setClipping(false);
 
@@ -97,7 +97,7 @@ void paintOutside(QPainter& painter, const QRectF& rect, Shape shape, Appearance
 
 QMarginsF outsideMargins()
 {
-    const QMarginsF shadow = SoftShadow::margins(shadowBlur, shadowOffset);
+    const QMarginsF shadow = SoftShadow::margins(controlShadowBlur, shadowOffset);
     const QMarginsF hairline(hairlineWidth, hairlineWidth, hairlineWidth, hairlineWidth);
     return QMarginsF(std::max(shadow.left(), hairline.left()), std::max(shadow.top(), hairline.top()),
                      std::max(shadow.right(), hairline.right()), std::max(shadow.bottom(), hairline.bottom()));

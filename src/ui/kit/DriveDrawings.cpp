@@ -16,11 +16,11 @@ namespace {
 enum class Align { centre, top, leading, topLeading };
 
 // A drawing's geometry: its edge and its box, centred in the frame.
-struct Layout {
+struct DriveLayout {
     qreal s;
     QRectF box;
 
-    Layout(const QRectF& frame, qreal widthFraction, qreal heightFraction) : s(std::min(frame.width(), frame.height()))
+    DriveLayout(const QRectF& frame, qreal widthFraction, qreal heightFraction) : s(std::min(frame.width(), frame.height()))
     {
         const QSizeF size(widthFraction * s, heightFraction * s);
         box = QRectF(frame.center() - QPointF(size.width(), size.height()) / 2, size);
@@ -106,7 +106,7 @@ void capsuleRow(QPainter& p, qreal centreX, qreal top, int count, QSizeF size, q
 // The standard drives: a slab, a pale one for a hard disk and a dark one for solid state.
 void standardDrive(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.92, 0.6);
+    const DriveLayout l(in.frame, 0.92, 0.6);
     QColor c;
     if (in.hdd)
         c = in.tint ? blend(*in.tint, Qt::white, 0.55) : hex(0xDEDEE0);
@@ -119,7 +119,7 @@ void standardDrive(QPainter& p, const IconDrawingInput& in)
 
 void t7(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.8, 0.56);
+    const DriveLayout l(in.frame, 0.8, 0.56);
     const qreal s = l.s;
     fillShaded(p, continuousRoundedRect(l.box, 0.11 * s), l.box, bodyColour(in, 0x5A6472), 0.18);
     outline(p, continuousRoundedRect(l.inset(0.045 * s), 0.08 * s), white(0.22), lineWidth(s, 0.012, 0.5));
@@ -129,7 +129,7 @@ void t7(QPainter& p, const IconDrawingInput& in)
 
 void t7Shield(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.8, 0.58);
+    const DriveLayout l(in.frame, 0.8, 0.58);
     const qreal s = l.s;
     fillShaded(p, continuousRoundedRect(l.box, 0.15 * s), l.box, bodyColour(in, 0xCFC3AC), 0.1);
     for (int i = 1; i <= 3; ++i)
@@ -139,7 +139,7 @@ void t7Shield(QPainter& p, const IconDrawingInput& in)
 
 void t9(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.82, 0.56);
+    const DriveLayout l(in.frame, 0.82, 0.56);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.12 * s);
     fillShaded(p, body, l.box, bodyColour(in, 0x1D1D20), 0.1);
@@ -149,7 +149,7 @@ void t9(QPainter& p, const IconDrawingInput& in)
 
 void t5Evo(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.5, 0.7);
+    const DriveLayout l(in.frame, 0.5, 0.7);
     const qreal s = l.s;
     p.fillPath(continuousRoundedRect(l.box, 0.08 * s), hex(0x6B6E75));
     const QRectF panel = l.inset(0.035 * s);
@@ -159,7 +159,7 @@ void t5Evo(QPainter& p, const IconDrawingInput& in)
 
 void rugged(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.88, 0.64);
+    const DriveLayout l(in.frame, 0.88, 0.64);
     const qreal s = l.s;
     fillShaded(p, continuousRoundedRect(l.box, 0.17 * s), l.box, bodyColour(in, 0xEB7A2E), 0.14);
     const QRectF core = l.inset(0.085 * s);
@@ -170,7 +170,7 @@ void rugged(QPainter& p, const IconDrawingInput& in)
 
 void lacieMobile(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.84, 0.56);
+    const DriveLayout l(in.frame, 0.84, 0.56);
     const qreal s = l.s;
     fillShaded(p, continuousRoundedRect(l.box, 0.2 * s), l.box, bodyColour(in, 0x8E9097), 0.2);
     const QRectF ring = l.inset(0.03 * s);
@@ -179,7 +179,7 @@ void lacieMobile(QPainter& p, const IconDrawingInput& in)
 
 void sandiskPortable(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.8, 0.56);
+    const DriveLayout l(in.frame, 0.8, 0.56);
     const qreal s = l.s;
     fillShaded(p, continuousRoundedRect(l.box, 0.13 * s), l.box, bodyColour(in, 0x575D68), 0.14);
     // The loop hole shows the window behind the drive.
@@ -189,7 +189,7 @@ void sandiskPortable(QPainter& p, const IconDrawingInput& in)
 
 void myPassport(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.86, 0.6);
+    const DriveLayout l(in.frame, 0.86, 0.6);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.08 * s);
     fillShaded(p, body, l.box, bodyColour(in, 0x2D5FB0), 0.14);
@@ -200,7 +200,7 @@ void myPassport(QPainter& p, const IconDrawingInput& in)
 
 void myBook(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.5, 0.7);
+    const DriveLayout l(in.frame, 0.5, 0.7);
     const qreal s = l.s;
     const QColor c = bodyColour(in, 0xE2E3E6);
     const QPainterPath body = continuousRoundedRect(l.box, 0.06 * s);
@@ -211,7 +211,7 @@ void myBook(QPainter& p, const IconDrawingInput& in)
 
 void wdElements(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.86, 0.58);
+    const DriveLayout l(in.frame, 0.86, 0.58);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.06 * s);
     fillShaded(p, body, l.box, bodyColour(in, 0x1E1F23), 0.1);
@@ -222,7 +222,7 @@ void wdElements(QPainter& p, const IconDrawingInput& in)
 
 void wdBlack(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.86, 0.6);
+    const DriveLayout l(in.frame, 0.86, 0.6);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.07 * s);
     fillShaded(p, body, l.box, bodyColour(in, 0x1A1A1D), 0.12);
@@ -233,7 +233,7 @@ void wdBlack(QPainter& p, const IconDrawingInput& in)
 
 void seagate(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.86, 0.6);
+    const DriveLayout l(in.frame, 0.86, 0.6);
     const qreal s = l.s;
     fillShaded(p, continuousRoundedRect(l.box, 0.08 * s), l.box, hex(0x26272B), 0.1);
     const QRectF cover = l.place(QSizeF(l.W(), 0.6 * l.H()), Align::top);
@@ -244,7 +244,7 @@ void seagate(QPainter& p, const IconDrawingInput& in)
 
 void seagateDesktop(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.52, 0.72);
+    const DriveLayout l(in.frame, 0.52, 0.72);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.06 * s);
     fillShaded(p, body, l.box, bodyColour(in, 0x232428), 0.12);
@@ -255,7 +255,7 @@ void seagateDesktop(QPainter& p, const IconDrawingInput& in)
 
 void canvio(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.86, 0.58);
+    const DriveLayout l(in.frame, 0.86, 0.58);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.07 * s);
     fillShaded(p, body, l.box, bodyColour(in, 0x1F2024), 0.12);
@@ -266,7 +266,7 @@ void canvio(QPainter& p, const IconDrawingInput& in)
 
 void gdrive(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.92, 0.56);
+    const DriveLayout l(in.frame, 0.92, 0.56);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.06 * s);
     fillShaded(p, body, l.box, bodyColour(in, 0xC4C6CB), 0.16);
@@ -279,7 +279,7 @@ void gdrive(QPainter& p, const IconDrawingInput& in)
 
 void crucialX(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.76, 0.54);
+    const DriveLayout l(in.frame, 0.76, 0.54);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.16 * s);
     fillShaded(p, body, l.box, hex(0x3A3D44), 0.14);
@@ -293,7 +293,7 @@ void crucialX(QPainter& p, const IconDrawingInput& in)
 
 void kingstonXS(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.72, 0.48);
+    const DriveLayout l(in.frame, 0.72, 0.48);
     const qreal s = l.s;
     fillShaded(p, continuousRoundedRect(l.box, 0.1 * s), l.box, bodyColour(in, 0x1F2024), 0.1);
     const QRectF panel = l.place(QSizeF(0.66 * l.W(), 0.8 * l.H()), Align::centre);
@@ -302,7 +302,7 @@ void kingstonXS(QPainter& p, const IconDrawingInput& in)
 
 void lexarSL(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.84, 0.5);
+    const DriveLayout l(in.frame, 0.84, 0.5);
     const qreal s = l.s;
     const QPainterPath body = continuousRoundedRect(l.box, 0.06 * s);
     fillShaded(p, body, l.box, bodyColour(in, 0xBFC1C6), 0.18);
@@ -315,7 +315,7 @@ void lexarSL(QPainter& p, const IconDrawingInput& in)
 
 void pocketSSD(QPainter& p, const IconDrawingInput& in)
 {
-    const Layout l(in.frame, 0.8, 0.46);
+    const DriveLayout l(in.frame, 0.8, 0.46);
     const qreal s = l.s;
     fillShaded(p, continuousRoundedRect(l.box, 0.07 * s), l.box, hex(0x2C2D33), 0.12);
     const QRectF cap = l.place(QSizeF(0.16 * l.W(), l.H()), Align::leading);

@@ -12,7 +12,7 @@ namespace {
 
 using Base = TypeRegistry::BaseType;
 
-QHash<QString, QIcon>& cache()
+QHash<QString, QIcon>& iconCache()
 {
     static QHash<QString, QIcon> icons;
     return icons;
@@ -57,10 +57,10 @@ QIcon lookUp(const QString& key, bool isDir, const TypeRegistry& registry);
 
 QIcon cached(const QString& key, bool isDir, const TypeRegistry& registry)
 {
-    if (const auto found = cache().constFind(key); found != cache().constEnd())
+    if (const auto found = iconCache().constFind(key); found != iconCache().constEnd())
         return *found;
     const QIcon icon = lookUp(key, isDir, registry);
-    cache().insert(key, icon);
+    iconCache().insert(key, icon);
     return icon;
 }
 

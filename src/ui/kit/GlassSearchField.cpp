@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr qreal paddingX = 12;
-constexpr qreal spacing = 6;
+constexpr qreal fieldPaddingX = 12;
+constexpr qreal fieldSpacing = 6;
 constexpr qreal magnifierSize = 12.5;
 constexpr qreal clearSize = 12;
 constexpr qreal ringWidth = 2.5;
@@ -178,13 +178,13 @@ QRectF GlassSearchField::capsuleRect() const
 void GlassSearchField::layOut()
 {
     const QRectF capsuleArea = capsuleRect();
-    qreal left = capsuleArea.left() + paddingX + magnifierSize + spacing;
-    qreal right = capsuleArea.right() - paddingX;
+    qreal left = capsuleArea.left() + fieldPaddingX + magnifierSize + fieldSpacing;
+    qreal right = capsuleArea.right() - fieldPaddingX;
     if (m_clear->isVisibleTo(this)) {
         const qreal height = capsuleArea.height() - 6;
         m_clear->setGeometry(
             QRectF(right - clearSize, capsuleArea.center().y() - height / 2, clearSize, height).toAlignedRect());
-        right -= clearSize + spacing;
+        right -= clearSize + fieldSpacing;
     }
     const int editHeight = m_edit->sizeHint().height();
     m_edit->setGeometry(
@@ -204,7 +204,7 @@ QSize GlassSearchField::sizeHint() const
 
 QSize GlassSearchField::minimumSizeHint() const
 {
-    return QSize(int(2 * paddingX + magnifierSize + spacing + 40), capsuleHeight) +
+    return QSize(int(2 * fieldPaddingX + magnifierSize + fieldSpacing + 40), capsuleHeight) +
         QSize(int(2 * ringRoom), int(2 * ringRoom));
 }
 
@@ -215,7 +215,7 @@ void GlassSearchField::paintEvent(QPaintEvent*)
     m_glass->paintFill(painter);
     const QRectF capsuleArea = capsuleRect();
     const QRectF magnifier =
-        pixelSquare(QPointF(capsuleArea.left() + paddingX + magnifierSize / 2, capsuleArea.center().y()), magnifierSize,
+        pixelSquare(QPointF(capsuleArea.left() + fieldPaddingX + magnifierSize / 2, capsuleArea.center().y()), magnifierSize,
                     devicePixelRatioF());
     Glyphs::paint(painter, magnifier, QStringLiteral("magnifyingglass"), ThemeColors::current().dim.resolve(palette()),
                   QFont::Medium);

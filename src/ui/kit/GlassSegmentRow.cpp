@@ -1,5 +1,6 @@
 #include "ui/kit/GlassSegmentRow.h"
 
+#include "ui/kit/Appearance.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/Motion.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr QSize symbolFrame(32, 24);
 constexpr qreal symbolSize = 12.5;
 constexpr qreal textPadding = 11;
-
-Appearance appearanceOf(const QWidget* widget)
-{
-    return bestAppearance(widget->palette()).value_or(Appearance::light);
-}
 
 QRectF lerp(const QRectF& from, const QRectF& to, qreal t)
 {

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr qreal paddingX = 11;
-constexpr qreal spacing = 6;
+constexpr qreal sliderPaddingX = 11;
+constexpr qreal sliderSpacing = 6;
 constexpr qreal smallGlyph = 9;
 constexpr qreal largeGlyph = 12;
 constexpr QSize sliderSize(84, 16);
@@ -18,7 +18,7 @@ constexpr int rowHeight = 30;
 
 int rowWidth()
 {
-    return int(2 * paddingX + smallGlyph + largeGlyph + 2 * spacing) + sliderSize.width();
+    return int(2 * sliderPaddingX + smallGlyph + largeGlyph + 2 * sliderSpacing) + sliderSize.width();
 }
 
 } // namespace
@@ -34,7 +34,7 @@ GlassSlider::GlassSlider(double minimum, double maximum, QWidget* parent)
     m_slider->setAccessibleName(tr("Size"));
     m_slider->setRange(minimum, maximum);
     m_slider->setGeometry(
-        QRect(QPoint(int(paddingX + smallGlyph + spacing), (rowHeight - sliderSize.height()) / 2), sliderSize));
+        QRect(QPoint(int(sliderPaddingX + smallGlyph + sliderSpacing), (rowHeight - sliderSize.height()) / 2), sliderSize));
     tintTrack();
     connect(m_slider, &ScaleSlider::edited, this, &GlassSlider::valueEdited);
 }
@@ -85,9 +85,9 @@ void GlassSlider::paintEvent(QPaintEvent*)
     const QColor dim = ThemeColors::current().dim.resolve(palette());
     const qreal middle = rowHeight / 2.0;
     const qreal ratio = devicePixelRatioF();
-    Glyphs::paint(painter, pixelSquare(QPointF(paddingX + smallGlyph / 2, middle), smallGlyph, ratio),
+    Glyphs::paint(painter, pixelSquare(QPointF(sliderPaddingX + smallGlyph / 2, middle), smallGlyph, ratio),
                   QStringLiteral("square.grid.3x3"), dim);
-    Glyphs::paint(painter, pixelSquare(QPointF(width() - paddingX - largeGlyph / 2, middle), largeGlyph, ratio),
+    Glyphs::paint(painter, pixelSquare(QPointF(width() - sliderPaddingX - largeGlyph / 2, middle), largeGlyph, ratio),
                   QStringLiteral("square.grid.2x2"), dim);
     m_glass->paintEdge(painter);
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr qreal padX = 10;
-constexpr qreal padY = 4;
+constexpr qreal glyphPadX = 10;
+constexpr qreal glyphPadY = 4;
 
 } // namespace
 
@@ -43,7 +43,7 @@ void GlyphButton::setFrameWidth(qreal width)
 
 QSize GlyphButton::sizeHint() const
 {
-    return QSize(int(std::ceil(m_frameWidth + 2 * padX)), int(std::ceil(frameHeight + 2 * padY)));
+    return QSize(int(std::ceil(m_frameWidth + 2 * glyphPadX)), int(std::ceil(frameHeight + 2 * glyphPadY)));
 }
 
 void GlyphButton::paintLabel(QPainter& painter, const QRectF& area, const QColor& colour)

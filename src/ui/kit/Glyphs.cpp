@@ -27,7 +27,7 @@ size_t qHash(const Key& k, size_t seed = 0)
     return qHashMulti(seed, k.name, k.weight, k.eighths, k.colour);
 }
 
-QHash<Key, QImage>& cache()
+QHash<Key, QImage>& glyphCache()
 {
     static QHash<Key, QImage> images;
     return images;
@@ -95,8 +95,8 @@ QImage Glyphs::image(const QString& name, qreal size, qreal ratio, const QColor&
         return {};
     // Sizes that differ by less than an eighth of a device pixel draw alike.
     const Key key{name, int(weight), int(std::lround(size * ratio * 8)), colour.rgba()};
-    auto found = cache().find(key);
-    if (found != cache().end())
+    auto found = glyphCache().find(key);
+    if (found != glyphCache().end())
         return *found;
 
     // Small glyphs keep outlines of at least 0.9 device pixels, or they fade to grey.
@@ -112,7 +112,7 @@ QImage Glyphs::image(const QString& name, qreal size, qreal ratio, const QColor&
     }
     tint(image, colour.rgba());
     image.setDevicePixelRatio(ratio);
-    return *cache().insert(key, image);
+    return *glyphCache().insert(key, image);
 }
 
 void Glyphs::paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour,

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* property = "ck_layerOpacity";
+constexpr const char* opacityProperty = "ck_layerOpacity";
 
 } // namespace
 
@@ -18,13 +18,13 @@ void set(QWidget* widget, qreal opacity)
     opacity = std::clamp<qreal>(opacity, 0, 1);
     if (own(widget) == opacity)
         return;
-    widget->setProperty(property, opacity);
+    widget->setProperty(opacityProperty, opacity);
     widget->update();
 }
 
 qreal own(const QWidget* widget)
 {
-    const QVariant value = widget->property(property);
+    const QVariant value = widget->property(opacityProperty);
     return value.isValid() ? value.toReal() : 1;
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr qreal padX = 11;
-constexpr qreal padY = 8;
+constexpr qreal bubblePadX = 11;
+constexpr qreal bubblePadY = 8;
 constexpr qreal swatchSize = 9;
 constexpr qreal gapAfterSwatch = 7;
 constexpr qreal lineGap = 1;
@@ -47,16 +47,16 @@ StorageBubble::Layout StorageBubble::layout() const
     // The row is aligned on the title's baseline; whichever of the swatch and the column reaches
     // higher sets the top.
     const qreal swatchAbove = swatchSize - swatchBelowBaseline;
-    const qreal baseline = padY + std::max(title.ascent(), swatchAbove);
-    const qreal columnLeft = padX + swatchSize + gapAfterSwatch;
+    const qreal baseline = bubblePadY + std::max(title.ascent(), swatchAbove);
+    const qreal columnLeft = bubblePadX + swatchSize + gapAfterSwatch;
     Layout l;
-    l.swatch = QRectF(padX, baseline + swatchBelowBaseline - swatchSize, swatchSize, swatchSize);
+    l.swatch = QRectF(bubblePadX, baseline + swatchBelowBaseline - swatchSize, swatchSize, swatchSize);
     l.titleBaseline = QPointF(columnLeft, baseline);
     const qreal sizeTop = baseline + title.descent() + lineGap;
     l.sizeBaseline = QPointF(columnLeft, sizeTop + size.ascent());
     const qreal bottom = std::max(sizeTop + size.height(), l.swatch.bottom());
     const qreal textWidth = std::max(title.horizontalAdvance(m_title), size.horizontalAdvance(m_size));
-    l.size = QSizeF(columnLeft + textWidth + padX, bottom + padY);
+    l.size = QSizeF(columnLeft + textWidth + bubblePadX, bottom + bubblePadY);
     return l;
 }
 

@@ -20,11 +20,6 @@ namespace {
 
 constexpr int panelWidth = 360;
 
-QString quoted(const std::string& name)
-{
-    return QStringLiteral("“") + isolatedName(name) + QStringLiteral("”");
-}
-
 } // namespace
 
 ConnectFlag::ConnectFlag(Anchor anchor, QObject* parent)
@@ -124,7 +119,7 @@ FlagPanel::FlagPanel(const MountedVolume& volume)
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(panelWidth);
 
-    auto* title = new QLabel(tr("Add %1 to your archive?").arg(quoted(volume.name)));
+    auto* title = new QLabel(tr("Add %1 to your archive?").arg(quotedName(volume.name)));
     title->setObjectName(QStringLiteral("title"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);

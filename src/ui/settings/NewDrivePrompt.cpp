@@ -16,11 +16,6 @@
 
 namespace {
 
-QString quoted(const std::string& name)
-{
-    return QStringLiteral("“") + isolatedName(name) + QStringLiteral("”");
-}
-
 // Message, informative text and an optional block of controls, with "Cancel" and "Add & Scan".
 class PromptDialog : public AlertDialog {
 public:
@@ -155,7 +150,7 @@ int runModal(QDialog& dialog)
 
 std::optional<DriveDetails> askDetails(const MountedVolume& volume, bool withPurchaseDate, const Runner& run)
 {
-    PromptDialog dialog(QObject::tr("How should %1 appear?").arg(quoted(volume.name)),
+    PromptDialog dialog(QObject::tr("How should %1 appear?").arg(quotedName(volume.name)),
                         QObject::tr("Detected values are preselected. You can change them later in the drive's settings."));
     auto* details = new DetailsPicker(volume);
     dialog.addBlock(details);
@@ -176,7 +171,7 @@ std::optional<DriveDetails> askDetails(const MountedVolume& volume, bool withPur
 
 UserPrompts::PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume, const Runner& run)
 {
-    PromptDialog dialog(QObject::tr("When was %1 purchased?").arg(quoted(volume.name)),
+    PromptDialog dialog(QObject::tr("When was %1 purchased?").arg(quotedName(volume.name)),
                         QObject::tr("Used for reminders when the drive gets old. You can change it later in the drive's settings."));
     auto* purchase = new PurchasePicker;
     dialog.addBlock(purchase);

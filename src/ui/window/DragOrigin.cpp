@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* property = "ck_programDrag";
+constexpr const char* markProperty = "ck_programDrag";
 
 } // namespace
 
@@ -13,7 +13,7 @@ namespace DragOrigin {
 
 void mark(QMimeData& data)
 {
-    data.setProperty(property, true);
+    data.setProperty(markProperty, true);
 }
 
 bool fromProgram(const QDropEvent& event)
@@ -21,7 +21,7 @@ bool fromProgram(const QDropEvent& event)
     if (event.source())
         return true;
     const QMimeData* data = event.mimeData();
-    return data && data->property(property).toBool();
+    return data && data->property(markProperty).toBool();
 }
 
 } // namespace DragOrigin

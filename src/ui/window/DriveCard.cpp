@@ -16,13 +16,6 @@ namespace {
 
 constexpr qreal statusMinHeight = 26;
 constexpr int statusMaxLines = 2;
-constexpr qreal usageBarHeight = 7;
-
-qreal lineHeight(const QFont& font)
-{
-    return QFontMetricsF(font).height();
-}
-
 const QFont& usageFont()
 {
     static const QFont font = Theme::font(DriveCard::usagePixels, QFont::Normal, Theme::Digits::equal);

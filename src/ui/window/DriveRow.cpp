@@ -12,13 +12,7 @@
 
 namespace {
 
-constexpr qreal usageBarHeight = 7;
 constexpr qreal spacerMin = 12;
-
-qreal lineHeight(const QFont& font)
-{
-    return QFontMetricsF(font).height();
-}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -368,4 +369,9 @@ void DriveTileView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     setHover(false);
+}
+
+qreal DriveTileView::lineHeight(const QFont& font)
+{
+    return QFontMetricsF(font).height();
 }

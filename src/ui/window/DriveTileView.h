@@ -93,6 +93,11 @@ signals:
 protected:
     DriveTileView(qreal scale, QWidget* parent);
 
+    // The usage bar's height, the same on cards and rows.
+    static constexpr qreal usageBarHeight = 7;
+    // The height of one line of text in a font.
+    static qreal lineHeight(const QFont& font);
+
     // Recomputes the parts for the current size, facts and zoom, and places the actions.
     virtual void layoutParts() = 0;
     virtual void paintParts(QPainter& painter, Appearance appearance) = 0;

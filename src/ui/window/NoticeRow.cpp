@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int padH = 10;
+constexpr int noticePadH = 10;
 constexpr int padV = 6;
-constexpr int spacing = 10;
+constexpr int noticeSpacing = 10;
 constexpr int column = 24;
 constexpr int leastHeight = 36;
 
@@ -69,7 +69,7 @@ QString NoticeRow::text() const
 
 int NoticeRow::heightFor(int width) const
 {
-    const int textWidth = std::max(width - 2 * padH - 2 * column - 2 * spacing, 1);
+    const int textWidth = std::max(width - 2 * noticePadH - 2 * column - 2 * noticeSpacing, 1);
     return std::max(leastHeight, m_text->heightFor(textWidth) + 2 * padV);
 }
 
@@ -80,10 +80,10 @@ void NoticeRow::resizeEvent(QResizeEvent*)
 
 void NoticeRow::layOut()
 {
-    const int textWidth = std::max(width() - 2 * padH - 2 * column - 2 * spacing, 1);
+    const int textWidth = std::max(width() - 2 * noticePadH - 2 * column - 2 * noticeSpacing, 1);
     const int textHeight = m_text->heightFor(textWidth);
-    m_text->setGeometry(padH + column + spacing, (height() - textHeight) / 2, textWidth, textHeight);
-    m_close->move(width() - padH - column, (height() - column) / 2);
+    m_text->setGeometry(noticePadH + column + noticeSpacing, (height() - textHeight) / 2, textWidth, textHeight);
+    m_close->move(width() - noticePadH - column, (height() - column) / 2);
 }
 
 void NoticeRow::paintEvent(QPaintEvent*)
@@ -91,7 +91,7 @@ void NoticeRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(LayerOpacity::effective(this));
-    const QPointF centre(padH + column / 2.0, height() / 2.0);
+    const QPointF centre(noticePadH + column / 2.0, height() / 2.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(circleColour));
     painter.drawEllipse(centre, 11, 11);

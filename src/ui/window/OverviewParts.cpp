@@ -20,11 +20,6 @@
 
 namespace {
 
-Appearance appearanceOf(const QWidget* widget)
-{
-    return bestAppearance(widget->palette()).value_or(Appearance::light);
-}
-
 // What a tile's shadow may touch around its view, with a pixel for antialiasing.
 QMargins shadowArea()
 {
@@ -81,7 +76,7 @@ void TileBlock::paintEvent(QPaintEvent* event)
 namespace {
 
 constexpr qreal emptyTop = 40;
-constexpr qreal symbolSize = 44;
+constexpr qreal emptySymbolSize = 44;
 
 const QFont& emptyTitleFont()
 {
@@ -121,7 +116,7 @@ OverviewEmptyState::Parts OverviewEmptyState::partsFor(int width) const
     const qreal textWidth = std::min<qreal>(width, 420);
     const qreal left = (width - textWidth) / 2;
     qreal y = emptyTop;
-    p.symbol = QRectF((width - symbolSize) / 2, y, symbolSize, symbolSize);
+    p.symbol = QRectF((width - emptySymbolSize) / 2, y, emptySymbolSize, emptySymbolSize);
     y = p.symbol.bottom() + 14;
     p.title = QRectF(left, y, textWidth, QFontMetricsF(emptyTitleFont()).height());
     y = p.title.bottom() + 6;

@@ -27,11 +27,6 @@ constexpr Presentations::Kind order[] = {
     Presentations::Kind::noteEditor,    Presentations::Kind::deleteGroup,
 };
 
-QString quoted(const QString& name)
-{
-    return QStringLiteral("“") + isolatedName(name) + QStringLiteral("”");
-}
-
 } // namespace
 
 Presentations::Presentations(AppState& state, QWidget* host, DriveSettingsFactory settingsContent)
@@ -231,11 +226,11 @@ void Presentations::refresh()
     case Kind::noteEditor:
         // The copy taken when editing began names the drive, not its record as it is now.
         openAlert()->setMessage(
-            tr("Note for %1").arg(quoted(QString::fromStdString(m_state.noteDrive()->displayName()))));
+            tr("Note for %1").arg(quotedName(m_state.noteDrive()->displayName())));
         break;
     case Kind::deleteGroup:
         openAlert()->setMessage(
-            tr("Delete group %1?").arg(quoted(QString::fromStdString(m_state.groupToDelete()->name))));
+            tr("Delete group %1?").arg(quotedName(m_state.groupToDelete()->name)));
         break;
     }
 }

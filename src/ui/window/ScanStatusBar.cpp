@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int padH = 6;
+constexpr int barPadH = 6;
 constexpr int moreInset = 44;
 constexpr int moreBottom = 6;
 
@@ -70,7 +70,7 @@ void ScanStatusBar::refresh()
 
     m_refreshing = true;
     bool reshaped = false;
-    const int width = std::max(this->width() - 2 * padH, 1);
+    const int width = std::max(this->width() - 2 * barPadH, 1);
 
     if (source.thumbNotice) {
         if (!m_notice) {
@@ -218,23 +218,23 @@ void ScanStatusBar::relayout()
     ++m_relayouts;
     std::erase_if(m_order, [](const QPointer<TaskRowView>& row) { return !row; });
 
-    const int width = std::max(this->width() - 2 * padH, 1);
+    const int width = std::max(this->width() - 2 * barPadH, 1);
     // Sliding in from the bottom edge: what has come in so far is the top of the strip.
     const int slide = Motion::reduceMotion() ? 0 : m_height - shownHeight();
     int y = 0;
     if (m_notice) {
         const int h = m_notice->heightFor(width);
-        m_notice->setGeometry(padH, y + slide, width, h);
+        m_notice->setGeometry(barPadH, y + slide, width, h);
         y += h;
     }
     for (const QPointer<TaskRowView>& row : m_order) {
         const int h = row->heightFor(width);
-        row->setGeometry(padH, y + slide, width, h);
+        row->setGeometry(barPadH, y + slide, width, h);
         y += h;
     }
     if (m_more) {
         const int h = m_more->heightFor(0);
-        m_more->setGeometry(padH + moreInset, y + slide, std::max(width - moreInset, 0), h);
+        m_more->setGeometry(barPadH + moreInset, y + slide, std::max(width - moreInset, 0), h);
         y += h + moreBottom;
     }
     if (y != m_height) {

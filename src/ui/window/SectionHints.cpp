@@ -17,13 +17,8 @@
 
 namespace {
 
-Appearance appearanceOf(const QWidget* widget)
-{
-    return bestAppearance(widget->palette()).value_or(Appearance::light);
-}
-
 constexpr qreal hintRadius = 12;
-constexpr qreal padX = 12;
+constexpr qreal hintPadX = 12;
 constexpr qreal iconGap = 2;
 constexpr qreal itemGap = 10;
 
@@ -148,7 +143,7 @@ void CollapsedHint::paintEvent(QPaintEvent*)
     const QRectF area = tileRect();
     Tile::paintBackground(painter, area, hintRadius, look);
 
-    qreal x = area.left() + padX;
+    qreal x = area.left() + hintPadX;
     const qreal middle = area.center().y();
     const std::vector<int64_t> shown = iconDrives();
     for (size_t i = 0; i < shown.size(); ++i) {

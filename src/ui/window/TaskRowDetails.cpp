@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int padH = 10;
+constexpr int detailsPadH = 10;
 constexpr int padBottom = 10;
 constexpr int guideColumn = 24;
-constexpr int spacing = 10;
+constexpr int detailsSpacing = 10;
 constexpr int lineSpacing = 6;
 constexpr int labelGap = 12;
 constexpr int linkSpacing = 14;
@@ -26,7 +26,7 @@ constexpr int linksTop = 2;
 
 int contentLeft()
 {
-    return padH + guideColumn + spacing;
+    return detailsPadH + guideColumn + detailsSpacing;
 }
 
 const QFont& linkFont()
@@ -188,7 +188,7 @@ int TaskRowDetails::lineHeight(const Line& line, int width) const
 
 int TaskRowDetails::heightFor(int width) const
 {
-    const int inner = std::max(width - contentLeft() - padH, 1);
+    const int inner = std::max(width - contentLeft() - detailsPadH, 1);
     int y = 0;
     int count = 0;
     for (const Line& line : m_lines) {
@@ -207,7 +207,7 @@ void TaskRowDetails::resizeEvent(QResizeEvent*)
 void TaskRowDetails::layOut()
 {
     const int left = contentLeft();
-    const int inner = std::max(width() - left - padH, 1);
+    const int inner = std::max(width() - left - detailsPadH, 1);
     int y = 0;
     int count = 0;
     for (const Line& line : m_lines) {
@@ -258,6 +258,6 @@ void TaskRowDetails::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setOpacity(LayerOpacity::effective(this));
     // The guide line under the badge, as tall as the lines beside it.
-    painter.fillRect(QRectF(padH + guideColumn / 2.0 - 0.5, 0, 1, std::max(height() - padBottom, 0)),
+    painter.fillRect(QRectF(detailsPadH + guideColumn / 2.0 - 0.5, 0, 1, std::max(height() - padBottom, 0)),
                      ThemeColors::current().line.resolve(this));
 }

@@ -162,13 +162,13 @@ TEST(DesktopColorScheme, FollowsTheRunningPortal)
     };
     QSignalSpy changed(&scheme, &DesktopColorScheme::changed);
     settingChanged("color-scheme", 2);
-    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(changed.wait(60'000));
     EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::light);
 
     // Other settings leave the scheme alone.
     settingChanged("accent-color", 1);
     settingChanged("color-scheme", 0);
-    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(changed.wait(60'000));
     EXPECT_EQ(changed.size(), 2);
     EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::none);
 

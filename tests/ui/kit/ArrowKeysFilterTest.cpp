@@ -8,19 +8,19 @@
 namespace {
 
 using Facts = ArrowKeys::Facts;
-using Key = ArrowKeys::Key;
-using Role = ArrowKeys::Role;
+using FilterKey = ArrowKeys::Key;
+using FilterRole = ArrowKeys::Role;
 using Verdict = ArrowKeys::Verdict;
 
 // A handler's answer: handled, declined, or no handler at all.
 enum class Handler { takes, declines, absent };
 
-struct Row {
+struct FilterRow {
     const char* name;
     std::function<void(Facts&)> change;
     Handler handler;
     Verdict verdict;
-    std::optional<Key> offered;
+    std::optional<FilterKey> offered;
 };
 
 // Down typed in the active window while the content area has the focus, with a handler that
@@ -28,7 +28,7 @@ struct Row {
 Facts plainDown()
 {
     Facts f;
-    f.role = Role::content;
+    f.role = FilterRole::content;
     f.key = Qt::Key_Down;
     return f;
 }
@@ -36,8 +36,8 @@ Facts plainDown()
 TEST(ArrowKeysFilter, DecidesEachKeyPressByTheFirstRuleThatApplies)
 {
     const auto none = [](Facts&) {};
-    const Row rows[] = {
-        {"plain down", none, Handler::takes, Verdict::consume, Key::down},
+    const FilterRow rows[] = {
+        {"plain down", none, Handler::takes, Verdict::consume, FilterKey::down},
         {"dead hook", [](Facts& f) { f.hookAlive = false; }, Handler::takes, Verdict::pass, {}},
         {"hook in no window", [](Facts& f) { f.hookInWindow = false; }, Handler::takes, Verdict::pass, {}},
         {"event in no window", [](Facts& f) { f.eventHasWindow = false; }, Handler::takes, Verdict::pass, {}},
@@ -49,14 +49,14 @@ TEST(ArrowKeysFilter, DecidesEachKeyPressByTheFirstRuleThatApplies)
              f.typedInPanel = true;
              f.panelVisible = true;
          },
-         Handler::takes, Verdict::consume, Key::down},
+         Handler::takes, Verdict::consume, FilterKey::down},
         {"inactive window", [](Facts& f) { f.hookWindowActive = false; }, Handler::takes, Verdict::pass, {}},
         {"inactive window, typed in the panel",
          [](Facts& f) {
              f.hookWindowActive = false;
              f.typedInPanel = true;
          },
-         Handler::takes, Verdict::consume, Key::down},
+         Handler::takes, Verdict::consume, FilterKey::down},
         {"sheet", [](Facts& f) { f.sheetOpen = true; }, Handler::takes, Verdict::pass, {}},
         {"sheet over a typed-in panel",
          [](Facts& f) {
@@ -71,7 +71,7 @@ TEST(ArrowKeysFilter, DecidesEachKeyPressByTheFirstRuleThatApplies)
         {"alt", [](Facts& f) { f.modifiers = Qt::AltModifier; }, Handler::takes, Verdict::pass, {}},
         {"meta", [](Facts& f) { f.modifiers = Qt::MetaModifier; }, Handler::takes, Verdict::pass, {}},
         {"keypad alone", [](Facts& f) { f.modifiers = Qt::KeypadModifier; }, Handler::takes, Verdict::consume,
-         Key::down},
+         FilterKey::down},
         {"keypad with shift",
          [](Facts& f) { f.modifiers = Qt::KeypadModifier | Qt::ShiftModifier; },
          Handler::takes,
@@ -107,53 +107,53 @@ TEST(ArrowKeysFilter, DecidesEachKeyPressByTheFirstRuleThatApplies)
         {"escape, no panel", [](Facts& f) { f.key = Qt::Key_Escape; }, Handler::takes, Verdict::pass, {}},
         {"sidebar, focus inside",
          [](Facts& f) {
-             f.role = Role::sidebar;
+             f.role = FilterRole::sidebar;
              f.focusInside = true;
          },
-         Handler::takes, Verdict::consume, Key::down},
-        {"sidebar, focus outside", [](Facts& f) { f.role = Role::sidebar; }, Handler::takes, Verdict::pass, {}},
+         Handler::takes, Verdict::consume, FilterKey::down},
+        {"sidebar, focus outside", [](Facts& f) { f.role = FilterRole::sidebar; }, Handler::takes, Verdict::pass, {}},
         {"sidebar ignores a list elsewhere",
          [](Facts& f) {
-             f.role = Role::sidebar;
+             f.role = FilterRole::sidebar;
              f.focusInside = true;
              f.focusElsewhere = true;
          },
-         Handler::takes, Verdict::consume, Key::down},
+         Handler::takes, Verdict::consume, FilterKey::down},
         {"content, list elsewhere", [](Facts& f) { f.focusElsewhere = true; }, Handler::takes, Verdict::pass, {}},
         {"inner, list elsewhere",
          [](Facts& f) {
-             f.role = Role::inner;
+             f.role = FilterRole::inner;
              f.focusElsewhere = true;
          },
          Handler::takes,
          Verdict::pass,
          {}},
-        {"inner, focus not elsewhere", [](Facts& f) { f.role = Role::inner; }, Handler::takes, Verdict::consume,
-         Key::down},
-        {"left", [](Facts& f) { f.key = Qt::Key_Left; }, Handler::takes, Verdict::consume, Key::left},
-        {"right", [](Facts& f) { f.key = Qt::Key_Right; }, Handler::takes, Verdict::consume, Key::right},
-        {"up", [](Facts& f) { f.key = Qt::Key_Up; }, Handler::takes, Verdict::consume, Key::up},
-        {"space", [](Facts& f) { f.key = Qt::Key_Space; }, Handler::takes, Verdict::consume, Key::space},
-        {"return", [](Facts& f) { f.key = Qt::Key_Return; }, Handler::takes, Verdict::consume, Key::enter},
+        {"inner, focus not elsewhere", [](Facts& f) { f.role = FilterRole::inner; }, Handler::takes, Verdict::consume,
+         FilterKey::down},
+        {"left", [](Facts& f) { f.key = Qt::Key_Left; }, Handler::takes, Verdict::consume, FilterKey::left},
+        {"right", [](Facts& f) { f.key = Qt::Key_Right; }, Handler::takes, Verdict::consume, FilterKey::right},
+        {"up", [](Facts& f) { f.key = Qt::Key_Up; }, Handler::takes, Verdict::consume, FilterKey::up},
+        {"space", [](Facts& f) { f.key = Qt::Key_Space; }, Handler::takes, Verdict::consume, FilterKey::space},
+        {"return", [](Facts& f) { f.key = Qt::Key_Return; }, Handler::takes, Verdict::consume, FilterKey::enter},
         {"keypad enter",
          [](Facts& f) {
              f.key = Qt::Key_Enter;
              f.modifiers = Qt::KeypadModifier;
          },
-         Handler::takes, Verdict::consume, Key::enter},
+         Handler::takes, Verdict::consume, FilterKey::enter},
         {"tab", [](Facts& f) { f.key = Qt::Key_Tab; }, Handler::takes, Verdict::pass, {}},
         {"delete", [](Facts& f) { f.key = Qt::Key_Delete; }, Handler::takes, Verdict::pass, {}},
         {"backspace", [](Facts& f) { f.key = Qt::Key_Backspace; }, Handler::takes, Verdict::pass, {}},
         {"letter", [](Facts& f) { f.key = Qt::Key_A; }, Handler::takes, Verdict::pass, {}},
-        {"handler declines", none, Handler::declines, Verdict::pass, Key::down},
-        {"no handler", none, Handler::absent, Verdict::pass, Key::down},
+        {"handler declines", none, Handler::declines, Verdict::pass, FilterKey::down},
+        {"no handler", none, Handler::absent, Verdict::pass, FilterKey::down},
     };
-    for (const Row& row : rows) {
+    for (const FilterRow& row : rows) {
         Facts facts = plainDown();
         row.change(facts);
-        std::optional<Key> offered;
+        std::optional<FilterKey> offered;
         int offers = 0;
-        const auto offer = [&](Key key) -> std::optional<bool> {
+        const auto offer = [&](FilterKey key) -> std::optional<bool> {
             offered = key;
             ++offers;
             if (row.handler == Handler::absent)

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QRectF square(0, 0, 100, 100);
+const QRectF unitSquare(0, 0, 100, 100);
 
 std::vector<QPointF> elements(const QPainterPath& path)
 {
@@ -30,12 +30,12 @@ TEST(CardShape, FewerThanThreePointsDrawNothing)
 {
     const std::vector<std::vector<QPointF>> cases = {{}, {{0.5, 0.5}}, {{0, 0}, {1, 1}}};
     for (const auto& points : cases)
-        EXPECT_TRUE((CardShape{points, 10}.path(square).isEmpty())) << points.size();
+        EXPECT_TRUE((CardShape{points, 10}.path(unitSquare).isEmpty())) << points.size();
 }
 
 TEST(CardShape, ATriangleIsRoundedInsideItsCorners)
 {
-    const QPainterPath path = CardShape::cornerTriangle(10).path(square);
+    const QPainterPath path = CardShape::cornerTriangle(10).path(unitSquare);
     ASSERT_FALSE(path.isEmpty());
     // Starts halfway along the first edge and comes back there.
     EXPECT_EQ(path.elementAt(0), QPointF(50, 0));
@@ -79,10 +79,10 @@ TEST(CardShape, OutlinesFillTheirRectangle)
         EXPECT_NEAR(bounds.bottom(), rect.bottom(), 1e-6);
     }
     // The SD card's cut corner and the microSD's notch.
-    EXPECT_FALSE(CardShape::sd(1).path(square).contains(QPointF(95, 5)));
-    EXPECT_TRUE(CardShape::sd(1).path(square).contains(QPointF(60, 5)));
-    EXPECT_FALSE(CardShape::microSD(1).path(square).contains(QPointF(93, 44)));
-    EXPECT_TRUE(CardShape::microSD(1).path(square).contains(QPointF(80, 44)));
+    EXPECT_FALSE(CardShape::sd(1).path(unitSquare).contains(QPointF(95, 5)));
+    EXPECT_TRUE(CardShape::sd(1).path(unitSquare).contains(QPointF(60, 5)));
+    EXPECT_FALSE(CardShape::microSD(1).path(unitSquare).contains(QPointF(93, 44)));
+    EXPECT_TRUE(CardShape::microSD(1).path(unitSquare).contains(QPointF(80, 44)));
 }
 
 TEST(CardShape, DegenerateCornersBecomeLines)
@@ -104,7 +104,7 @@ TEST(CardShape, DegenerateCornersBecomeLines)
         {"a radius that is not a number", {{0, 0}, {1, 0}, {1, 1}}, nan, {100, 0}},
     };
     for (const Case& c : cases) {
-        const QPainterPath path = CardShape{c.points, c.radius}.path(square);
+        const QPainterPath path = CardShape{c.points, c.radius}.path(unitSquare);
         EXPECT_TRUE(finite(path)) << c.what;
         const auto points = elements(path);
         EXPECT_NE(std::find(points.begin(), points.end(), c.corner), points.end()) << c.what;

@@ -39,7 +39,7 @@ AtOnce& atOnce()
     return scheduler;
 }
 
-QColor dim(Appearance a)
+QColor dimmed(Appearance a)
 {
     return ThemeColors::current().dim.resolve(a);
 }
@@ -110,14 +110,14 @@ CK_SCENE(bars)
         p.setFont(Theme::font(11));
         qreal y = 14;
         for (const auto& u : usage) {
-            p.setPen(dim(a));
+            p.setPen(dimmed(a));
             p.drawText(QRectF(14, y - 4, 170, 15), Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(u.label));
             UsageBar::paint(p, QRectF(190, y, 150, 7), u.values, a);
             y += 26;
         }
         const double fractions[] = {0, 0.001, 0.5, 1.5};
         for (const double f : fractions) {
-            p.setPen(dim(a));
+            p.setPen(dimmed(a));
             p.drawText(QRectF(14, y - 4, 170, 15), Qt::AlignVCenter | Qt::AlignLeft, QString::number(f));
             SizeBar::paint(p, QRectF(190, y, 60, SizeBar::height), f, a);
             SizeBar::paint(p, QRectF(262, y, 150, SizeBar::height), f, a);
@@ -152,7 +152,7 @@ CK_SCENE(lamps)
                 }
             }
         }
-        p.setPen(dim(a));
+        p.setPen(dimmed(a));
         p.setFont(Theme::font(10));
         p.drawText(QRectF(0, 170, 520, 20), Qt::AlignCenter,
                    QStringLiteral("offline · connected · scanning (1, 0.25) · scanning offline · widget"));

@@ -14,14 +14,14 @@ namespace {
 constexpr qreal rowHeight = 76;
 constexpr qreal nameWidth = 150;
 
-struct Row {
+struct IconRow {
     IconStyle style;
     DriveKind kind;
 };
 
-std::vector<Row> rows()
+std::vector<IconRow> rows()
 {
-    std::vector<Row> all{{IconStyle::auto_, DriveKind::hdd}, {IconStyle::auto_, DriveKind::ssd}};
+    std::vector<IconRow> all{{IconStyle::auto_, DriveKind::hdd}, {IconStyle::auto_, DriveKind::ssd}};
     for (const IconStyle style : IconStyle::allCases()) {
         if (style.value() != IconStyle::auto_)
             all.push_back({style, DriveKind::ssd});
@@ -53,7 +53,7 @@ const Column columns[] = {
 // 30-point menu image; then the file icons of a few types.
 CK_SCENE(drive_icons)
 {
-    const std::vector<Row> all = rows();
+    const std::vector<IconRow> all = rows();
     const qreal height = 40 + all.size() * rowHeight + 90;
     return new PaintedScene(QSize(1000, int(height)), [all](QPainter& p, Appearance a) {
         const QPalette palette = appearancePalette(a);
@@ -68,7 +68,7 @@ CK_SCENE(drive_icons)
             x += 90;
         }
         qreal y = 40;
-        for (const Row& row : all) {
+        for (const IconRow& row : all) {
             p.setPen(text);
             QString name = QString::fromLatin1(row.style.rawValue().data(), qsizetype(row.style.rawValue().size()));
             if (row.style.value() == IconStyle::auto_)

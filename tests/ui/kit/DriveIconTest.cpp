@@ -12,9 +12,9 @@
 namespace {
 
 const QColor blue = QColor::fromRgb(0x5D8DEB);
-const QColor rose = QColor::fromRgb(0xE2645E);
+const QColor roseTint = QColor::fromRgb(0xE2645E);
 
-QImage render(IconStyle style, DriveKind kind, std::optional<QColor> tint, qreal s,
+QImage renderIcon(IconStyle style, DriveKind kind, std::optional<QColor> tint, qreal s,
               Appearance appearance = Appearance::light, bool online = false, qreal margin = 0)
 {
     const int edge = int(std::ceil(s + 2 * margin));
@@ -83,7 +83,7 @@ TEST(DriveIcon, StandardDriveColours)
         {"ssd blue", DriveKind::ssd, blue, blend(blue, Qt::black, 0.5), 0.1},
     };
     for (const Case& c : cases) {
-        const QImage image = render(IconStyle::auto_, c.kind, c.tint, 100);
+        const QImage image = renderIcon(IconStyle::auto_, c.kind, c.tint, 100);
         for (const int y : {25, 50, 74})
             expectColour(image, {50, y}, shadeAt(c.body, c.k, 20, 80, y), c.what);
         EXPECT_EQ(image.pixelColor(50, 10).alpha(), 0) << c.what;
@@ -114,14 +114,14 @@ TEST(DriveIcon, FixedHousingsKeepTheirColour)
     };
     for (const Case& c : cases) {
         const std::string name(c.style.rawValue());
-        for (const std::optional<QColor>& tint : {std::optional<QColor>(), std::optional<QColor>(rose)}) {
-            const QImage image = render(c.style, DriveKind::ssd, tint, 100);
+        for (const std::optional<QColor>& tint : {std::optional<QColor>(), std::optional<QColor>(roseTint)}) {
+            const QImage image = renderIcon(c.style, DriveKind::ssd, tint, 100);
             const auto expected = [&](const Probe& probe, const QColor& colour) {
                 return probe.flat ? colour : shadeAt(colour, probe.k, probe.top, probe.bottom, probe.at.y());
             };
             expectColour(image, c.housing.at, expected(c.housing, *c.housing.colour), name.c_str());
             if (tint)
-                expectColour(image, c.tagged.at, expected(c.tagged, rose), name.c_str());
+                expectColour(image, c.tagged.at, expected(c.tagged, roseTint), name.c_str());
         }
     }
 }
@@ -130,7 +130,7 @@ TEST(DriveIcon, LoopHoleShowsTheWindow)
 {
     // Box 80 × 56 at (10, 22), the hole 16.5 × 11 at (17, 29).
     for (const Appearance a : {Appearance::light, Appearance::dark}) {
-        const QImage image = render(IconStyle::sandiskPortable, DriveKind::ssd, rose, 100, a);
+        const QImage image = renderIcon(IconStyle::sandiskPortable, DriveKind::ssd, roseTint, 100, a);
         expectColour(image, {25, 34}, appearancePalette(a).color(QPalette::Window),
                      a == Appearance::dark ? "dark" : "light");
     }
@@ -150,7 +150,7 @@ TEST(DriveIcon, HatchesStayInsideRoundedCorners)
     };
     const qreal s = 400;
     for (const Case& c : cases) {
-        const QImage image = render(c.style, DriveKind::ssd, std::nullopt, s);
+        const QImage image = renderIcon(c.style, DriveKind::ssd, std::nullopt, s);
         const QRectF box(QPointF(s / 2, s / 2) - QPointF(c.w * s, c.h * s) / 2, QSizeF(c.w * s, c.h * s));
         const QPainterPath body = continuousRoundedRect(box, c.radius * s);
         // The outline's outer half and the antialiasing: 3.5 pixels.
@@ -209,11 +209,11 @@ TEST(DriveIcon, GlowOnlyWhenConnectedAndCachedByShape)
     const qreal s = 40;
     const qreal margin = DriveIcon::glowReach(s);
     EXPECT_GE(margin, DriveIconGlow::wideRadius(s));
-    const QImage offline = render(IconStyle::t7, DriveKind::ssd, std::nullopt, s, Appearance::light, false, margin);
+    const QImage offline = renderIcon(IconStyle::t7, DriveKind::ssd, std::nullopt, s, Appearance::light, false, margin);
     EXPECT_EQ(qAlpha(offline.pixel(int(margin / 2), int(margin + s / 2))), 0);
 
     const int before = DriveIconGlow::made();
-    const QImage online = render(IconStyle::t7, DriveKind::ssd, std::nullopt, s, Appearance::light, true, margin);
+    const QImage online = renderIcon(IconStyle::t7, DriveKind::ssd, std::nullopt, s, Appearance::light, true, margin);
     EXPECT_EQ(DriveIconGlow::made(), before + 1);
     // Just beside the box (its left edge is 0.1 s into the frame): the glow in the online colour;
     // the image's rim is clear (the reach holds the whole glow).
@@ -226,9 +226,9 @@ TEST(DriveIcon, GlowOnlyWhenConnectedAndCachedByShape)
         ASSERT_EQ(qAlpha(online.pixel(0, i)), 0);
     }
     // Another tint and the other appearance reuse the shape.
-    render(IconStyle::t7, DriveKind::ssd, rose, s, Appearance::dark, true, margin);
+    renderIcon(IconStyle::t7, DriveKind::ssd, roseTint, s, Appearance::dark, true, margin);
     EXPECT_EQ(DriveIconGlow::made(), before + 1);
-    render(IconStyle::t7, DriveKind::ssd, rose, s + 1, Appearance::dark, true, margin);
+    renderIcon(IconStyle::t7, DriveKind::ssd, roseTint, s + 1, Appearance::dark, true, margin);
     EXPECT_EQ(DriveIconGlow::made(), before + 2);
 }
 
@@ -266,13 +266,13 @@ TEST(DriveIcon, ImageIsRenderedOncePerKeyAndAppearance)
 {
     const std::optional<QString> id = QStringLiteral("rose");
     const int before = DriveIcon::imageRenders();
-    const QIcon first = DriveIcon::image(DriveKind::ssd, IconStyle::sandiskPortable, id, rose, Appearance::light);
+    const QIcon first = DriveIcon::image(DriveKind::ssd, IconStyle::sandiskPortable, id, roseTint, Appearance::light);
     EXPECT_EQ(DriveIcon::imageRenders(), before + 1);
-    const QIcon again = DriveIcon::image(DriveKind::ssd, IconStyle::sandiskPortable, id, rose, Appearance::light);
+    const QIcon again = DriveIcon::image(DriveKind::ssd, IconStyle::sandiskPortable, id, roseTint, Appearance::light);
     EXPECT_EQ(DriveIcon::imageRenders(), before + 1);
     EXPECT_EQ(again.cacheKey(), first.cacheKey());
 
-    const QIcon dark = DriveIcon::image(DriveKind::ssd, IconStyle::sandiskPortable, id, rose, Appearance::dark);
+    const QIcon dark = DriveIcon::image(DriveKind::ssd, IconStyle::sandiskPortable, id, roseTint, Appearance::dark);
     EXPECT_EQ(DriveIcon::imageRenders(), before + 2);
     EXPECT_NE(dark.cacheKey(), first.cacheKey());
     const QImage light1 = first.pixmap(QSize(30, 30), 1.0).toImage();
@@ -304,10 +304,10 @@ TEST(DriveIcon, KeptDrawingMatchesTheVectors)
                     QPainter p(&image);
                     const QRectF frame(at, QSizeF(56, 56));
                     if (kept)
-                        DriveIcon::paint(p, frame, DriveKind::ssd, style, rose, false,
+                        DriveIcon::paint(p, frame, DriveKind::ssd, style, roseTint, false,
                                          appearancePalette(Appearance::light));
                     else
-                        DriveIcon::paintDrawing(p, frame, DriveKind::ssd, style, rose,
+                        DriveIcon::paintDrawing(p, frame, DriveKind::ssd, style, roseTint,
                                                 appearancePalette(Appearance::light).color(QPalette::Window));
                     return image;
                 };

@@ -8,7 +8,7 @@
 namespace {
 
 // A row that paints the outside layers of its glass children, or not.
-class Row : public QWidget {
+class BackgroundRow : public QWidget {
 public:
     bool outsides = true;
 
@@ -44,7 +44,7 @@ int darkness(const QImage& image, QPoint at)
 
 TEST(ControlBackground, TheParentPaintsShadowAndHairlineAroundItsVisibleGlassChildrenOnly)
 {
-    Row row;
+    BackgroundRow row;
     row.resize(260, 80);
     row.setPalette(appearancePalette(Appearance::light));
     auto* slider = new GlassSlider(0, 1, &row);

@@ -38,9 +38,9 @@ StillScheduler& still()
 
 // A toolbar-like row on the window background: glass controls 8 apart, their shadows and hairlines
 // painted beneath them.
-class Row : public QWidget {
+class GlassRow : public QWidget {
 public:
-    explicit Row(const QString& caption)
+    explicit GlassRow(const QString& caption)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 16, 10);
@@ -62,14 +62,14 @@ protected:
     }
 };
 
-QWidget* column(QList<Row*> rows, int width)
+QWidget* column(QList<GlassRow*> rows, int width)
 {
     auto* window = new QWidget;
     window->setFixedWidth(width);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(0);
-    for (Row* row : rows) {
+    for (GlassRow* row : rows) {
         row->end();
         layout->addWidget(row);
     }
@@ -116,16 +116,16 @@ void holdMove(GlassSegmentRow* control, int index, qreal at)
 // The icon control with two and three items and with no match; the text control in both states.
 CK_SCENE(glass_segmented)
 {
-    auto* two = new Row(QStringLiteral("2 items, first"));
+    auto* two = new GlassRow(QStringLiteral("2 items, first"));
     two->add(icons(2, QStringLiteral("grid")));
     two->add(icons(2, QStringLiteral("list")));
     two->add(icons(1, QStringLiteral("grid")));
-    auto* three = new Row(QStringLiteral("3 items, middle"));
+    auto* three = new GlassRow(QStringLiteral("3 items, middle"));
     three->add(icons(3, QStringLiteral("list")));
     three->add(icons(3, QStringLiteral("columns")));
-    auto* none = new Row(QStringLiteral("no match"));
+    auto* none = new GlassRow(QStringLiteral("no match"));
     none->add(icons(3, QStringLiteral("gallery")));
-    auto* text = new Row(QStringLiteral("text, off / on"));
+    auto* text = new GlassRow(QStringLiteral("text, off / on"));
     text->add(scope(false));
     text->add(scope(true));
     return column({two, three, none, text}, 520);
@@ -135,13 +135,13 @@ CK_SCENE(glass_segmented)
 CK_SCENE(glass_pill_moving)
 {
     QList<GlassSegmentRow*> held;
-    auto* iconRow = new Row(QStringLiteral("icons, 0.25 / 0.5 / 1.05"));
+    auto* iconRow = new GlassRow(QStringLiteral("icons, 0.25 / 0.5 / 1.05"));
     for (int i = 0; i < 3; ++i) {
         auto* control = icons(3, QStringLiteral("grid"));
         iconRow->add(control);
         held.append(control);
     }
-    auto* textRow = new Row(QStringLiteral("text, 0.5 / appearing"));
+    auto* textRow = new GlassRow(QStringLiteral("text, 0.5 / appearing"));
     auto* text = scope(false);
     textRow->add(text);
     auto* appearing = icons(3, QStringLiteral("gallery"));
@@ -159,18 +159,18 @@ CK_SCENE(glass_pill_moving)
 // The search field empty, with text, and focused (empty).
 CK_SCENE(glass_search)
 {
-    auto* empty = new Row(QStringLiteral("empty"));
+    auto* empty = new GlassRow(QStringLiteral("empty"));
     auto* field1 = new GlassSearchField(still());
     field1->setPrompt(QStringLiteral("Search all drives"));
     field1->setFixedWidth(240);
     empty->add(field1);
-    auto* filled = new Row(QStringLiteral("with text"));
+    auto* filled = new GlassRow(QStringLiteral("with text"));
     auto* field2 = new GlassSearchField(still());
     field2->setPrompt(QStringLiteral("Search all drives"));
     field2->setText(QStringLiteral("holiday 2019"));
     field2->setFixedWidth(240);
     filled->add(field2);
-    auto* focused = new Row(QStringLiteral("focused"));
+    auto* focused = new GlassRow(QStringLiteral("focused"));
     auto* field3 = new GlassSearchField(still());
     field3->setPrompt(QStringLiteral("Search in “Backup Disk”"));
     field3->setFixedWidth(240);
@@ -189,14 +189,14 @@ CK_SCENE(glass_search)
 // The size control at its minimum, middle and maximum, beside the other controls.
 CK_SCENE(glass_slider)
 {
-    auto* row = new Row(QStringLiteral("min / middle / max"));
+    auto* row = new GlassRow(QStringLiteral("min / middle / max"));
     const double values[] = {0.6, 1.1, 1.6};
     for (const double v : values) {
         auto* slider = new GlassSlider(0.6, 1.6);
         slider->setValue(v);
         row->add(slider);
     }
-    auto* toolbar = new Row(QStringLiteral("a toolbar row"));
+    auto* toolbar = new GlassRow(QStringLiteral("a toolbar row"));
     toolbar->add(icons(2, QStringLiteral("grid")));
     auto* field = new GlassSearchField(still());
     field->setPrompt(QStringLiteral("Search all drives"));

@@ -12,7 +12,7 @@
 
 namespace {
 
-class Host : public QWidget {
+class SliderHost : public QWidget {
 public:
     int presses = 0;
 
@@ -63,7 +63,7 @@ TEST(ScaleSlider, APressSetsTheValueUnderThePointer)
 
 TEST(ScaleSlider, APressIsTheSlidersAndTheDragGoesOnOutside)
 {
-    Host window;
+    SliderHost window;
     auto* column = new QVBoxLayout(&window);
     auto* list = new QLineEdit;
     auto* control = new GlassSlider(0.6, 1.6);

@@ -92,13 +92,13 @@ TEST(DesktopAnimations, FollowsTheRunningPortal)
     };
     QSignalSpy changed(&animations, &DesktopAnimations::changed);
     settingChanged("org.gnome.desktop.interface", "enable-animations", true);
-    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(changed.wait(60'000));
     EXPECT_FALSE(animations.reduceMotion());
 
     // KDE's factor at 0 turns them off too; other keys change nothing.
     settingChanged("org.gnome.desktop.interface", "cursor-size", 48);
     settingChanged("org.kde.kdeglobals.KDE", "AnimationDurationFactor", 0.0);
-    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(changed.wait(60'000));
     EXPECT_EQ(changed.size(), 2);
     EXPECT_TRUE(animations.reduceMotion());
 

@@ -14,13 +14,13 @@
 
 namespace {
 
-Date at(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
+Date dateAt(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
 {
     const QDateTime t(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
     return Date{t.toMSecsSinceEpoch() / 1000.0};
 }
 
-const Date now = at(2026, 6, 15);
+const Date now = dateAt(2026, 6, 15);
 
 Date before(double seconds)
 {
@@ -53,16 +53,16 @@ TEST(RelativeDate, TheLargestWholeUnitIsTold)
         {"thirteen days", before(13 * day), "1 week ago"},
         {"two weeks", before(14 * day), "2 weeks ago"},
         // 15 May to 15 June is a calendar month; a day less is 30 days, four whole weeks.
-        {"a calendar month", at(2026, 5, 15), "1 month ago"},
-        {"a day short of a month", at(2026, 5, 16), "4 weeks ago"},
-        {"a second short of a year", at(2025, 6, 15, 12, 0, 1), "11 months ago"},
-        {"a year", at(2025, 6, 15), "1 year ago"},
-        {"two years and more", at(2024, 2, 29), "2 years ago"},
-        {"grouped as the locale groups", at(1026, 6, 15), "1,000 years ago"},
+        {"a calendar month", dateAt(2026, 5, 15), "1 month ago"},
+        {"a day short of a month", dateAt(2026, 5, 16), "4 weeks ago"},
+        {"a second short of a year", dateAt(2025, 6, 15, 12, 0, 1), "11 months ago"},
+        {"a year", dateAt(2025, 6, 15), "1 year ago"},
+        {"two years and more", dateAt(2024, 2, 29), "2 years ago"},
+        {"grouped as the locale groups", dateAt(1026, 6, 15), "1,000 years ago"},
         {"a second ahead", Date{now.secondsSince1970 + 1}, "in 1 second"},
         {"an hour ahead", Date{now.secondsSince1970 + 3600}, "in 1 hour"},
         {"two days ahead", Date{now.secondsSince1970 + 2 * day + 5}, "in 2 days"},
-        {"a month ahead", at(2026, 7, 15), "in 1 month"},
+        {"a month ahead", dateAt(2026, 7, 15), "in 1 month"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RelativeDate::text(c.date, now, QTimeZone::utc()), QString::fromUtf8(c.expected)) << c.name;
@@ -71,14 +71,14 @@ TEST(RelativeDate, TheLargestWholeUnitIsTold)
 TEST(RelativeDate, MonthsAreCountedOnTheCalendarOfTheZone)
 {
     // A month from 31 January ends on 28 February, the last day February has.
-    EXPECT_EQ(RelativeDate::text(at(2026, 1, 31), at(2026, 2, 27), QTimeZone::utc()), QStringLiteral("3 weeks ago"));
-    EXPECT_EQ(RelativeDate::text(at(2026, 1, 31), at(2026, 2, 28), QTimeZone::utc()), QStringLiteral("1 month ago"));
+    EXPECT_EQ(RelativeDate::text(dateAt(2026, 1, 31), dateAt(2026, 2, 27), QTimeZone::utc()), QStringLiteral("3 weeks ago"));
+    EXPECT_EQ(RelativeDate::text(dateAt(2026, 1, 31), dateAt(2026, 2, 28), QTimeZone::utc()), QStringLiteral("1 month ago"));
     // 16:00 UTC on 30 January is already 31 January in Tokyo, whose month then ends on 28 February.
     const QTimeZone tokyo("Asia/Tokyo");
     ASSERT_TRUE(tokyo.isValid());
-    EXPECT_EQ(RelativeDate::text(at(2026, 1, 30, 16), at(2026, 2, 28, 12), QTimeZone::utc()),
+    EXPECT_EQ(RelativeDate::text(dateAt(2026, 1, 30, 16), dateAt(2026, 2, 28, 12), QTimeZone::utc()),
               QStringLiteral("4 weeks ago"));
-    EXPECT_EQ(RelativeDate::text(at(2026, 1, 30, 16), at(2026, 2, 28, 12), tokyo), QStringLiteral("1 month ago"));
+    EXPECT_EQ(RelativeDate::text(dateAt(2026, 1, 30, 16), dateAt(2026, 2, 28, 12), tokyo), QStringLiteral("1 month ago"));
 }
 
 TEST(DriveStatusLine, TellsTheStateTheLastScanAndTheFiles)

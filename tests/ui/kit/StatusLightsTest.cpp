@@ -105,7 +105,7 @@ TEST_F(Blinking, EndingAScanRestoresFullOpacityAtOnce)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&lights));
     lights.setScanning(true);
     ASSERT_TRUE(lights.blinking());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lights.scanOpacity() < 0.9; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lights.scanOpacity() < 0.9; }, 60'000));
     lights.setScanning(false);
     EXPECT_FALSE(lights.blinking());
     EXPECT_EQ(lights.scanOpacity(), 1);

@@ -19,7 +19,7 @@ struct Rgb {
     int r, g, b;
 };
 
-::testing::AssertionResult near(QRgb pixel, Rgb expected, int tolerance = 1)
+::testing::AssertionResult nearColour(QRgb pixel, Rgb expected, int tolerance = 1)
 {
     const QRgb p = qUnpremultiply(pixel);
     if (std::abs(qRed(p) - expected.r) <= tolerance && std::abs(qGreen(p) - expected.g) <= tolerance &&
@@ -67,7 +67,7 @@ TEST(Tile, FillsPerStateAndAppearance)
     for (const TileCase& c : cases) {
         for (const qreal ratio : {1.0, 2.0}) {
             const QImage image = tile(c.look, ratio);
-            EXPECT_TRUE(near(image.pixel(QPoint(115, 110) * ratio), c.fill)) << c.name << " @" << ratio;
+            EXPECT_TRUE(nearColour(image.pixel(QPoint(115, 110) * ratio), c.fill)) << c.name << " @" << ratio;
         }
     }
 }
@@ -190,7 +190,7 @@ TEST(PanelBackground, FaintPrimaryFill)
         paintPanelBackground(p, QRectF(0, 0, 100, 60), false, Appearance::light);
     }
     // #161618 at 0.04 over white.
-    EXPECT_TRUE(near(image.pixel(50, 30), {246, 246, 246}));
+    EXPECT_TRUE(nearColour(image.pixel(50, 30), {246, 246, 246}));
     // The corners are rounded (radius 14).
     EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
     {
@@ -198,7 +198,7 @@ TEST(PanelBackground, FaintPrimaryFill)
         image.fill(Qt::white);
         paintPanelBackground(p, QRectF(0, 0, 100, 60), true, Appearance::light);
     }
-    EXPECT_TRUE(near(image.pixel(50, 30), {242, 242, 242}));
+    EXPECT_TRUE(nearColour(image.pixel(50, 30), {242, 242, 242}));
 }
 
 class LightLook : public testing::Test {
@@ -215,10 +215,10 @@ TEST_F(LightLook, DisabledProminentButtonKeepsItsFillAtFourTenths)
     const QImage image = button.grab().toImage();
     // Left of the label, inside the capsule's round end: the accent at 0.4 over the window colour #F6F6F7.
     const QPoint inside(4, button.height() / 2);
-    EXPECT_TRUE(near(image.pixel(inside), {210, 250, 151}, 2));
+    EXPECT_TRUE(nearColour(image.pixel(inside), {210, 250, 151}, 2));
 
     button.setEnabled(true);
-    EXPECT_TRUE(near(button.grab().toImage().pixel(inside), {0x9C, 0xFF, 0x08}, 1));
+    EXPECT_TRUE(nearColour(button.grab().toImage().pixel(inside), {0x9C, 0xFF, 0x08}, 1));
 }
 
 TEST_F(LightLook, TechButtonTakesClicksOverItsWholeRectAndNoFocus)

@@ -54,7 +54,7 @@ struct Shown {
     bool settingsShown;
 };
 
-struct Case {
+struct ActionsCase {
     const char* name;
     Placement placement;
     bool scanned;
@@ -65,7 +65,7 @@ struct Case {
 
 TEST(DriveActions, ShowWhatTheFactsAllow)
 {
-    const Case cases[] = {
+    const ActionsCase cases[] = {
         {"never scanned, connected",
          card,
          false,
@@ -103,7 +103,7 @@ TEST(DriveActions, ShowWhatTheFactsAllow)
          false,
          {false, 0, "", "arrow.clockwise", "Rescan", true, false, false, true, true}},
     };
-    for (const Case& c : cases) {
+    for (const ActionsCase& c : cases) {
         DriveActions actions(c.placement.showBrowse, c.placement.buttonWidth, c.placement.showsProgress);
         if (c.placement.settings)
             actions.setOnSettings([] {});

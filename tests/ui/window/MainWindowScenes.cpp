@@ -24,10 +24,10 @@ namespace {
 
 // A coordinator over a catalog of three drives in a folder of its own, with the system's
 // services faked. It goes with the window it is given to, after the window's content.
-class World : public SceneWorld {
+class MainWorld : public SceneWorld {
 public:
     // Real timers: the search field gives away the focus it got at the window's showing.
-    World() : SceneWorld(Timers::real)
+    MainWorld() : SceneWorld(Timers::real)
     {
         photos = add("P", "Photos", true);
         add("F", "Films 2019", true);
@@ -63,9 +63,9 @@ public:
     int64_t photos = 0;
 };
 
-MainWindow* windowAt(void (*set)(World&))
+MainWindow* windowAt(void (*set)(MainWorld&))
 {
-    auto* world = new World;
+    auto* world = new MainWorld;
     MainWindow* window = world->window();
     set(*world);
     return window;
@@ -75,27 +75,27 @@ MainWindow* windowAt(void (*set)(World&))
 
 CK_SCENE(main_overview)
 {
-    return windowAt([](World&) {});
+    return windowAt([](MainWorld&) {});
 }
 
 CK_SCENE(main_drive_selected)
 {
-    return windowAt([](World& w) { w.state->setSelection(SidebarItem::drive(w.photos)); });
+    return windowAt([](MainWorld& w) { w.state->setSelection(SidebarItem::drive(w.photos)); });
 }
 
 CK_SCENE(main_drive_never_scanned)
 {
-    return windowAt([](World& w) { w.state->setSelection(SidebarItem::drive(w.state->drives().back().id)); });
+    return windowAt([](MainWorld& w) { w.state->setSelection(SidebarItem::drive(w.state->drives().back().id)); });
 }
 
 CK_SCENE(main_statistics)
 {
-    return windowAt([](World& w) { w.state->setSelection(SidebarItem::stats()); });
+    return windowAt([](MainWorld& w) { w.state->setSelection(SidebarItem::stats()); });
 }
 
 CK_SCENE(main_search)
 {
-    return windowAt([](World& w) {
+    return windowAt([](MainWorld& w) {
         w.state->setSelection(SidebarItem::drive(w.photos));
         w.state->setSearchText(QStringLiteral("holiday"));
     });
@@ -103,7 +103,7 @@ CK_SCENE(main_search)
 
 CK_SCENE(main_sidebar_hidden)
 {
-    return windowAt([](World& w) {
+    return windowAt([](MainWorld& w) {
         w.settings->setValue(QStringLiteral("drivesLayout"), QStringLiteral("list"));
         MainWindow* window = qobject_cast<MainWindow*>(w.parent());
         window->contentView()->setSidebarShown(false);
@@ -112,7 +112,7 @@ CK_SCENE(main_sidebar_hidden)
 
 CK_SCENE(main_error_alert)
 {
-    return windowAt([](World& w) {
+    return windowAt([](MainWorld& w) {
         w.state->setErrorMessage(QStringLiteral(
             "Scanning “Photos” failed: Database error: database or disk is full (while writing the entries of "
             "/media/user/Photos/Archive/2021/Holidays/Lisbon_and_Porto_RAW_exports_final_selection_v3). The previous "
@@ -122,7 +122,7 @@ CK_SCENE(main_error_alert)
 
 CK_SCENE(main_group_editor)
 {
-    return windowAt([](World& w) {
+    return windowAt([](MainWorld& w) {
         w.state->startGroupEditor({w.photos});
         w.state->setGroupEditorName(QStringLiteral("Travel"));
     });
@@ -130,7 +130,7 @@ CK_SCENE(main_group_editor)
 
 CK_SCENE(main_note_editor)
 {
-    return windowAt([](World& w) {
+    return windowAt([](MainWorld& w) {
         Drive drive = *w.state->drive(w.photos);
         drive.note = "Blue case, second shelf. Holds the RAW exports of 2019 to 2021 and the Lisbon trip.";
         w.state->beginNote(drive);
@@ -139,7 +139,7 @@ CK_SCENE(main_note_editor)
 
 CK_SCENE(main_delete_group)
 {
-    return windowAt([](World& w) {
+    return windowAt([](MainWorld& w) {
         w.db->createGroup("Photos");
         w.state->reloadGroups();
         w.state->setGroupToDelete(w.state->groups().front());
@@ -148,5 +148,5 @@ CK_SCENE(main_delete_group)
 
 CK_SCENE(main_settings_sheet)
 {
-    return windowAt([](World& w) { w.state->setSettingsDrive(*w.state->drive(w.photos)); });
+    return windowAt([](MainWorld& w) { w.state->setSettingsDrive(*w.state->drive(w.photos)); });
 }

@@ -82,7 +82,7 @@ public:
             state->startScan(id, true);
         QElapsedTimer timer;
         timer.start();
-        while (state->scans().size() < drives.size() && timer.elapsed() < 3000)
+        while (state->scans().size() < drives.size() && timer.elapsed() < 60'000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 

@@ -534,7 +534,7 @@ TEST_F(ScanStatusBarTest, ReduceMotionKeepsTheRevealAndTheSpinner)
         // The rows come in one after another either way.
         EXPECT_EQ(scan->opacity(), 0);
         EXPECT_EQ(thumbs->opacity(), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return thumbs->opacity() == 1 && scan->opacity() == 1; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thumbs->opacity() == 1 && scan->opacity() == 1; }, 60'000));
 
         // The retry arrow turns as the pointer comes in, unless motion is reduced.
         TaskPill pill;

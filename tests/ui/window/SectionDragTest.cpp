@@ -23,14 +23,14 @@ namespace {
 using SectionId = std::optional<int64_t>;
 
 // What a section answered to one drag event.
-struct Answer {
+struct SectionAnswer {
     bool accepted;
     Qt::DropAction action;
 };
 
 // Sends a drag event at `at` in the section's own rectangle (its top-left is 0, 0). The
 // application delivers moves, leaves and drops to the widget that accepted the drag's entry.
-Answer sendDrag(GroupSection* section, QEvent::Type type, QPoint at, const QMimeData& data,
+SectionAnswer sendSectionDrag(GroupSection* section, QEvent::Type type, QPoint at, const QMimeData& data,
                 Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction)
 {
     const QPoint pos = at + section->sectionRect().topLeft();
@@ -134,8 +134,8 @@ TEST_F(SectionDragTest, MainOverBShowsTheLineOnlyWhereItWouldMoveAndTheDropMoves
         EXPECT_EQ(drag.pixmap().devicePixelRatio(), smain->window()->windowHandle()->devicePixelRatio());
 
         // Over the lower half of B main would stay where it is: no line.
-        EXPECT_TRUE(sendDrag(sb, QEvent::DragEnter, lowerHalf(sb), data).accepted);
-        const Answer lower = sendDrag(sb, QEvent::DragMove, lowerHalf(sb), data);
+        EXPECT_TRUE(sendSectionDrag(sb, QEvent::DragEnter, lowerHalf(sb), data).accepted);
+        const SectionAnswer lower = sendSectionDrag(sb, QEvent::DragMove, lowerHalf(sb), data);
         EXPECT_TRUE(lower.accepted);
         EXPECT_EQ(lower.action, Qt::MoveAction);
         EXPECT_EQ(state->sectionDropTarget(), std::nullopt);
@@ -145,8 +145,8 @@ TEST_F(SectionDragTest, MainOverBShowsTheLineOnlyWhereItWouldMoveAndTheDropMoves
 
         // Over its upper half: the line at B's top, midway into the gap above it.
         QSignalSpy written(state.get(), &AppState::sectionDropTargetChanged);
-        sendDrag(sb, QEvent::DragMove, upperHalf(sb), data);
-        sendDrag(sb, QEvent::DragMove, upperHalf(sb) + QPoint(3, 1), data);
+        sendSectionDrag(sb, QEvent::DragMove, upperHalf(sb), data);
+        sendSectionDrag(sb, QEvent::DragMove, upperHalf(sb) + QPoint(3, 1), data);
         EXPECT_EQ(state->sectionDropTarget(), std::optional(SectionDropTarget{b, false}));
         // Written once, as it changed.
         EXPECT_EQ(written.count(), 1);
@@ -158,7 +158,7 @@ TEST_F(SectionDragTest, MainOverBShowsTheLineOnlyWhereItWouldMoveAndTheDropMoves
         EXPECT_EQ(line->geometry().right(), top.right() + 4);
         EXPECT_FALSE(sb->targeted());
 
-        const Answer dropped = sendDrag(sb, QEvent::Drop, upperHalf(sb), data);
+        const SectionAnswer dropped = sendSectionDrag(sb, QEvent::Drop, upperHalf(sb), data);
         EXPECT_TRUE(dropped.accepted);
         EXPECT_EQ(state->sectionDrag(), std::nullopt);
         EXPECT_EQ(state->sectionDropTarget(), std::nullopt);
@@ -187,13 +187,13 @@ TEST_F(SectionDragTest, ADropOnASectionWithoutTheLineMovesNothingAndEndsTheDrag)
         ran = true;
         const QMimeData& data = *drag.mimeData();
         // The line at A's top (main would go first) ...
-        sendDrag(sa, QEvent::DragEnter, upperHalf(sa), data);
+        sendSectionDrag(sa, QEvent::DragEnter, upperHalf(sa), data);
         EXPECT_EQ(state->sectionDropTarget(), std::optional(SectionDropTarget{a, false}));
         leave(sa);
         EXPECT_EQ(state->sectionDropTarget(), std::nullopt);
         // ... then B's lower half, where nothing would move, takes the drop.
-        sendDrag(sb, QEvent::DragEnter, lowerHalf(sb), data);
-        const Answer dropped = sendDrag(sb, QEvent::Drop, lowerHalf(sb), data);
+        sendSectionDrag(sb, QEvent::DragEnter, lowerHalf(sb), data);
+        const SectionAnswer dropped = sendSectionDrag(sb, QEvent::Drop, lowerHalf(sb), data);
         EXPECT_FALSE(dropped.accepted);
         EXPECT_EQ(state->sectionDrag(), std::nullopt);
         EXPECT_EQ(state->sectionDropTarget(), std::nullopt);
@@ -218,21 +218,21 @@ TEST_F(SectionDragTest, LeavingClearsTheInsertionPointOnlyWhenItIsThere)
     // Over main itself nothing would move. Leaving it keeps an insertion point that is not at it
     // (as when the next section's entry is told before this one's exit).
     GroupSection* smain = section(std::nullopt);
-    ASSERT_TRUE(sendDrag(smain, QEvent::DragEnter, upperHalf(smain), data).accepted);
+    ASSERT_TRUE(sendSectionDrag(smain, QEvent::DragEnter, upperHalf(smain), data).accepted);
     EXPECT_EQ(state->sectionDropTarget(), std::nullopt);
     state->setSectionDropTarget(SectionDropTarget{b, false});
     leave(smain);
     EXPECT_EQ(state->sectionDropTarget(), std::optional(SectionDropTarget{b, false}));
     // Leaving B, which holds it, clears it.
-    ASSERT_TRUE(sendDrag(sb, QEvent::DragEnter, upperHalf(sb), data).accepted);
+    ASSERT_TRUE(sendSectionDrag(sb, QEvent::DragEnter, upperHalf(sb), data).accepted);
     EXPECT_EQ(state->sectionDropTarget(), std::optional(SectionDropTarget{b, false}));
     leave(sb);
     EXPECT_EQ(state->sectionDropTarget(), std::nullopt);
 
     // Between sections (the room kept for shadows) is not on the section: the point goes.
-    sendDrag(sb, QEvent::DragEnter, upperHalf(sb), data);
+    sendSectionDrag(sb, QEvent::DragEnter, upperHalf(sb), data);
     ASSERT_EQ(state->sectionDropTarget(), std::optional(SectionDropTarget{b, false}));
-    const Answer between = sendDrag(sb, QEvent::DragMove, QPoint(upperHalf(sb).x(), -4), data);
+    const SectionAnswer between = sendSectionDrag(sb, QEvent::DragMove, QPoint(upperHalf(sb).x(), -4), data);
     EXPECT_FALSE(between.accepted);
     EXPECT_EQ(state->sectionDropTarget(), std::nullopt);
     leave(sb);
@@ -278,7 +278,7 @@ TEST_F(SectionDragTest, ADriveDragOverASectionTargetsItWithoutALineAndItsDropMov
     view->reorder()->setDragRunner([&](QDrag& drag) {
         const QMimeData& data = *drag.mimeData();
         ASSERT_EQ(state->driveDrag(), std::optional(std::vector<int64_t>{ids[0]}));
-        const Answer entered = sendDrag(sb, QEvent::DragEnter, upperHalf(sb), data);
+        const SectionAnswer entered = sendSectionDrag(sb, QEvent::DragEnter, upperHalf(sb), data);
         EXPECT_TRUE(entered.accepted);
         EXPECT_EQ(entered.action, Qt::MoveAction);
         EXPECT_TRUE(sb->targeted());
@@ -288,9 +288,9 @@ TEST_F(SectionDragTest, ADriveDragOverASectionTargetsItWithoutALineAndItsDropMov
         EXPECT_FALSE(view->insertionLine()->isVisible());
         leave(sb);
         EXPECT_FALSE(sb->targeted());
-        sendDrag(sb, QEvent::DragEnter, lowerHalf(sb), data);
+        sendSectionDrag(sb, QEvent::DragEnter, lowerHalf(sb), data);
         EXPECT_TRUE(sb->targeted());
-        EXPECT_TRUE(sendDrag(sb, QEvent::Drop, lowerHalf(sb), data).accepted);
+        EXPECT_TRUE(sendSectionDrag(sb, QEvent::Drop, lowerHalf(sb), data).accepted);
         EXPECT_FALSE(sb->targeted());
         EXPECT_EQ(state->driveDrag(), std::nullopt);
     });
@@ -325,14 +325,14 @@ TEST_F(SectionDragTest, AnotherProgramsTextIsTakenOnlyAsACopyOfDriveIds)
         SCOPED_TRACE(c.what);
         QMimeData data;
         data.setText(c.text);
-        const Answer entered = sendDrag(sb, QEvent::DragEnter, upperHalf(sb), data, c.offered);
+        const SectionAnswer entered = sendSectionDrag(sb, QEvent::DragEnter, upperHalf(sb), data, c.offered);
         EXPECT_EQ(entered.accepted, c.taken.has_value());
         EXPECT_EQ(sb->targeted(), c.taken.has_value());
         // Refused at its entry, a drag is never delivered to the section again.
         if (!entered.accepted)
             continue;
         EXPECT_EQ(entered.action, *c.taken);
-        const Answer dropped = sendDrag(sb, QEvent::Drop, upperHalf(sb), data, c.offered);
+        const SectionAnswer dropped = sendSectionDrag(sb, QEvent::Drop, upperHalf(sb), data, c.offered);
         EXPECT_TRUE(dropped.accepted);
         EXPECT_EQ(dropped.action, *c.taken);
         EXPECT_FALSE(sb->targeted());
@@ -349,11 +349,11 @@ TEST_F(SectionDragTest, AnotherProgramsTextIsTakenOnlyAsACopyOfDriveIds)
     QMimeData ids1;
     ids1.setText(encodeDriveDragPayload({ids[0]}));
     GroupSection* smain = section(std::nullopt);
-    const Answer entered = sendDrag(smain, QEvent::DragEnter, upperHalf(smain), ids1);
+    const SectionAnswer entered = sendSectionDrag(smain, QEvent::DragEnter, upperHalf(smain), ids1);
     EXPECT_TRUE(entered.accepted);
     EXPECT_EQ(entered.action, Qt::CopyAction);
     EXPECT_EQ(state->sectionDropTarget(), std::nullopt);
-    EXPECT_TRUE(sendDrag(smain, QEvent::Drop, upperHalf(smain), ids1).accepted);
+    EXPECT_TRUE(sendSectionDrag(smain, QEvent::Drop, upperHalf(smain), ids1).accepted);
     settle();
     EXPECT_EQ(namesIn(std::nullopt), (std::vector<std::string>{"Disk1"}));
     EXPECT_EQ(state->sectionDrag(), std::optional(SectionDrag{a}));

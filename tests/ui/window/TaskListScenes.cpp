@@ -94,7 +94,7 @@ private:
     ScanStatusBar* m_strip = nullptr;
 };
 
-void hover(QWidget* widget)
+void hoverOver(QWidget* widget)
 {
     const QPointF at = QRectF(widget->rect()).center();
     QEnterEvent enter(at, at, widget->mapToGlobal(at));
@@ -150,8 +150,8 @@ CK_SCENE(tasklist_failed_hover)
     ScanStatusBar& bar = scene->showStrip();
     TaskRowView* row = bar.rows().at(0);
     row->setOpen(true);
-    hover(row);
-    hover(row->header()->pill());
+    hoverOver(row);
+    hoverOver(row->header()->pill());
     scene->fit();
     return scene;
 }
