@@ -1,0 +1,178 @@
+#pragma once
+
+// Hostile and damaged media files, a few kilobytes each on disk (the DNG files are sparse), made
+// where they are needed: the image makers' test table and the thumbnail job benchmark. Each
+// announces far more than a thumbnail may cost, in the way a real one on a drive would.
+
+#include "catalog/MediaFile.h"
+#include "thumbnails/HeicCodec.h"
+
+#include "DngFixture.h"
+#include "FfmpegCommand.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace HostileSet {
+
+inline uint32_t crc32(const QByteArray& bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline void putBigEndian(QByteArray& bytes, qsizetype at, uint32_t value, int length = 4)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[at + i] = char(value >> (8 * (length - 1 - i)));
+}
+
+inline QByteArray bigEndian(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    putBigEndian(bytes, 0, value);
+    return bytes;
+}
+
+inline QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type) + data;
+    return bigEndian(uint32_t(data.size())) + body + bigEndian(crc32(body));
+}
+
+// An 8-bit RGB PNG of the given size holding its first `rows` rows, all black.
+inline QByteArray blackPng(uint32_t width, uint32_t height, uint32_t rows)
+{
+    QByteArray header = bigEndian(width) + bigEndian(height);
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    const QByteArray pixels(qsizetype(rows) * (1 + 3 * qsizetype(width)), '\0');
+    // qCompress puts the length before the zlib stream.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", qCompress(pixels, 9).mid(4)) +
+           pngChunk("IEND", {});
+}
+
+inline bool write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline bool sparseTo(const QString& path, int64_t size)
+{
+    return ::truncate(QFile::encodeName(path).constData(), off_t(size)) == 0;
+}
+
+// A HEIC made with the project's codec whose items announce 16384 × 16384: what libheif reports
+// before decoding anything.
+inline bool hugeHeic(const QString& path)
+{
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    auto heic = HeicCodec::encode(small);
+    if (!heic)
+        return false;
+    for (qsizetype ispe = heic->indexOf("ispe"); ispe > 0; ispe = heic->indexOf("ispe", ispe + 4)) {
+        putBigEndian(*heic, ispe + 8, 16384);
+        putBigEndian(*heic, ispe + 12, 16384);
+    }
+    return write(path, *heic);
+}
+
+// A small DNG with a JPEG preview, padded with a hole to 1000 MB.
+inline bool paddedDng(const QString& path)
+{
+    QImage preview(64, 32, QImage::Format_RGB32);
+    preview.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    return preview.save(&buffer, "jpeg") && write(path, DngFixture::make(jpeg, 1)) && sparseTo(path, 1000LL << 20);
+}
+
+// A MOV holding one 64 × 64 PNG frame, then told to be 16000 × 16000: in its sample description
+// (what the demuxer reports), in the frame's own header (what the decoder finds), or both.
+inline bool pngMov(const QString& path, bool container, bool frame)
+{
+    constexpr uint32_t side = 16000;
+    const QString small = path + ".small";
+    if (!runFfmpeg({"-f", "lavfi", "-i", "color=c=0x1428dc:size=64x64", "-frames:v", "1", "-c:v", "png", "-f", "mov",
+                    small}))
+        return false;
+    QFile file(small);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.remove();
+    if (container) {
+        // The visual sample entry: "png ", 8 bytes of sample entry, 16 of video fields, then
+        // width and height.
+        const qsizetype entry = bytes.indexOf("png ", bytes.indexOf("stsd"));
+        if (entry < 0)
+            return false;
+        putBigEndian(bytes, entry + 28, side, 2);
+        putBigEndian(bytes, entry + 30, side, 2);
+    }
+    if (frame) {
+        const qsizetype ihdr = bytes.indexOf("IHDR", bytes.indexOf("mdat"));
+        if (ihdr < 0)
+            return false;
+        putBigEndian(bytes, ihdr + 4, side);
+        putBigEndian(bytes, ihdr + 8, side);
+        putBigEndian(bytes, ihdr + 17, crc32(bytes.mid(ihdr, 17)));
+    }
+    return write(path, bytes);
+}
+
+struct Hostile {
+    const char* what;
+    const char* name;
+    MediaKind kind;
+    std::function<bool(const QString& path)> make;
+    // Whether a thumbnail comes out: where the format holds a cheap one.
+    bool image;
+    // Made at the same time, as a job's makers do.
+    int copies = 1;
+    // A FIFO: a writer waits on it, which nothing may wake.
+    bool blockedWriter = false;
+};
+
+inline std::vector<Hostile> cases()
+{
+    return {
+        {"a 16384 × 16384 HEIC", "huge.heic", MediaKind::photo, &hugeHeic, false},
+        {"three sparse 1000 MB DNG files with a preview", "padded.dng", MediaKind::raw, &paddedDng, true, 3},
+        {"three empty sparse 1000 MB DNG files", "empty.dng", MediaKind::raw,
+         [](const QString& path) { return write(path, {}) && sparseTo(path, 1000LL << 20); }, false, 3},
+        {"a 60000 × 60000 PNG header", "wide.png", MediaKind::photo,
+         [](const QString& path) { return write(path, blackPng(60000, 60000, 16)); }, false},
+        {"a whole PNG just beyond the budget, 6000 × 6000", "full.png", MediaKind::photo,
+         [](const QString& path) { return write(path, blackPng(6000, 6000, 6000)); }, false},
+        {"a 16000 × 16000 PNG in a MOV", "frame.mov", MediaKind::video,
+         [](const QString& path) { return pngMov(path, true, true); }, false},
+        {"a PNG frame larger than its MOV says", "liar.mov", MediaKind::video,
+         [](const QString& path) { return pngMov(path, false, true); }, false},
+        {"a FIFO with a blocked writer", "queue.mov", MediaKind::video,
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, false, 1,
+         true},
+        {"a device node", "disk.jpg", MediaKind::photo,
+         [](const QString& path) {
+             return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         },
+         false},
+    };
+}
+
+} // namespace HostileSet
