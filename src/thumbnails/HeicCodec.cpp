@@ -80,7 +80,7 @@ int sourceSeek(int64_t position, void* userdata)
 heif_reader_grow_status sourceGrow(int64_t targetSize, void* userdata)
 {
     return targetSize > static_cast<FileSource*>(userdata)->size ? heif_reader_grow_status_size_beyond_eof
-                                                                  : heif_reader_grow_status_size_reached;
+                                                                 : heif_reader_grow_status_size_reached;
 }
 
 constexpr heif_reader fileReader{1, &sourcePosition, &sourceRead, &sourceSeek, &sourceGrow};
@@ -261,8 +261,9 @@ QImage decode(const QByteArray& bytes)
     if (bytes.isEmpty())
         return {};
     const HeifPtr<heif_context> context = newContext();
-    if (!context || !ok(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                                   std::size_t(bytes.size()), nullptr)))
+    if (!context ||
+        !ok(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), std::size_t(bytes.size()),
+                                                       nullptr)))
         return {};
     const HeifPtr<heif_image_handle> handle = primaryHandle(context.get());
     return handle ? decodeHandle(handle.get()) : QImage();

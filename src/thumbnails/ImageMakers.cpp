@@ -71,7 +71,8 @@ QImage readScaled(QIODevice* device, int px, bool autoTransform)
     // is held to the budget before anything is decoded.
     const QSize stored = reader.size();
     if (stored.isValid()) {
-        const bool jpeg = format.compare("jpeg", Qt::CaseInsensitive) == 0 || format.compare("jpg", Qt::CaseInsensitive) == 0;
+        const bool jpeg =
+            format.compare("jpeg", Qt::CaseInsensitive) == 0 || format.compare("jpg", Qt::CaseInsensitive) == 0;
         if (!DecodeBudget::fits(stored.width(), stored.height(), jpeg ? jpegBudgets : 1))
             return {};
         reader.setScaledSize(fittedSize(stored, px));

@@ -182,8 +182,7 @@ TEST(HeicCodec, AFileGivesItsStoredThumbnailWhereOneServes)
     const Case cases[] = {
         {"a thumbnail large enough", heic, 256, {320, 240}, QColor(220, 30, 30)},
         {"a thumbnail too small", heic, 512, {640, 480}, QColor(40, 50, 210)},
-        {"a primary image beyond the budget: the thumbnail, however small", huge, 512, {320, 240},
-         QColor(220, 30, 30)},
+        {"a primary image beyond the budget: the thumbnail, however small", huge, 512, {320, 240}, QColor(220, 30, 30)},
     };
     for (const Case& c : cases) {
         QTemporaryFile file;

@@ -59,8 +59,8 @@ TEST(HostileFiles, NoneCostsMoreThanTheBudgetAndNoneIsOpenedOffTheDrive)
         for (std::size_t i = 0; i < names.size(); ++i) {
             makers.emplace_back([&, i] {
                 const MediaFile file{names[i], names[i], 0, 0, c.kind};
-                made[i] = ImageMakers::makeThumbnail(volume.path().toStdString(), file, 256,
-                                                     {cache.path().toStdString()});
+                made[i] =
+                    ImageMakers::makeThumbnail(volume.path().toStdString(), file, 256, {cache.path().toStdString()});
             });
         }
         for (std::thread& maker : makers)

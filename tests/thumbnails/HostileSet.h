@@ -60,8 +60,8 @@ inline QByteArray blackPng(uint32_t width, uint32_t height, uint32_t rows)
     header += QByteArray("\x08\x02\x00\x00\x00", 5);
     const QByteArray pixels(qsizetype(rows) * (1 + 3 * qsizetype(width)), '\0');
     // qCompress puts the length before the zlib stream.
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", qCompress(pixels, 9).mid(4)) +
-           pngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+        pngChunk("IDAT", qCompress(pixels, 9).mid(4)) + pngChunk("IEND", {});
 }
 
 inline bool write(const QString& path, const QByteArray& bytes)
@@ -108,8 +108,8 @@ inline bool pngMov(const QString& path, bool container, bool frame)
 {
     constexpr uint32_t side = 16000;
     const QString small = path + ".small";
-    if (!runFfmpeg({"-f", "lavfi", "-i", "color=c=0x1428dc:size=64x64", "-frames:v", "1", "-c:v", "png", "-f", "mov",
-                    small}))
+    if (!runFfmpeg(
+            {"-f", "lavfi", "-i", "color=c=0x1428dc:size=64x64", "-frames:v", "1", "-c:v", "png", "-f", "mov", small}))
         return false;
     QFile file(small);
     if (!file.open(QIODevice::ReadOnly))
@@ -165,8 +165,7 @@ inline std::vector<Hostile> cases()
         {"a PNG frame larger than its MOV says", "liar.mov", MediaKind::video,
          [](const QString& path) { return pngMov(path, false, true); }, false},
         {"a FIFO with a blocked writer", "queue.mov", MediaKind::video,
-         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, false, 1,
-         true},
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, false, 1, true},
         {"a device node", "disk.jpg", MediaKind::photo,
          [](const QString& path) {
              return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;

@@ -270,7 +270,8 @@ TEST_F(DesktopCache, OnlyTheEntrysExactFileIsRead)
     cache("y.mp4", "large", mtime("y.mp4"));
     const std::string uri = FreedesktopThumbnails::fileUri(root() + "/y.mp4");
     const QString entry = m_cache.filePath(
-        "large/" + QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex()) +
+        "large/" +
+        QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex()) +
         ".png");
     // Under another name the entry is not the file's, even one an image reader would also try.
     ASSERT_TRUE(QFile::rename(entry, entry + ".png"));

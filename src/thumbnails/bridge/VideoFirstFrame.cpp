@@ -140,7 +140,7 @@ bool receiveFrame(AVCodecContext* codec, AVFrame* frame)
 bool tooLarge(const AVCodecParameters* parameters)
 {
     return parameters->width > 0 && parameters->height > 0 &&
-           !DecodeBudget::fits(parameters->width, parameters->height);
+        !DecodeBudget::fits(parameters->width, parameters->height);
 }
 
 // Whether the header told enough to pick a video stream and decode it: then the stream analysis,
