@@ -115,9 +115,10 @@ QImage bitmapImage(const uint8_t* data, std::size_t length, int width, int heigh
 
 QImage rawPreview(LibRaw& raw, int px)
 {
+    // What the file announces, before LibRaw allocates for it.
     const libraw_thumbnail_t& announced = raw.imgdata.thumbnail;
     if (announced.tlength == 0 || int64_t(announced.tlength) > largestRawPreview ||
-        (announced.tformat == LIBRAW_THUMBNAIL_BITMAP && !DecodeBudget::fits(announced.twidth, announced.theight)))
+        (announced.twidth > 0 && announced.theight > 0 && !DecodeBudget::fits(announced.twidth, announced.theight)))
         return {};
     if (raw.unpack_thumb() != LIBRAW_SUCCESS)
         return {};

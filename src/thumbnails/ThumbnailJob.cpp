@@ -8,9 +8,9 @@
 #include <QThreadPool>
 
 #include <condition_variable>
-#include <optional>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace {
 
