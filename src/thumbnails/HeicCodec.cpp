@@ -1,6 +1,7 @@
 #include "thumbnails/HeicCodec.h"
 
 #include "thumbnails/DecodeBudget.h"
+#include "thumbnails/HevcPictureSize.h"
 
 #include <libheif/heif.h>
 
@@ -157,11 +158,11 @@ HeifPtr<heif_image_handle> thumbnailHandle(const heif_image_handle* primary, hei
 
 // The stored thumbnail to decode instead of the primary image: the smallest at least `px` on its
 // longer side; when the primary image is beyond the budget, else the largest there is.
-HeifPtr<heif_image_handle> chosenThumbnail(const heif_image_handle* primary, int px)
+std::optional<heif_item_id> chosenThumbnail(const heif_image_handle* primary, int px)
 {
     const int count = heif_image_handle_get_number_of_thumbnails(primary);
     if (count <= 0)
-        return nullptr;
+        return std::nullopt;
     std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
     ids.resize(std::size_t(std::max(0, heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count))));
     struct Found {
@@ -181,10 +182,18 @@ HeifPtr<heif_image_handle> chosenThumbnail(const heif_image_handle* primary, int
             largest = found;
     }
     if (bigEnough)
-        return thumbnailHandle(primary, bigEnough->id);
+        return bigEnough->id;
     if (largest && !withinBudget(primary))
-        return thumbnailHandle(primary, largest->id);
-    return nullptr;
+        return largest->id;
+    return std::nullopt;
+}
+
+// Whether decoding item `id` allocates within the budget: the coded picture that the file's
+// parameter sets give, which may be larger than the size it announces.
+bool codedWithinBudget(const QByteArray& boxes, heif_item_id id)
+{
+    const auto coded = HevcPictureSize::codedPicture(boxes, id);
+    return coded && *coded <= DecodeBudget::pixels;
 }
 
 } // namespace
@@ -265,6 +274,9 @@ QImage decode(const QByteArray& bytes)
         !ok(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), std::size_t(bytes.size()),
                                                        nullptr)))
         return {};
+    heif_item_id id = 0;
+    if (!ok(heif_context_get_primary_image_ID(context.get(), &id)) || !codedWithinBudget(bytes, id))
+        return {};
     const HeifPtr<heif_image_handle> handle = primaryHandle(context.get());
     return handle ? decodeHandle(handle.get()) : QImage();
 }
@@ -279,11 +291,15 @@ QImage decodeFile(int fd, int px)
     if (!context || !ok(heif_context_read_from_reader(context.get(), &fileReader, &source, nullptr)))
         return {};
     const HeifPtr<heif_image_handle> primary = primaryHandle(context.get());
-    if (!primary)
+    heif_item_id primaryId = 0;
+    const auto meta = HevcPictureSize::metaBox(fd);
+    if (!primary || !meta || !ok(heif_context_get_primary_image_ID(context.get(), &primaryId)))
         return {};
-    if (const HeifPtr<heif_image_handle> thumbnail = chosenThumbnail(primary.get(), px))
-        return decodeHandle(thumbnail.get());
-    return decodeHandle(primary.get());
+    if (const auto thumbnail = chosenThumbnail(primary.get(), px)) {
+        const HeifPtr<heif_image_handle> handle = thumbnailHandle(primary.get(), *thumbnail);
+        return handle && codedWithinBudget(*meta, *thumbnail) ? decodeHandle(handle.get()) : QImage();
+    }
+    return codedWithinBudget(*meta, primaryId) ? decodeHandle(primary.get()) : QImage();
 }
 
 } // namespace HeicCodec
