@@ -91,6 +91,173 @@ inline bool hugeHeic(const QString& path)
     return write(path, *heic);
 }
 
+inline uint64_t readBigEndian(const QByteArray& bytes, qsizetype at, int length)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < length; ++i)
+        value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+}
+
+inline void addToBigEndian(QByteArray& bytes, qsizetype at, int64_t delta, int length = 4)
+{
+    putBigEndian(bytes, at, uint32_t(int64_t(readBigEndian(bytes, at, length)) + delta), length);
+}
+
+// A sequence parameter set (a NAL unit) announcing another picture size, the rest kept.
+inline QByteArray resizedSps(const QByteArray& nal, uint32_t width, uint32_t height)
+{
+    std::vector<bool> bits;
+    int zeros = 0;
+    for (const char c : nal) {
+        const auto byte = uint8_t(c);
+        if (zeros >= 2 && byte == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = byte == 0 ? zeros + 1 : 0;
+        for (int i = 7; i >= 0; --i)
+            bits.push_back(((byte >> i) & 1) != 0);
+    }
+    std::size_t at = 0;
+    const auto u = [&](int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = value << 1 | (bits.at(at++) ? 1 : 0);
+        return value;
+    };
+    const auto ue = [&] {
+        int length = 0;
+        while (!bits.at(at++))
+            ++length;
+        return (uint64_t(1) << length) - 1 + u(length);
+    };
+    const auto writeUe = [](std::vector<bool>& out, uint64_t value) {
+        int length = 0;
+        while ((value + 1) >> (length + 1))
+            ++length;
+        out.insert(out.end(), std::size_t(length), false);
+        for (int i = length; i >= 0; --i)
+            out.push_back((((value + 1) >> i) & 1) != 0);
+    };
+    u(16 + 4);
+    const int subLayers = int(u(3));
+    u(1 + 88 + 8);
+    std::vector<std::pair<bool, bool>> present;
+    for (int i = 0; i < subLayers; ++i)
+        present.emplace_back(u(1) != 0, u(1) != 0);
+    if (subLayers > 0)
+        u(2 * (8 - subLayers));
+    for (const auto& [profile, level] : present)
+        u((profile ? 88 : 0) + (level ? 8 : 0));
+    ue();
+    if (ue() == 3)
+        u(1);
+    const std::size_t start = at;
+    ue();
+    ue();
+    // The rest up to the stop bit; the stop bit and the alignment are written anew.
+    std::size_t end = bits.size();
+    while (end > at && !bits[end - 1])
+        --end;
+    std::vector<bool> out(bits.begin(), bits.begin() + std::ptrdiff_t(start));
+    writeUe(out, width);
+    writeUe(out, height);
+    out.insert(out.end(), bits.begin() + std::ptrdiff_t(at), bits.begin() + std::ptrdiff_t(end));
+    while (out.size() % 8)
+        out.push_back(false);
+    QByteArray payload;
+    for (std::size_t i = 0; i < out.size(); i += 8) {
+        uint8_t byte = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            byte = uint8_t(byte << 1 | (out[i + b] ? 1 : 0));
+        // Emulation prevention, as an encoder writes it.
+        if (payload.size() >= 2 && payload.endsWith(QByteArray(2, '\0')) && byte <= 3)
+            payload += char(3);
+        payload += char(byte);
+    }
+    return payload;
+}
+
+// Moves every extent of the item locations (the iloc box at `iloc`) by `delta` bytes.
+inline bool moveItemData(QByteArray& bytes, qsizetype iloc, int64_t delta)
+{
+    qsizetype at = iloc + 8;
+    const int version = uint8_t(bytes[at]);
+    at += 4;
+    const int offsetSize = uint8_t(bytes[at]) >> 4;
+    const int lengthSize = uint8_t(bytes[at]) & 15;
+    const int baseSize = uint8_t(bytes[at + 1]) >> 4;
+    const int indexSize = version >= 1 ? uint8_t(bytes[at + 1]) & 15 : 0;
+    at += 2;
+    const int idSize = version < 2 ? 2 : 4;
+    const auto items = readBigEndian(bytes, at, idSize);
+    at += idSize;
+    for (uint64_t i = 0; i < items; ++i) {
+        at += idSize;
+        // Offsets in the file; the others (in the meta box's own data) count from their box.
+        bool inFile = true;
+        if (version >= 1) {
+            inFile = (readBigEndian(bytes, at, 2) & 15) == 0;
+            at += 2;
+        }
+        at += 2;
+        if (inFile && baseSize > 0)
+            addToBigEndian(bytes, at, delta, baseSize);
+        at += baseSize;
+        const auto extents = readBigEndian(bytes, at, 2);
+        at += 2;
+        for (uint64_t e = 0; e < extents; ++e) {
+            at += indexSize;
+            if (inFile && baseSize == 0)
+                addToBigEndian(bytes, at, delta, offsetSize);
+            at += offsetSize + lengthSize;
+        }
+    }
+    return offsetSize == 4 || baseSize == 4;
+}
+
+// A HEIC made with the project's codec that announces 64 × 48 (its ispe) while its stream's
+// parameter set says 16384 × 16384: what the decoder allocates.
+inline bool heicWithALargerStream(const QString& path)
+{
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    auto heic = HeicCodec::encode(small);
+    if (!heic)
+        return false;
+    QByteArray& bytes = *heic;
+    const qsizetype hvcC = bytes.indexOf("hvcC");
+    if (hvcC < 0 || bytes.count("hvcC") != 1)
+        return false;
+    qsizetype at = hvcC + 4 + 22;
+    const int arrays = uint8_t(bytes[at++]);
+    for (int a = 0; a < arrays; ++a) {
+        const int type = uint8_t(bytes[at]) & 0x3f;
+        const auto count = readBigEndian(bytes, at + 1, 2);
+        at += 3;
+        for (uint64_t n = 0; n < count; ++n) {
+            const auto length = qsizetype(readBigEndian(bytes, at, 2));
+            if (type != 33) {
+                at += 2 + length;
+                continue;
+            }
+            const QByteArray sps = resizedSps(bytes.mid(at + 2, length), 16384, 16384);
+            const int64_t delta = sps.size() - length;
+            // The boxes that hold it grow; the item data after them moves.
+            for (const char* box : {"hvcC", "ipco", "iprp", "meta"})
+                addToBigEndian(bytes, bytes.indexOf(box) - 4, delta);
+            const qsizetype iloc = bytes.indexOf("iloc") - 4;
+            if (iloc < 0 || iloc > hvcC || !moveItemData(bytes, iloc, delta))
+                return false;
+            putBigEndian(bytes, at, uint32_t(sps.size()), 2);
+            bytes.replace(at + 2, length, sps);
+            return write(path, bytes);
+        }
+    }
+    return false;
+}
+
 // A small DNG with a JPEG preview, padded with a hole to 1000 MB.
 inline bool paddedDng(const QString& path)
 {
@@ -153,6 +320,8 @@ inline std::vector<Hostile> cases()
 {
     return {
         {"a 16384 × 16384 HEIC", "huge.heic", MediaKind::photo, &hugeHeic, false},
+        {"a HEIC announcing 64 × 48 whose stream is 16384 × 16384", "liar.heic", MediaKind::photo,
+         &heicWithALargerStream, false},
         {"three sparse 1000 MB DNG files with a preview", "padded.dng", MediaKind::raw, &paddedDng, true, 3},
         {"three empty sparse 1000 MB DNG files", "empty.dng", MediaKind::raw,
          [](const QString& path) { return write(path, {}) && sparseTo(path, 1000LL << 20); }, false, 3},
