@@ -2,6 +2,8 @@
 
 #include "thumbnails/HeicCodec.h"
 
+#include "HostileSet.h"
+
 #include <QImage>
 #include <QTemporaryFile>
 
@@ -12,36 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Bits written most significant first, with Exp-Golomb codes.
-class BitWriter {
-public:
-    void u(uint64_t value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i)
-            m_bits.push_back(i < 64 && ((value >> i) & 1) != 0);
-    }
-    void ue(uint64_t value)
-    {
-        int length = 0;
-        while ((value + 1) >> (length + 1))
-            ++length;
-        u(0, length);
-        u(value + 1, length + 1);
-    }
-    QByteArray bytes() const
-    {
-        QByteArray out((qsizetype(m_bits.size()) + 7) / 8, '\0');
-        for (std::size_t i = 0; i < m_bits.size(); ++i) {
-            if (m_bits[i])
-                out[qsizetype(i / 8)] = char(uint8_t(out[qsizetype(i / 8)]) | (0x80 >> (i % 8)));
-        }
-        return out;
-    }
-
-private:
-    std::vector<bool> m_bits;
-};
 
 QByteArray box(const char* type, const QByteArray& body)
 {
@@ -56,7 +28,7 @@ QByteArray box(const char* type, const QByteArray& body)
 // whose profile and level are present.
 QByteArray sps(uint32_t width, uint32_t height, int subLayers = 0)
 {
-    BitWriter bits;
+    HostileSet::BitWriter bits;
     bits.u(0x4201, 16); // NAL unit type 33
     bits.u(0, 4);
     bits.u(uint64_t(subLayers), 3);
@@ -78,13 +50,7 @@ QByteArray sps(uint32_t width, uint32_t height, int subLayers = 0)
     bits.ue(width);
     bits.ue(height);
     bits.u(1, 1);
-    QByteArray nal = bits.bytes();
-    // Emulation prevention, as an encoder writes it: no 0, 0, then 0 to 3 in the payload.
-    for (qsizetype i = 2; i < nal.size(); ++i) {
-        if (nal[i - 2] == 0 && nal[i - 1] == 0 && uint8_t(nal[i]) <= 3)
-            nal.insert(i, '\x03');
-    }
-    return nal;
+    return bits.nal();
 }
 
 QByteArray hvcC(const QByteArray& nal)

@@ -104,6 +104,45 @@ inline void addToBigEndian(QByteArray& bytes, qsizetype at, int64_t delta, int l
     putBigEndian(bytes, at, uint32_t(int64_t(readBigEndian(bytes, at, length)) + delta), length);
 }
 
+// Bits written most significant first, with Exp-Golomb codes, made into a NAL unit.
+class BitWriter {
+public:
+    void u(uint64_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            m_bits.push_back(i < 64 && ((value >> i) & 1) != 0);
+    }
+    void ue(uint64_t value)
+    {
+        int length = 0;
+        while ((value + 1) >> (length + 1))
+            ++length;
+        u(0, length);
+        u(value + 1, length + 1);
+    }
+    void append(std::vector<bool>::const_iterator from, std::vector<bool>::const_iterator to)
+    {
+        m_bits.insert(m_bits.end(), from, to);
+    }
+    // Padded with zeros to whole bytes, with emulation prevention bytes as an encoder writes them.
+    QByteArray nal() const
+    {
+        QByteArray out;
+        for (std::size_t i = 0; i < m_bits.size(); i += 8) {
+            uint8_t byte = 0;
+            for (std::size_t b = i; b < i + 8; ++b)
+                byte = uint8_t(byte << 1 | (b < m_bits.size() && m_bits[b] ? 1 : 0));
+            if (out.endsWith(QByteArray(2, '\0')) && byte <= 3)
+                out += char(3);
+            out += char(byte);
+        }
+        return out;
+    }
+
+private:
+    std::vector<bool> m_bits;
+};
+
 // A sequence parameter set (a NAL unit) announcing another picture size, the rest kept.
 inline QByteArray resizedSps(const QByteArray& nal, uint32_t width, uint32_t height)
 {
@@ -132,20 +171,14 @@ inline QByteArray resizedSps(const QByteArray& nal, uint32_t width, uint32_t hei
             ++length;
         return (uint64_t(1) << length) - 1 + u(length);
     };
-    const auto writeUe = [](std::vector<bool>& out, uint64_t value) {
-        int length = 0;
-        while ((value + 1) >> (length + 1))
-            ++length;
-        out.insert(out.end(), std::size_t(length), false);
-        for (int i = length; i >= 0; --i)
-            out.push_back((((value + 1) >> i) & 1) != 0);
-    };
     u(16 + 4);
     const int subLayers = int(u(3));
     u(1 + 88 + 8);
     std::vector<std::pair<bool, bool>> present;
-    for (int i = 0; i < subLayers; ++i)
-        present.emplace_back(u(1) != 0, u(1) != 0);
+    for (int i = 0; i < subLayers; ++i) {
+        const bool profile = u(1) != 0;
+        present.emplace_back(profile, u(1) != 0);
+    }
     if (subLayers > 0)
         u(2 * (8 - subLayers));
     for (const auto& [profile, level] : present)
@@ -156,27 +189,16 @@ inline QByteArray resizedSps(const QByteArray& nal, uint32_t width, uint32_t hei
     const std::size_t start = at;
     ue();
     ue();
-    // The rest up to the stop bit; the stop bit and the alignment are written anew.
+    // The rest up to its stop bit; the alignment after it is written anew.
     std::size_t end = bits.size();
     while (end > at && !bits[end - 1])
         --end;
-    std::vector<bool> out(bits.begin(), bits.begin() + std::ptrdiff_t(start));
-    writeUe(out, width);
-    writeUe(out, height);
-    out.insert(out.end(), bits.begin() + std::ptrdiff_t(at), bits.begin() + std::ptrdiff_t(end));
-    while (out.size() % 8)
-        out.push_back(false);
-    QByteArray payload;
-    for (std::size_t i = 0; i < out.size(); i += 8) {
-        uint8_t byte = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            byte = uint8_t(byte << 1 | (out[i + b] ? 1 : 0));
-        // Emulation prevention, as an encoder writes it.
-        if (payload.size() >= 2 && payload.endsWith(QByteArray(2, '\0')) && byte <= 3)
-            payload += char(3);
-        payload += char(byte);
-    }
-    return payload;
+    BitWriter out;
+    out.append(bits.begin(), bits.begin() + std::ptrdiff_t(start));
+    out.ue(width);
+    out.ue(height);
+    out.append(bits.begin() + std::ptrdiff_t(at), bits.begin() + std::ptrdiff_t(end));
+    return out.nal();
 }
 
 // Moves every extent of the item locations (the iloc box at `iloc`) by `delta` bytes.
