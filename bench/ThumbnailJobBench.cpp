@@ -11,6 +11,11 @@
 // of 24 megapixels, 4:2:0 JPEG of 8 to 10 MB with sensor-like noise, every fourth one with an
 // EXIF orientation; and N short 4K clips (default 30) made with the ffmpeg command. Targets: at
 // least 20 photos per second per job, and no lateness over 50 ms.
+//
+// Beside the job, the decode-only floor: djpeg -scale 1/8 on the same photos, three at a time as
+// the job's makers (when djpeg is installed). Then a job over the tests' hostile set (made anew
+// in "hostile"): its peak memory (target under 300 MB) and each file's time against its budget
+// (the video budget for videos, none for the others) plus 1 s.
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
@@ -20,6 +25,11 @@
 #include "thumbnails/HeicCodec.h"
 #include "thumbnails/ImageMakers.h"
 #include "thumbnails/ThumbnailJob.h"
+#include "thumbnails/bridge/VideoFirstFrame.h"
+
+#include "support/BlockedFifoWriter.h"
+
+#include "HostileSet.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -29,6 +39,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -40,6 +51,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -212,6 +224,20 @@ struct Figures {
     double cancelMs = 0;
 };
 
+// A job as the coordinator builds it, on a drive that stays.
+ThumbnailJob benchJob(const std::string& root, std::shared_ptr<ThumbnailStore> store)
+{
+    ThumbnailJob job;
+    job.storageDir = fs::path(store->path()).parent_path().string();
+    job.store = std::move(store);
+    job.root = root;
+    job.px = px;
+    job.concurrency = 3;
+    job.limitBytes = int64_t(20e9);
+    job.driveGone = [] { return false; };
+    return job;
+}
+
 Figures runJob(const std::string& root, const std::string& storePath, const std::vector<MediaFile>& files,
                double cancelAfterMs = -1)
 {
@@ -224,14 +250,7 @@ Figures runJob(const std::string& root, const std::string& storePath, const std:
     double decodeMs = 0;
     double encodeMs = 0;
 
-    ThumbnailJob job;
-    job.store = store;
-    job.root = root;
-    job.px = px;
-    job.concurrency = 3;
-    job.limitBytes = int64_t(20e9);
-    job.storageDir = fs::path(storePath).parent_path().string();
-    job.driveGone = [] { return false; };
+    ThumbnailJob job = benchJob(root, store);
     job.maker = [&](const std::string& r, const MediaFile& file, int size) -> std::optional<QByteArray> {
         const int now = ++running;
         for (int m = most.load(); now > m && !most.compare_exchange_weak(m, now);) { }
@@ -314,6 +333,86 @@ Figures runJob(const std::string& root, const std::string& storePath, const std:
     return figures;
 }
 
+// Photos per second of djpeg decoding at 1/8 scale, three processes at a time; 0 without djpeg.
+double djpegFilesPerSecond(const std::string& root, const std::vector<MediaFile>& files)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty())
+        return 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t) {
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < files.size();) {
+                QProcess djpeg;
+                djpeg.setStandardOutputFile(QProcess::nullDevice());
+                djpeg.start(
+                    QStringLiteral("djpeg"),
+                    {"-scale", "1/8", "-outfile", "/dev/null", QString::fromStdString(root + "/" + files[i].path)});
+                if (!djpeg.waitForFinished(-1) || djpeg.exitCode() != 0)
+                    failed = true;
+            }
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+    return failed ? 0 : double(files.size()) / (millisecondsSince(start) / 1000);
+}
+
+// A job over the tests' hostile set, with the real makers: its peak memory, and the file that
+// went furthest over its budget.
+void runHostile(const std::string& folder)
+{
+    const std::string root = folder + "/hostile";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::vector<MediaFile> files;
+    std::vector<std::unique_ptr<BlockedFifoWriter>> writers;
+    for (const HostileSet::Hostile& c : HostileSet::cases()) {
+        for (int i = 0; i < c.copies; ++i) {
+            const std::string name = std::to_string(i) + "-" + c.name;
+            const QString path = QString::fromStdString(root + "/" + name);
+            if (!c.make(path)) {
+                std::fprintf(stderr, "could not make %s\n", c.what);
+                std::exit(1);
+            }
+            if (c.blockedWriter)
+                writers.push_back(std::make_unique<BlockedFifoWriter>(path.toStdString()));
+            files.push_back({name, name, 0, 0, c.kind});
+        }
+    }
+    const std::string storePath = folder + "/Thumbnails/hostile.thumbs";
+    fs::remove(storePath);
+    std::mutex timesMutex;
+    double worstExcess = -1e9;
+    std::string worstFile;
+    ThumbnailJob job = benchJob(root, std::make_shared<ThumbnailStore>(storePath));
+    job.maker = [&](const std::string& r, const MediaFile& file, int size) {
+        const auto start = Clock::now();
+        auto heic = ImageMakers::makeThumbnail(r, file, size);
+        const double ms = millisecondsSince(start);
+        const double budget = file.kind == MediaKind::video ? VideoFirstFrame::defaultTimeBudgetMs : 0;
+        std::lock_guard held(timesMutex);
+        if (ms - budget > worstExcess) {
+            worstExcess = ms - budget;
+            worstFile = file.name + " (" + std::to_string(int(ms)) + " ms)";
+        }
+        return heic;
+    };
+    resetPeakMemory();
+    const int64_t before = peakMemoryKiB();
+    const auto start = Clock::now();
+    job.run(files, {}, {});
+    const double seconds = millisecondsSince(start) / 1000;
+    std::printf("hostile set    %zu files in %.2f s  peak %5.0f MiB (%.0f MiB over the start)  furthest over its "
+                "budget: %s, %+.0f ms (limit +1000 ms)  blocked writers still blocked: %s\n",
+                files.size(), seconds, double(peakMemoryKiB()) / 1024, double(peakMemoryKiB() - before) / 1024,
+                worstFile.c_str(), worstExcess,
+                std::all_of(writers.begin(), writers.end(), [](const auto& w) { return !w->wentOn(); }) ? "yes" : "no");
+    fs::remove(storePath);
+}
+
 void print(const char* what, const Figures& f)
 {
     const double made = std::max(1, f.files);
@@ -366,7 +465,14 @@ int main(int argc, char** argv)
     dropFromCache(photoFiles, root);
     print("photos, cold", runJob(root, store, photoFiles));
     readIntoCache(photoFiles, root);
-    print("photos, warm", runJob(root, store, photoFiles));
+    const Figures warm = runJob(root, store, photoFiles);
+    print("photos, warm", warm);
+    if (const double floor = djpegFilesPerSecond(root, photoFiles); floor > 0) {
+        std::printf("djpeg -scale 1/8, 3 at a time: %6.1f files/s; the job reaches %.2f of it\n", floor,
+                    warm.files / warm.seconds / floor);
+    } else {
+        std::printf("djpeg -scale 1/8: not installed (libjpeg-turbo-progs)\n");
+    }
     if (!clipFiles.empty()) {
         dropFromCache(clipFiles, root);
         print("clips, cold", runJob(root, store, clipFiles));
@@ -377,5 +483,6 @@ int main(int argc, char** argv)
                 cancelled.outcome == ThumbnailJob::Outcome::cancelled ? "cancelled" : "not cancelled",
                 cancelled.cancelMs, cancelled.created);
     fs::remove(store);
+    runHostile(folder);
     return 0;
 }

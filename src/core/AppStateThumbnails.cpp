@@ -124,10 +124,8 @@ void AppState::startThumbnails(int64_t driveId)
     const std::optional<Drive> drive = this->drive(driveId);
     if (!drive || !drive->rootId)
         return;
-    for (const QString& off : settings.textList(QStringLiteral("thumbsOffDrives"))) {
-        if (off.toStdString() == drive->volumeUUID)
-            return;
-    }
+    if (thumbs.offDrives().contains(drive->volumeUUID))
+        return;
     const std::optional<MountedVolume> volume = mountedVolume(*drive);
     if (!volume)
         return;
@@ -285,14 +283,13 @@ void AppState::startThumbnailsForConnectedDrives()
 
 void AppState::setThumbnailsEnabled(bool on, const Drive& drive)
 {
-    std::set<std::string> off;
-    for (const QString& uuid : m_services.settings.textList(QStringLiteral("thumbsOffDrives")))
-        off.insert(uuid.toStdString());
+    ThumbnailSettings thumbs(m_services.settings);
+    std::set<std::string> off = thumbs.offDrives();
     if (on)
         off.erase(drive.volumeUUID);
     else
         off.insert(drive.volumeUUID);
-    ThumbnailSettings(m_services.settings).setOffDrives(off);
+    thumbs.setOffDrives(off);
     if (on)
         startThumbnails(drive.id);
     else

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <string>
 
 void FileDescriptor::reset()
 {
@@ -21,8 +22,11 @@ namespace FileBeneath {
 namespace {
 
 constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// Not blocking, so that a FIFO or a device cannot hang the open.
-constexpr int fileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// The last component is only located: opening a FIFO wakes a writer blocked on it, opening a
+// device runs its driver. What was found is opened for reading only once it is known to be a
+// regular file.
+constexpr int locateFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+constexpr int readFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
 
 // Whether openat2 is known to be missing (an old kernel, or a sandbox that forbids it).
 std::atomic<bool> g_noOpenat2{false};
@@ -30,7 +34,7 @@ std::atomic<bool> g_noOpenat2{false};
 FileDescriptor viaOpenat2(int rootFd, const std::string& path)
 {
     open_how how{};
-    how.flags = fileFlags;
+    how.flags = locateFlags;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
     const long fd = ::syscall(SYS_openat2, rootFd, path.c_str(), &how, sizeof how);
     return FileDescriptor(fd >= 0 ? int(fd) : -1);
@@ -44,7 +48,7 @@ FileDescriptor viaComponents(int rootFd, dev_t device, const std::string& path)
         const std::size_t slash = path.find('/', start);
         const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (slash == std::string::npos)
-            return FileDescriptor(::openat(folder.get(), name.c_str(), fileFlags));
+            return FileDescriptor(::openat(folder.get(), name.c_str(), locateFlags));
         FileDescriptor next(::openat(folder.get(), name.c_str(), directoryFlags));
         struct stat info { };
         if (!next || ::fstat(next.get(), &info) != 0)
@@ -109,7 +113,17 @@ FileDescriptor openRegularFile(const std::string& root, const std::string& relat
         errno = S_ISREG(info.st_mode) ? EXDEV : EINVAL;
         return {};
     }
-    return file;
+    // The descriptor's own entry reopens the very file located, not whatever its path names now.
+    const std::string located = "/proc/self/fd/" + std::to_string(file.get());
+    FileDescriptor readable(::open(located.c_str(), readFlags));
+    struct stat reopened { };
+    if (!readable || ::fstat(readable.get(), &reopened) != 0)
+        return {};
+    if (reopened.st_dev != info.st_dev || reopened.st_ino != info.st_ino) {
+        errno = ESTALE;
+        return {};
+    }
+    return readable;
 }
 
 } // namespace FileBeneath

@@ -38,7 +38,8 @@ private:
 // Opening a file of a drive for reading, given the drive's root and a path relative to it as
 // the catalog holds it. The path is the drive's data: it may name a link, a FIFO or a device,
 // or try to climb out with "..". Only a regular file on the root's own file system, reached
-// without following any link, is opened (read-only, not blocking, close-on-exec).
+// without following any link, is opened (read-only, close-on-exec); anything else is only
+// located (O_PATH), never opened.
 namespace FileBeneath {
 
 enum class Resolver {

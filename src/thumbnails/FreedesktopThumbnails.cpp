@@ -1,5 +1,7 @@
 #include "thumbnails/FreedesktopThumbnails.h"
 
+#include "thumbnails/DecodeBudget.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -90,7 +92,13 @@ QImage lookup(const std::string& absolutePath, int64_t mtimeSeconds, int px, con
     }
     const QString base = QFile::decodeName(QByteArray::fromStdString(cacheFolder));
     for (const Folder& f : order) {
-        QImageReader reader(base + QLatin1Char('/') + QLatin1String(f.name) + QLatin1Char('/') + name, "png");
+        // The exact file: given a name, the reader would also try it with every image suffix
+        // appended when it is missing, most of the time, as most files have no entry.
+        QFile file(base + QLatin1Char('/') + QLatin1String(f.name) + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QImageReader reader(&file, "png");
+        reader.setAllocationLimit(DecodeBudget::allocationLimitMb);
         // The keys hold "::", which the reader's own text lookup splits wrongly: the image's
         // texts are read as they are.
         const QImage image = reader.read();

@@ -41,7 +41,14 @@ std::optional<QByteArray> encode(const QImage& image, int quality = thumbnailQua
 
 // The primary image of HEIC or AVIF bytes, turned and mirrored as the file says, in
 // Format_RGB888 or Format_RGBA8888 (when it has alpha). A null image when the bytes cannot be
-// decoded or exceed libheif's size limit.
+// decoded or the image exceeds the decode budget (its size is read before decoding).
 QImage decode(const QByteArray& bytes);
+
+// A HEIC or AVIF photo on `fd`, an open regular file read through the descriptor (at its own
+// offsets, at most the budget's read bytes), for a picture of `px` on its longer side: the
+// smallest thumbnail stored in the file that is at least that large, else the primary image,
+// else (a primary image beyond the decode budget) the largest stored thumbnail; null when none
+// can be decoded within the budget.
+QImage decodeFile(int fd, int px);
 
 } // namespace HeicCodec

@@ -1,8 +1,10 @@
 #include "thumbnails/ImageMakers.h"
 
 #include "platform/FileBeneath.h"
+#include "thumbnails/DecodeBudget.h"
 #include "thumbnails/FreedesktopThumbnails.h"
 #include "thumbnails/HeicCodec.h"
+#include "thumbnails/RawFileStream.h"
 #include "thumbnails/ScaleImage.h"
 #include "thumbnails/bridge/FirstFrame.h"
 #include "thumbnails/bridge/R3DRules.h"
@@ -28,10 +30,12 @@ namespace ImageMakers {
 
 namespace {
 
-// Whole files are read only for HEIF photos and RAW files; anything larger is not a photo.
-constexpr int64_t largestWholeFile = int64_t(1) << 30;
-constexpr unsigned rawMemoryLimitMb = 1024;
 constexpr int videoTimeBudgetMs = 8000;
+// A camera's embedded preview is a few megabytes; a file announcing more is not read for one.
+constexpr int64_t largestRawPreview = DecodeBudget::bytes / 4;
+// JPEG decodes straight to a scaled size (down to 1/8 on each side), so its allocation stays far
+// below its stored size; its time still grows with the stored size.
+constexpr int64_t jpegBudgets = 8;
 
 // Raster formats only: Qt's SVG reader would render other files that an SVG names.
 bool isRasterFormat(const QByteArray& format)
@@ -39,24 +43,6 @@ bool isRasterFormat(const QByteArray& format)
     static const QByteArrayList raster = {"jpeg", "jpg", "png", "gif", "bmp", "tif", "tiff", "webp", "pbm",
                                           "pgm",  "ppm", "xbm", "xpm", "ico", "cur", "tga",  "wbmp", "icns"};
     return raster.contains(format.toLower());
-}
-
-std::optional<QByteArray> readWhole(int fd)
-{
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || info.st_size <= 0 || info.st_size > largestWholeFile)
-        return std::nullopt;
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, std::size_t(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;
-        done += n;
-    }
-    return bytes;
 }
 
 bool isHeif(int fd)
@@ -75,12 +61,22 @@ QImage readScaled(QIODevice* device, int px, bool autoTransform)
 {
     QImageReader reader(device);
     reader.setAutoTransform(autoTransform);
-    if (!isRasterFormat(reader.format()))
+    // A format that cannot tell its size in advance is held to the budget by this alone.
+    reader.setAllocationLimit(DecodeBudget::allocationLimitMb);
+    const QByteArray format = reader.format();
+    if (!isRasterFormat(format))
         return {};
-    // size() is the stored size, before any turn; scaling happens before the turn too.
+    // size() is the stored size, before any turn; scaling happens before the turn too. Formats
+    // that scale while decoding still decode every stored pixel (PNG row by row): the stored size
+    // is held to the budget before anything is decoded.
     const QSize stored = reader.size();
-    if (stored.isValid())
+    if (stored.isValid()) {
+        const bool jpeg =
+            format.compare("jpeg", Qt::CaseInsensitive) == 0 || format.compare("jpg", Qt::CaseInsensitive) == 0;
+        if (!DecodeBudget::fits(stored.width(), stored.height(), jpeg ? jpegBudgets : 1))
+            return {};
         reader.setScaledSize(fittedSize(stored, px));
+    }
     QImage image = reader.read();
     if (image.isNull())
         return {};
@@ -119,6 +115,11 @@ QImage bitmapImage(const uint8_t* data, std::size_t length, int width, int heigh
 
 QImage rawPreview(LibRaw& raw, int px)
 {
+    // What the file announces, before LibRaw allocates for it.
+    const libraw_thumbnail_t& announced = raw.imgdata.thumbnail;
+    if (announced.tlength == 0 || int64_t(announced.tlength) > largestRawPreview ||
+        (announced.twidth > 0 && announced.theight > 0 && !DecodeBudget::fits(announced.twidth, announced.theight)))
+        return {};
     if (raw.unpack_thumb() != LIBRAW_SUCCESS)
         return {};
     const libraw_thumbnail_t& thumb = raw.imgdata.thumbnail;
@@ -141,6 +142,8 @@ QImage rawPreview(LibRaw& raw, int px)
 
 QImage rawRender(LibRaw& raw, int px)
 {
+    if (!DecodeBudget::fits(raw.imgdata.sizes.raw_width, raw.imgdata.sizes.raw_height))
+        return {};
     raw.imgdata.params.half_size = 1;
     if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
         return {};
@@ -181,10 +184,8 @@ QImage r3dImage(int fd, int px)
 
 QImage photoImage(int fd, int px)
 {
-    if (isHeif(fd)) {
-        const auto bytes = readWhole(fd);
-        return bytes ? scaleImage(HeicCodec::decode(*bytes), px, 1.0) : QImage();
-    }
+    if (isHeif(fd))
+        return scaleImage(HeicCodec::decodeFile(fd, px), px, 1.0);
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
@@ -193,12 +194,13 @@ QImage photoImage(int fd, int px)
 
 QImage rawImage(int fd, int px)
 {
-    auto bytes = readWhole(fd);
-    if (!bytes)
+    // Declared first: LibRaw reads from it until it is destroyed.
+    RawFileStream stream(fd, DecodeBudget::readBytes);
+    if (!stream.valid())
         return {};
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    raw->imgdata.params.max_raw_memory_mb = rawMemoryLimitMb;
-    if (raw->open_buffer(bytes->data(), std::size_t(bytes->size())) != LIBRAW_SUCCESS)
+    raw->imgdata.params.max_raw_memory_mb = DecodeBudget::allocationLimitMb;
+    if (raw->open_datastream(&stream) != LIBRAW_SUCCESS)
         return {};
     QImage image = rawPreview(*raw, px);
     if (image.isNull())

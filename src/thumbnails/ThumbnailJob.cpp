@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -27,10 +28,12 @@ public:
         m_arrived.notify_one();
     }
 
-    Made next()
+    // The next result; absent when `stop` is requested while none is there yet.
+    std::optional<Made> next(std::stop_token stop = {})
     {
         std::unique_lock held(m_mutex);
-        m_arrived.wait(held, [this] { return !m_results.empty(); });
+        if (!m_arrived.wait(held, stop, [this] { return !m_results.empty(); }))
+            return std::nullopt;
         Made made = std::move(m_results.front());
         m_results.pop_front();
         return made;
@@ -38,7 +41,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_arrived;
+    std::condition_variable_any m_arrived;
     std::deque<Made> m_results;
 };
 
@@ -90,6 +93,7 @@ ThumbnailJob::Result ThumbnailJob::run(const std::vector<MediaFile>& files,
         return ImageMakers::makeThumbnail(root, file, px);
     };
     std::size_t position = 0;
+    bool writtenAtStop = false;
     while (true) {
         if (stop.stop_requested()) {
             result.outcome = Outcome::cancelled;
@@ -122,7 +126,16 @@ ThumbnailJob::Result ThumbnailJob::run(const std::vector<MediaFile>& files,
         while (started < sliceEnd && started - position < std::size_t(parallelMakers()))
             startNext();
         for (std::size_t finished = position; finished < sliceEnd; ++finished) {
-            auto [file, heic] = results->next();
+            std::optional<Made> made = results->next(writtenAtStop ? std::stop_token() : stop);
+            if (!made) {
+                writtenAtStop = true;
+                // A quit does not wait for the slice: the rows in hand are written while the
+                // slowest files of the slice, each bounded by its maker, still run.
+                store->insert(batch);
+                batch.clear();
+                made = results->next();
+            }
+            auto [file, heic] = std::move(*made);
             if (started < sliceEnd)
                 startNext();
             if (heic) {

@@ -64,6 +64,14 @@ void ThumbnailSettings::setOffDrives(const std::set<std::string>& volumeUUIDs)
     // A std::set is already in ascending byte order.
     QStringList list;
     for (const std::string& uuid : volumeUUIDs)
-        list.append(QString::fromStdString(uuid));
+        list.append(QString::fromLatin1(QByteArray::fromStdString(uuid).toPercentEncoding()));
     m_settings.setValue(QStringLiteral("thumbsOffDrives"), list);
+}
+
+std::set<std::string> ThumbnailSettings::offDrives(const Settings& settings)
+{
+    std::set<std::string> uuids;
+    for (const QString& text : settings.textList(QStringLiteral("thumbsOffDrives")))
+        uuids.insert(QByteArray::fromPercentEncoding(text.toUtf8()).toStdString());
+    return uuids;
 }

@@ -28,8 +28,13 @@ public:
     // A stored value the settings never offer still gives a usable limit: not a number counts as
     // the default, a negative one as 0, one beyond the 64-bit range as its maximum.
     static int64_t limitBytes(double gigabytes);
-    // Stores the drives whose thumbnails are off under `thumbsOffDrives`, sorted.
+    // Stores the drives whose thumbnails are off under `thumbsOffDrives`, sorted. A volume key
+    // is bytes, not always UTF-8: each is stored percent-encoded (a key of letters, digits and
+    // "-._~" reads as itself), so that any key reads back unchanged.
     void setOffDrives(const std::set<std::string>& volumeUUIDs);
+    // The drives whose thumbnails are off, as setOffDrives stored them.
+    std::set<std::string> offDrives() const { return offDrives(m_settings); }
+    static std::set<std::string> offDrives(const Settings& settings);
 
 private:
     bool flag(const char* key) const;

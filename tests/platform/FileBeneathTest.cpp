@@ -1,11 +1,14 @@
 #include "platform/FileBeneath.h"
 
+#include "support/BlockedFifoWriter.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -46,6 +49,22 @@ TEST_P(FileBeneathTest, OnlyARegularFileReachedWithoutLinksIsOpened)
         EXPECT_FALSE(FileBeneath::openRegularFile(root(), refused, GetParam())) << refused;
     }
     EXPECT_FALSE(FileBeneath::openRegularFile(root() + "/missing", "A/B/photo.jpg", GetParam()));
+}
+
+TEST_P(FileBeneathTest, AFifoOrADeviceIsOnlyLocatedNeverOpened)
+{
+    const std::string fifo = root() + "/A/B/queue.mov";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const BlockedFifoWriter writer(fifo);
+    ASSERT_TRUE(writer.asleep());
+    EXPECT_FALSE(FileBeneath::openRegularFile(root(), "A/B/queue.mov", GetParam()));
+    EXPECT_FALSE(writer.wentOn()) << "the FIFO was opened";
+    EXPECT_TRUE(writer.asleep());
+
+    // The null device: opening it would succeed, a regular file it is not.
+    ASSERT_EQ(::mknod((root() + "/A/B/disk.jpg").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    EXPECT_FALSE(FileBeneath::openRegularFile(root(), "A/B/disk.jpg", GetParam()));
+    EXPECT_EQ(errno, EINVAL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolvers, FileBeneathTest,

@@ -1,10 +1,13 @@
 #include "thumbnails/HeicCodec.h"
 
 #include <QPainter>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
 #include <libheif/heif.h>
+
+#include <cstring>
 
 namespace {
 
@@ -84,6 +87,31 @@ TEST(HeicCodec, ANullImageIsNotEncoded)
     EXPECT_EQ(HeicCodec::encode(QImage()), std::nullopt);
 }
 
+// A libheif image of the pixels of `source`, 8-bit RGB.
+heif_image* heifImage(const QImage& source)
+{
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    heif_image* image = nullptr;
+    heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(plane + y * stride, rgb.constScanLine(y), std::size_t(rgb.width()) * 3);
+    return image;
+}
+
+QByteArray written(heif_context* context)
+{
+    QByteArray bytes;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
+                           static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    EXPECT_EQ(heif_context_write(context, &writer, &bytes).code, heif_error_Ok);
+    return bytes;
+}
+
 TEST(HeicCodec, AvifIsDecodedToo)
 {
     // An AVIF made with libheif's AV1 encoder, when this libheif has one.
@@ -93,22 +121,10 @@ TEST(HeicCodec, AvifIsDecodedToo)
         heif_context_free(context);
         GTEST_SKIP() << "no AV1 encoder";
     }
-    const QImage source = quarters(64, 48).convertToFormat(QImage::Format_RGB888);
-    heif_image* image = nullptr;
-    heif_image_create(64, 48, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, 64, 48, 8);
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < 48; ++y)
-        std::memcpy(plane + y * stride, source.constScanLine(y), 64 * 3);
+    heif_image* image = heifImage(quarters(64, 48));
     heif_encoder_set_lossy_quality(encoder, 80);
     ASSERT_EQ(heif_context_encode_image(context, image, encoder, nullptr, nullptr).code, heif_error_Ok);
-    QByteArray avif;
-    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
-                           static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
-                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-                       }};
-    ASSERT_EQ(heif_context_write(context, &writer, &avif).code, heif_error_Ok);
+    const QByteArray avif = written(context);
     heif_image_release(image);
     heif_encoder_release(encoder);
     heif_context_free(context);
@@ -116,6 +132,68 @@ TEST(HeicCodec, AvifIsDecodedToo)
     const QImage decoded = HeicCodec::decode(avif);
     ASSERT_EQ(decoded.size(), QSize(64, 48));
     expectNear(decoded.pixelColor(16, 12), QColor(220, 30, 30), 16, "red");
+}
+
+// A HEIC of a blue 640 × 480 picture that stores a red one as its 320 × 240 thumbnail, so that
+// the colour tells which was decoded.
+QByteArray withRedThumbnail()
+{
+    QImage blue(640, 480, QImage::Format_RGB32);
+    blue.fill(QColor(40, 50, 210));
+    QImage red(640, 480, QImage::Format_RGB32);
+    red.fill(QColor(220, 30, 30));
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 80);
+    heif_image* primary = heifImage(blue);
+    heif_image* thumbnail = heifImage(red);
+    heif_image_handle* handle = nullptr;
+    EXPECT_EQ(heif_context_encode_image(context, primary, encoder, nullptr, &handle).code, heif_error_Ok);
+    EXPECT_EQ(heif_context_encode_thumbnail(context, thumbnail, handle, encoder, nullptr, 320, nullptr).code,
+              heif_error_Ok);
+    const QByteArray heic = written(context);
+    heif_image_handle_release(handle);
+    heif_image_release(thumbnail);
+    heif_image_release(primary);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return heic;
+}
+
+TEST(HeicCodec, AFileGivesItsStoredThumbnailWhereOneServes)
+{
+    const QByteArray heic = withRedThumbnail();
+    // The primary image announcing 16384 × 16384: beyond the budget.
+    QByteArray huge = heic;
+    for (qsizetype ispe = huge.indexOf("ispe"); ispe > 0; ispe = huge.indexOf("ispe", ispe + 4)) {
+        if (huge.mid(ispe + 8, 4) == QByteArray("\0\0\x02\x80", 4)) {
+            huge.replace(ispe + 8, 8, QByteArray("\0\0\x40\0\0\0\x40\0", 8));
+        }
+    }
+    ASSERT_NE(huge, heic);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int px;
+        QSize size;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"a thumbnail large enough", heic, 256, {320, 240}, QColor(220, 30, 30)},
+        {"a thumbnail too small", heic, 512, {640, 480}, QColor(40, 50, 210)},
+        {"a primary image beyond the budget: the thumbnail, however small", huge, 512, {320, 240}, QColor(220, 30, 30)},
+    };
+    for (const Case& c : cases) {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(c.bytes);
+        file.flush();
+        const QImage image = HeicCodec::decodeFile(int(file.handle()), c.px);
+        ASSERT_EQ(image.size(), c.size) << c.what;
+        expectNear(image.pixelColor(c.size.width() / 2, c.size.height() / 2), c.colour, 16, c.what);
+    }
+    EXPECT_TRUE(HeicCodec::decode(huge).isNull()) << "decode() reads the primary image only";
 }
 
 } // namespace

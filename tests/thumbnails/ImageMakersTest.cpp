@@ -264,6 +264,22 @@ TEST_F(DesktopCache, TheSmallestEntryBigEnoughComesFirst)
     EXPECT_EQ(made("x.mp4", MediaKind::video, 128).size(), QSize(128, 64));
 }
 
+TEST_F(DesktopCache, OnlyTheEntrysExactFileIsRead)
+{
+    write("y.mp4", "plain text");
+    cache("y.mp4", "large", mtime("y.mp4"));
+    const std::string uri = FreedesktopThumbnails::fileUri(root() + "/y.mp4");
+    const QString entry = m_cache.filePath(
+        "large/" +
+        QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex()) +
+        ".png");
+    // Under another name the entry is not the file's, even one an image reader would also try.
+    ASSERT_TRUE(QFile::rename(entry, entry + ".png"));
+    EXPECT_FALSE(make("y.mp4", MediaKind::video).has_value());
+    ASSERT_TRUE(QFile::rename(entry + ".png", entry));
+    EXPECT_TRUE(make("y.mp4", MediaKind::video).has_value());
+}
+
 TEST(FreedesktopThumbnails, UrisAreEscapedAsGLibEscapesThem)
 {
     EXPECT_EQ(FreedesktopThumbnails::fileUri("/media/u/My Drive/\xc3\xa4#1 (2)+x,y=z@a~b!c$d&e'f*g;h?i%j.jpg"),

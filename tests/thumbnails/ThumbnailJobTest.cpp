@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -144,6 +145,54 @@ TEST_F(ThumbnailJobTest, ACancelDuringSliceThreeFinishesTheSliceWritesItAndStops
     EXPECT_EQ(m_reports.back().done, 72);
     EXPECT_EQ(maker.calls, 72);
     EXPECT_EQ(rows(), m_reports.back().created);
+}
+
+TEST_F(ThumbnailJobTest, AStopWritesTheRowsInHandWhileASlowFileStillRuns)
+{
+    CountingMaker maker;
+    maker.meetFirst = 0;
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    maker.onCall = [&](const MediaFile& file) {
+        if (file.name != "IMG_1000.jpg")
+            return;
+        std::unique_lock held(gate);
+        opened.wait(held, [&] { return open; });
+    };
+    const ThumbnailJob::Maker counted = maker.maker();
+    std::atomic<int> returned{0};
+    ThumbnailJob j = job(maker);
+    j.maker = [&](const std::string& root, const MediaFile& file, int px) {
+        auto heic = counted(root, file, px);
+        ++returned;
+        return heic;
+    };
+    std::stop_source stop;
+    ThumbnailJob::Result result;
+    // Two slices: the stop ends the run before the second.
+    std::thread running([&] { result = run(j, mediaFiles(30), stop.get_token()); });
+
+    const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (returned < 23 && std::chrono::steady_clock::now() < cap)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    stop.request_stop();
+    // Read as the views read, through the store's own lock.
+    while (m_store->all().empty() && std::chrono::steady_clock::now() < cap)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(m_store->all().empty()) << "the rows in hand wait for the slow file";
+    EXPECT_EQ(returned, 23);
+    {
+        std::lock_guard held(gate);
+        open = true;
+    }
+    opened.notify_all();
+    running.join();
+
+    EXPECT_EQ(result.outcome, Outcome::cancelled);
+    // The slow file's row too, once it came.
+    EXPECT_EQ(rows(), 22);
+    EXPECT_EQ(maker.calls, 24);
 }
 
 TEST_F(ThumbnailJobTest, EarlyEndsAreTestedBeforeEachSliceInTheirOrder)

@@ -52,4 +52,18 @@ TEST_F(ThumbnailSettingsTest, OffDrivesAreStoredSorted)
     EXPECT_EQ(m_settings.textList(QStringLiteral("thumbsOffDrives")), (QStringList{"A-uuid", "a-uuid", "b-uuid"}));
 }
 
+TEST_F(ThumbnailSettingsTest, AnOffDriveKeyThatIsNotUtf8ReadsBackUnchanged)
+{
+    const std::set<std::string> keys = {"\xff\xfe-label", "caf\xc3\xa9 1", "50%", "1234-ABCD"};
+    m_thumbs.setOffDrives(keys);
+    EXPECT_EQ(m_thumbs.offDrives(), keys);
+    // Through the settings file too, as the next start reads it.
+    m_settings.sync();
+    Settings again(m_dir.filePath(QStringLiteral("settings.ini")));
+    EXPECT_EQ(ThumbnailSettings::offDrives(again), keys);
+    // Keys stored as plain text before read as themselves.
+    m_settings.setValue(QStringLiteral("thumbsOffDrives"), QStringList{"1234-ABCD", "6f1c2a9e-77b0-4c1e-9d0a"});
+    EXPECT_EQ(m_thumbs.offDrives(), (std::set<std::string>{"1234-ABCD", "6f1c2a9e-77b0-4c1e-9d0a"}));
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -166,6 +167,27 @@ TEST_F(VideoFirstFrameTest, ABudgetOfZeroOrLessMeansTheDefault)
     const QString good = clip("good.mp4", QStringLiteral("64x32"));
     EXPECT_EQ(firstFrame(good, 64, 0).rc, 0);
     EXPECT_EQ(firstFrame(good, 64, -5).rc, 0);
+}
+
+// A clock that moves on by a second every time it is read.
+std::atomic<int64_t> g_steppedMs{0};
+int64_t steppingClock()
+{
+    return g_steppedMs += 1000;
+}
+
+TEST_F(VideoFirstFrameTest, ABudgetThatRunsOutWhileTheClipIsReadGivesNoFrame)
+{
+    const QString good = clip("good.mp4", QStringLiteral("64x32"));
+    const int fd = ::open(QFile::encodeName(good).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // The budget runs out at the first reading of the clock after the deadline was set: the first
+    // read of the file.
+    EXPECT_FALSE(VideoFirstFrame::fromDescriptor(fd, 64, 1, &steppingClock).has_value());
+    // The same clock with room for every reading it is asked for.
+    EXPECT_TRUE(VideoFirstFrame::fromDescriptor(fd, 64, 2000000000, &steppingClock).has_value());
+    EXPECT_TRUE(VideoFirstFrame::fromDescriptor(fd, 64, 8000).has_value());
+    ::close(fd);
 }
 
 TEST_F(VideoFirstFrameTest, TheDescriptorEntryReportsTheDisplayRotationAndLeavesTheOffsetAlone)

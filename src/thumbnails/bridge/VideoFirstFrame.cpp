@@ -1,5 +1,6 @@
 #include "thumbnails/bridge/VideoFirstFrame.h"
 
+#include "thumbnails/DecodeBudget.h"
 #include "thumbnails/bridge/FirstFrame.h"
 
 extern "C" {
@@ -18,6 +19,7 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -28,24 +30,31 @@ constexpr const char* containerFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,
                                          "nut,rm,wtv";
 constexpr int ioBufferSize = 65536;
 
-int64_t nowMs()
+int64_t ffmpegMs()
 {
     return av_gettime_relative() / 1000;
 }
+
+struct Deadline {
+    VideoFirstFrame::Clock clock;
+    int64_t ms;
+
+    bool passed() const { return clock() > ms; }
+};
 
 // The file behind FFmpeg's reads: the caller's descriptor, read at our own offset so the
 // caller's is left alone. FFmpeg does not ask its interrupt callback while it waits inside our
 // read, so the read checks the deadline itself.
 struct Source {
     int fd;
-    int64_t position = 0;
-    int64_t deadlineMs;
+    int64_t position;
+    const Deadline* deadline;
 };
 
 int readPacket(void* opaque, uint8_t* buffer, int size)
 {
     auto* source = static_cast<Source*>(opaque);
-    if (nowMs() > source->deadlineMs)
+    if (source->deadline->passed())
         return AVERROR_EXIT;
     ssize_t n;
     do {
@@ -90,7 +99,7 @@ int64_t seekTo(void* opaque, int64_t offset, int whence)
 
 int interruptWhenLate(void* opaque)
 {
-    return nowMs() > *static_cast<const int64_t*>(opaque) ? 1 : 0;
+    return static_cast<const Deadline*>(opaque)->passed() ? 1 : 0;
 }
 
 // Everything one decode holds, released in the right order on every way out.
@@ -102,9 +111,12 @@ struct Decode {
     AVFrame* frame = nullptr;
     SwsContext* scaler = nullptr;
     AVDictionary* options = nullptr;
+    std::vector<AVDictionary*> streamOptions;
 
     ~Decode()
     {
+        for (AVDictionary*& o : streamOptions)
+            av_dict_free(&o);
         sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
@@ -121,6 +133,33 @@ struct Decode {
 bool receiveFrame(AVCodecContext* codec, AVFrame* frame)
 {
     return avcodec_receive_frame(codec, frame) == 0;
+}
+
+// Whether a size the stream announces is beyond the decode budget; an unknown size (0) is left to
+// the decoder's own limit.
+bool tooLarge(const AVCodecParameters* parameters)
+{
+    return parameters->width > 0 && parameters->height > 0 &&
+        !DecodeBudget::fits(parameters->width, parameters->height);
+}
+
+// Whether the header told enough to pick a video stream and decode it: then the stream analysis,
+// which decodes frames of its own (the first one among them), is skipped.
+bool headerDescribesVideo(const AVFormatContext* format)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* p = format->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->codec_id != AV_CODEC_ID_NONE && p->width > 0 && p->height > 0)
+            return true;
+    }
+    return false;
+}
+
+// The decoder options of every decoder opened here, the analysis's own included.
+void setDecoderLimits(AVDictionary** options)
+{
+    av_dict_set_int(options, "max_pixels", DecodeBudget::pixels, 0);
+    av_dict_set(options, "threads", "1", 0);
 }
 
 double displayRotation(const AVStream* stream)
@@ -154,13 +193,15 @@ std::optional<OutputSize> outputSize(int width, int height, int aspectNum, int a
     return size;
 }
 
-std::optional<VideoFrame> fromDescriptor(int fd, int maxSize, int timeBudgetMs)
+std::optional<VideoFrame> fromDescriptor(int fd, int maxSize, int timeBudgetMs, Clock clock)
 {
     if (fd < 0 || maxSize <= 0)
         return std::nullopt;
     av_log_set_level(AV_LOG_QUIET);
-    int64_t deadlineMs = nowMs() + (timeBudgetMs > 0 ? timeBudgetMs : defaultTimeBudgetMs);
-    Source source{fd, 0, deadlineMs};
+    if (!clock)
+        clock = &ffmpegMs;
+    const Deadline deadline{clock, clock() + (timeBudgetMs > 0 ? timeBudgetMs : defaultTimeBudgetMs)};
+    Source source{fd, 0, &deadline};
 
     Decode d;
     auto* ioBuffer = static_cast<uint8_t*>(av_malloc(ioBufferSize));
@@ -176,7 +217,7 @@ std::optional<VideoFrame> fromDescriptor(int fd, int maxSize, int timeBudgetMs)
         return std::nullopt;
     d.format->pb = d.io;
     d.format->interrupt_callback.callback = &interruptWhenLate;
-    d.format->interrupt_callback.opaque = &deadlineMs;
+    d.format->interrupt_callback.opaque = const_cast<Deadline*>(&deadline);
     d.format->probesize = probeSize;
     d.format->max_analyze_duration = maxAnalyzeDuration;
     av_dict_set(&d.options, "protocol_whitelist", "file", 0);
@@ -184,19 +225,29 @@ std::optional<VideoFrame> fromDescriptor(int fd, int maxSize, int timeBudgetMs)
     // On failure this frees the format context and clears the pointer.
     if (avformat_open_input(&d.format, nullptr, nullptr, &d.options) < 0)
         return std::nullopt;
-    if (avformat_find_stream_info(d.format, nullptr) < 0)
-        return std::nullopt;
+    if (!headerDescribesVideo(d.format)) {
+        d.streamOptions.assign(d.format->nb_streams, nullptr);
+        for (AVDictionary*& o : d.streamOptions)
+            setDecoderLimits(&o);
+        if (avformat_find_stream_info(d.format, d.streamOptions.data()) < 0)
+            return std::nullopt;
+    }
 
     const AVCodec* decoder = nullptr;
     const int streamIndex = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (streamIndex < 0 || !decoder)
         return std::nullopt;
     const AVStream* stream = d.format->streams[streamIndex];
+    if (tooLarge(stream->codecpar))
+        return std::nullopt;
 
     d.codec = avcodec_alloc_context3(decoder);
     if (!d.codec || avcodec_parameters_to_context(d.codec, stream->codecpar) < 0)
         return std::nullopt;
     d.codec->thread_count = 1;
+    // A frame whose own header announces more than the budget is refused by the decoder before
+    // its buffers are allocated.
+    d.codec->max_pixels = DecodeBudget::pixels;
     if (avcodec_open2(d.codec, decoder, nullptr) < 0)
         return std::nullopt;
 
@@ -207,7 +258,7 @@ std::optional<VideoFrame> fromDescriptor(int fd, int maxSize, int timeBudgetMs)
 
     bool haveFrame = false;
     for (int attempt = 0; attempt < maxReadAttempts && !haveFrame; ++attempt) {
-        if (nowMs() > deadlineMs)
+        if (deadline.passed())
             return std::nullopt;
         if (av_read_frame(d.format, d.packet) < 0) {
             // The end (or an error): what the decoder still holds is the last chance.
@@ -225,7 +276,8 @@ std::optional<VideoFrame> fromDescriptor(int fd, int maxSize, int timeBudgetMs)
         av_packet_unref(d.packet);
         haveFrame = receiveFrame(d.codec, d.frame);
     }
-    if (!haveFrame)
+    // The last packet's decoding counts too.
+    if (!haveFrame || deadline.passed())
         return std::nullopt;
 
     const int width = d.frame->width;

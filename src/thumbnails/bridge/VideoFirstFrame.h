@@ -28,12 +28,18 @@ constexpr int64_t probeSize = 8388608;
 constexpr int64_t maxAnalyzeDuration = 3000000;
 constexpr int maxReadAttempts = 400;
 
+// Milliseconds of a monotonic clock.
+using Clock = int64_t (*)();
+
 // The first frame of the video on `fd`, an open regular file (the caller opened it safely; the
 // descriptor stays the caller's and its offset is not moved), scaled to fit `maxSize` on the
-// display's longer side, within `timeBudgetMs` (8000 when 0 or less). Absent on any failure.
-// Only container formats are read: a file that turns out to be a playlist or a concat script
-// would make FFmpeg open other files, perhaps through links off the drive.
-std::optional<VideoFrame> fromDescriptor(int fd, int maxSize, int timeBudgetMs);
+// display's longer side, within `timeBudgetMs` (8000 when 0 or less) by `clock` (FFmpeg's
+// monotonic clock when null): the budget holds for reading, probing and looking for the frame,
+// which is decoded once. A stream whose announced or decoded size exceeds the decode budget is
+// refused before its pixels are allocated. Absent on any failure. Only container formats are
+// read: a file that turns out to be a playlist or a concat script would make FFmpeg open other
+// files, perhaps through links off the drive.
+std::optional<VideoFrame> fromDescriptor(int fd, int maxSize, int timeBudgetMs, Clock clock = nullptr);
 
 // The output size for a frame of `width` × `height` with a sample aspect ratio, as
 // (width, height): the display width is num × width ÷ den when both are positive, then both

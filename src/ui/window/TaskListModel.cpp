@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "platform/Settings.h"
+#include "thumbnails/ThumbnailSettings.h"
 #include "ui/kit/Motion.h"
 #include "ui/window/TimeLeftText.h"
 
@@ -77,8 +78,7 @@ TaskSource TaskSource::read(const AppState& state)
     }
     const Settings& settings = state.settings();
     source.thumbsEnabled = settings.boolean(QStringLiteral("thumbsEnabled"), true);
-    for (const QString& uuid : settings.textList(QStringLiteral("thumbsOffDrives")))
-        source.thumbsOffDrives.insert(uuid.toStdString());
+    source.thumbsOffDrives = ThumbnailSettings::offDrives(settings);
     source.thumbNotice = state.thumbNotice();
     return source;
 }

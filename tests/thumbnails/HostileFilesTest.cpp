@@ -1,0 +1,80 @@
+#include "thumbnails/ImageMakers.h"
+
+#include "support/BlockedFifoWriter.h"
+
+#include "HostileSet.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// From the process's status, in bytes: what it holds resident (VmRSS), the most it held since
+// the peak was last reset (VmHWM).
+int64_t statusBytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key + ":"))
+            return std::stoll(line.substr(key.size() + 1)) * 1024;
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+TEST(HostileFiles, NoneCostsMoreThanTheBudgetAndNoneIsOpenedOffTheDrive)
+{
+    QTemporaryDir volume;
+    QTemporaryDir cache;
+    std::vector<std::unique_ptr<BlockedFifoWriter>> writers;
+    // What a job's makers may hold at once for the whole hostile set.
+    constexpr int64_t peakLimit = 300LL << 20;
+    for (const HostileSet::Hostile& c : HostileSet::cases()) {
+        std::vector<std::string> names;
+        for (int i = 0; i < c.copies; ++i) {
+            names.push_back(std::to_string(i) + "-" + c.name);
+            const QString path = volume.filePath(QString::fromStdString(names.back()));
+            ASSERT_TRUE(c.make(path)) << c.what;
+            if (c.blockedWriter)
+                writers.push_back(std::make_unique<BlockedFifoWriter>(path.toStdString()));
+        }
+
+        resetPeak();
+        const int64_t before = statusBytes("VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::optional<QByteArray>> made(names.size());
+        std::vector<std::thread> makers;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            makers.emplace_back([&, i] {
+                const MediaFile file{names[i], names[i], 0, 0, c.kind};
+                made[i] =
+                    ImageMakers::makeThumbnail(volume.path().toStdString(), file, 256, {cache.path().toStdString()});
+            });
+        }
+        for (std::thread& maker : makers)
+            maker.join();
+        const int64_t peak = statusBytes("VmHWM") - before;
+        testing::Test::RecordProperty(c.name,
+                                      std::to_string(timer.elapsed()) + " ms, " + std::to_string(peak >> 20) + " MB");
+
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(made[i].has_value(), c.image) << c.what;
+        EXPECT_LT(peak, peakLimit) << c.what;
+        for (const auto& writer : writers)
+            EXPECT_FALSE(writer->wentOn()) << c.what;
+    }
+}
+
+} // namespace
