@@ -111,6 +111,48 @@ TEST_F(CatalogTroubleTest, AFullDiskIsNamedAsTheCauseAndThePreviousIndexStays)
     }
 }
 
+TEST_F(CatalogTroubleTest, ADamagedPageMetWhileTheScanInsertsNamesTheCatalogAndKeepsThePreviousIndex)
+{
+    for (int n = 0; n < 3000; ++n)
+        m_tree.file("photos/IMG_" + std::to_string(n) + ".jpg", 100);
+    open();
+    ASSERT_EQ(scan().files, 3000);
+    ASSERT_TRUE(m_db->checkpoint(5000));
+    const std::string file = Database::fileIn(m_catalogFolder);
+    m_db.reset();
+
+    // Garbage over the last leaf of the parent index: the rescan's new rows, whose parent is its
+    // new root, are the first to go there; its root (no parent) goes to the first leaf.
+    int64_t page = 0, pageSize = 0;
+    {
+        Connection raw(file);
+        std::vector<int64_t> leaves;
+        raw.query("SELECT pageno FROM dbstat WHERE name='idx_entries_parent' AND pagetype='leaf' ORDER BY path", {},
+                  [&](const Row& row) { leaves.push_back(row.int64(0)); });
+        ASSERT_GT(leaves.size(), 2u);
+        page = leaves.back();
+        pageSize = raw.scalar("PRAGMA page_size").value_or(4096);
+    }
+    {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp((page - 1) * pageSize);
+        out << std::string(size_t(pageSize), 'x');
+    }
+
+    open();
+    try {
+        scan();
+        ADD_FAILURE() << "the rescan reported success over a damaged catalog";
+    } catch (const DBError& error) {
+        EXPECT_TRUE(error.isDamage()) << error.what();
+        EXPECT_EQ(error.file(), file);
+        const QString said = error.errorDescription();
+        EXPECT_TRUE(said.contains(QStringLiteral("catalog file"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromStdString(file))) << said.toStdString();
+    }
+    EXPECT_EQ(drive().fileCount, 3000);
+}
+
 TEST_F(CatalogTroubleTest, ADamagedCatalogIsReportedAfterTheNewIndexWentLive)
 {
     for (int n = 0; n < 3000; ++n)
