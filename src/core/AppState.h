@@ -299,6 +299,7 @@ public:
     // Unmounts and ejects a connected drive that is not being scanned, once its thumbnail job has
     // let go of its files; a refusal asks whether to try again or force it.
     void eject(const Drive& drive);
+    // From the eject's request until its answer (or the alert's choice): no scan starts meanwhile.
     bool isEjecting(int64_t driveId) const { return m_ejecting.contains(driveId); }
     // Milliseconds an eject waits at most for the drive's stopped thumbnail job to end.
     static constexpr int ejectWaitMs = 10000;
@@ -390,6 +391,7 @@ signals:
     void mainGroupIndexChanged();
     void sectionDragChanged();
     void sectionDropTargetChanged();
+    void ejectingChanged();
 
 private:
     template <typename T>
@@ -550,11 +552,13 @@ private:
         QString name;
         // The unmount was asked for.
         bool unmounting = false;
+        // Why the system said no, once it did.
+        EjectRefusal refusal;
     };
     void unmountForEject(int64_t driveId, uint64_t serial);
-    void ejectAnswered(int64_t driveId, uint64_t serial, bool unmounted);
+    void ejectAnswered(int64_t driveId, uint64_t serial, std::optional<EjectRefusal> refusal);
     void showEjectRefusals();
-    void forceEjectFinished(int64_t driveId, uint64_t serial, bool unmounted);
+    void forceEjectFinished(int64_t driveId, uint64_t serial, std::optional<EjectRefusal> refusal);
     void endEject(int64_t driveId, bool restartThumbnails);
     const EjectAttempt* ejectAttempt(int64_t driveId, uint64_t serial) const;
     void driveDeleted(int64_t driveId);

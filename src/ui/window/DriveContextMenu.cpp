@@ -107,7 +107,7 @@ void DriveContextMenu::fillItems(AppState& state, const Drive& drive)
     } else {
         QAction* scan =
             addAction(DriveActions::scanTitle(drive.lastScanAt), this, [handlers, id] { handlers.startScan(id); });
-        scan->setEnabled(state.isConnected(drive));
+        scan->setEnabled(state.isConnected(drive) && !state.isEjecting(id));
     }
     if (volume) {
         const QString mountPoint = QString::fromStdString(volume->url);
