@@ -453,6 +453,12 @@ private:
     std::optional<std::vector<SectionId>> movedSections(SectionId section, SectionId target, bool after) const;
     // Replaces the drives by the live order of a drag, for the views to ease into place.
     void showLiveOrder(std::vector<Drive> drives);
+    // Puts freshly read drives into the running drag's live order, the dragged ones in the
+    // sections they were dragged to; drives the live order lacks follow in their stored order.
+    void keepLiveOrder(std::vector<Drive>& fresh) const;
+    // After a person's own move of drives was stored: that order, as stored, replaces a running
+    // drag's live one (the drag then ends without writing).
+    void reloadStoredOrder();
     void persistDriveOrder(const std::vector<int64_t>& draggedIds);
     void saveSectionMembership(const std::vector<int64_t>& movedIds, SectionId section,
                                const std::vector<Drive>& sectionDrives);
