@@ -192,6 +192,9 @@ public:
     // Puts the drives into the section, in order. Throws the first DBError, leaving the drives
     // before it moved; neither reloads nor reports, the caller does.
     void assignDrives(const std::vector<int64_t>& driveIds, SectionId section);
+    // A person's move of drives into a section (a drop on it, the Group menu): on success the
+    // drives are read again; a failure is reported and the drives before it stay moved.
+    void moveDrivesToGroup(const std::vector<int64_t>& driveIds, SectionId section);
     // What an action on `drive` applies to: the whole selection in list order when the drive
     // is part of it, else the drive alone.
     std::vector<int64_t> targetDriveIds(const Drive& drive) const;
@@ -247,6 +250,9 @@ public:
     void processPromptQueue();
     void handlePromptChoice(UserPrompts::ConnectChoice choice, const MountedVolume& volume);
     void ignoreVolume(const MountedVolume& volume);
+    // Forgets every ignored volume, so their notices come again. On a failure what the catalog
+    // still holds stays ignored, and the failure is reported.
+    void askAgainForIgnored();
     // Adds the volume after the configured questions, then scans it.
     void addVolume(const MountedVolume& volume);
     void addDrive(const MountedVolume& volume, bool scan, const std::optional<DriveDetails>& details);

@@ -305,6 +305,25 @@ TEST_F(SectionsTest, AssigningDrivesThrowsTheFirstErrorToTheCaller)
     EXPECT_EQ(state.errorMessage(), std::nullopt);
 }
 
+TEST_F(SectionsTest, MovingDrivesToASectionReloadsThemOrReportsTheFailure)
+{
+    addDrives("PQR");
+    const int64_t a = addGroup('A');
+    AppState& state = start();
+    state.moveDrivesToGroup(ids("PR"), a);
+    EXPECT_EQ(storedGroups(), "A-A");
+    EXPECT_EQ(shownGroups(), "A-A");
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+
+    refuse("UPDATE OF group_id ON drives WHEN new.id=" + std::to_string(id('Q')));
+    QSignalSpy reloads(&state, &AppState::drivesChanged);
+    state.moveDrivesToGroup(ids("PQR"), std::nullopt);
+    EXPECT_EQ(state.errorMessage(), QStringLiteral("Database error: refused"));
+    // The drive before the failure stays moved; nothing is read again.
+    EXPECT_EQ(storedGroups(), "--A");
+    EXPECT_EQ(reloads.count(), 0);
+}
+
 TEST_F(SectionsTest, AnActionOnASelectedDriveAppliesToTheWholeSelectionInListOrder)
 {
     addDrives("PQRST");

@@ -1,7 +1,6 @@
 #include "ui/window/DriveContextMenu.h"
 
 #include "core/AppState.h"
-#include "core/ErrorText.h"
 #include "platform/ShowInFileManager.h"
 #include "ui/kit/Appearance.h"
 #include "ui/kit/ColorMenuItems.h"
@@ -17,7 +16,6 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
-#include <exception>
 
 namespace {
 
@@ -195,16 +193,8 @@ void DriveContextMenu::fillGroupMenu(AppState& state, const Drive& drive)
         // The whole selection moves when this drive is part of it, as the selection stands when
         // the item is chosen.
         onChosen(item, [s, held, section] {
-            if (!s)
-                return;
-            try {
-                s->assignDrives(s->targetDriveIds(held), section);
-            } catch (const std::exception& e) {
-                // The drives moved before the failure stay moved; the list is not reloaded.
-                s->setErrorMessage(describeError(e));
-                return;
-            }
-            s->reloadDrives();
+            if (s)
+                s->moveDrivesToGroup(s->targetDriveIds(held), section);
         });
     }
     m_group->addSeparator();
