@@ -218,6 +218,23 @@ TEST_F(NewDrivesTest, AMountDuringAnyModalQuestionWaitsForIt)
              t.m_state->addDriveFromPanel();
          }},
         {"the Time Machine notice", [](NewDrivesTest& t) { t.m_prompts.timeMachineNotice(QStringLiteral("Backups")); }},
+        {"the age reminder",
+         [](NewDrivesTest& t) {
+             const int64_t id = t.m_db->addDrive(volume("R", "Old"), std::nullopt, std::nullopt);
+             // Three years old.
+             t.m_db->setPurchaseDate(id, Date{t.m_clock.current.secondsSince1970 - 100'000'000});
+             t.m_state->reloadDrives();
+             t.m_state->checkDriveAges();
+         }},
+        {"the eject alert",
+         [](NewDrivesTest& t) {
+             const MountedVolume v = volume("E", "Leaving");
+             const int64_t id = t.m_db->addDrive(v, std::nullopt, std::nullopt);
+             t.m_state->reloadDrives();
+             t.m_watcher.mount(v);
+             t.m_state->eject(*t.m_state->drive(id));
+             t.m_ejector.answer(false);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);

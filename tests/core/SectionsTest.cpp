@@ -207,6 +207,21 @@ TEST_F(SectionsTest, AFailedGroupOrderStillMovesTheMainSection)
     EXPECT_EQ(sections(), "mAB");
 }
 
+TEST_F(SectionsTest, ARefusedMainIndexStillMovesTheSectionsAndThrowsNothing)
+{
+    addGroup('A');
+    addGroup('B');
+    AppState& state = start();
+    refuse("INSERT ON meta");
+    EXPECT_NO_THROW(state.moveSection(std::nullopt, groupId('A'), false));
+    // Housekeeping: shown for now, not stored, nobody told.
+    EXPECT_EQ(sections(), "mAB");
+    EXPECT_EQ(state.mainGroupIndex(), 0);
+    EXPECT_EQ(storedSorts(), "A0B1");
+    EXPECT_EQ(m_db->metaValue("mainGroupIndex"), std::nullopt);
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+}
+
 TEST_F(SectionsTest, TheGroupEditorCreatesAGroupWithItsDrives)
 {
     addDrives("PQR");
