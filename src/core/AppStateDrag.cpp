@@ -82,7 +82,8 @@ void AppState::keepLiveOrder(std::vector<Drive>& fresh) const
     std::stable_sort(fresh.begin(), fresh.end(), [&](const Drive& a, const Drive& b) { return place(a) < place(b); });
     // Unless that section went meanwhile.
     const auto exists = [&](std::optional<int64_t> group) {
-        return !group || std::any_of(m_groups.begin(), m_groups.end(), [&](const DriveGroup& g) { return g.id == *group; });
+        return !group ||
+            std::any_of(m_groups.begin(), m_groups.end(), [&](const DriveGroup& g) { return g.id == *group; });
     };
     for (Drive& d : fresh) {
         if (const auto it = live.find(d.id); it != live.end() && dragged.contains(d.id) && exists(it->second.second))

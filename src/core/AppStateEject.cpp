@@ -58,10 +58,9 @@ void AppState::unmountForEject(int64_t driveId, uint64_t serial)
         endEject(driveId, false);
         return;
     }
-    m_services.ejector.eject(url, this,
-                             [this, driveId, serial](std::optional<EjectRefusal> refusal) {
-                                 ejectAnswered(driveId, serial, std::move(refusal));
-                             });
+    m_services.ejector.eject(url, this, [this, driveId, serial](std::optional<EjectRefusal> refusal) {
+        ejectAnswered(driveId, serial, std::move(refusal));
+    });
 }
 
 void AppState::ejectAnswered(int64_t driveId, uint64_t serial, std::optional<EjectRefusal> refusal)
@@ -93,8 +92,8 @@ void AppState::showEjectRefusals()
             continue;
         const std::string url = attempt->url;
         const UserPrompts::EjectChoice choice = m_shuttingDown
-                                                    ? UserPrompts::EjectChoice::cancel
-                                                    : m_services.prompts.askEjectFailed(attempt->name, attempt->refusal);
+            ? UserPrompts::EjectChoice::cancel
+            : m_services.prompts.askEjectFailed(attempt->name, attempt->refusal);
         // The attempt as it is after the alert: the volume may have gone meanwhile.
         if (!ejectAttempt(driveId, serial))
             continue;

@@ -76,8 +76,8 @@ bool AutostartEntry::isEnabled() const
     std::ifstream entry(file(), std::ios::binary);
     if (!entry)
         return false;
-    const QByteArray text = QByteArray::fromStdString(
-        std::string(std::istreambuf_iterator<char>(entry), std::istreambuf_iterator<char>()));
+    const QByteArray text =
+        QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(entry), std::istreambuf_iterator<char>()));
     bool inEntryGroup = false;
     for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.trimmed();

@@ -77,9 +77,9 @@ std::optional<DiskArbiter::Disk> UDisksArbiter::diskOf(const std::string& mountP
             volume = it.key();
     }
     if (!volume) {
-        m_refusal = {EjectRefusal::Cause::other,
-                     QStringLiteral("The disk manager lists no file system mounted at %1")
-                         .arg(QString::fromLocal8Bit(wanted))};
+        m_refusal = {
+            EjectRefusal::Cause::other,
+            QStringLiteral("The disk manager lists no file system mounted at %1").arg(QString::fromLocal8Bit(wanted))};
         return std::nullopt;
     }
 

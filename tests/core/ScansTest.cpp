@@ -289,10 +289,7 @@ TEST_F(ScansTest, AFinishedScanIsAnnouncedAsOneChangeWhileEachFieldSignalsExactl
 // The real scanner over a plain folder standing for the volume.
 class FolderScanner final : public DriveScanner {
 public:
-    explicit FolderScanner(Database& db)
-        : m_db(db)
-    {
-    }
+    explicit FolderScanner(Database& db) : m_db(db) { }
     ScanProgress scan(int64_t driveId, const std::string& rootPath, const std::string& volumeName, DriveKind,
                       const ProgressHandler& progress, std::stop_token stop) override
     {

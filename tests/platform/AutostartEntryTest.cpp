@@ -144,7 +144,8 @@ TEST_F(AutostartEntryTest, AFileWhereTheFolderGoesFailsWithItsReason)
 
 TEST_F(AutostartEntryTest, AnEmptyOrRelativeConfigFolderMeansTheOneInHome)
 {
-    const std::string home = QFile::encodeName(QDir::homePath()).toStdString() + "/.config/autostart/cairnkeeper.desktop";
+    const std::string home =
+        QFile::encodeName(QDir::homePath()).toStdString() + "/.config/autostart/cairnkeeper.desktop";
     for (const char* value : {"", "relative/config"}) {
         SCOPED_TRACE(value);
         qputenv("XDG_CONFIG_HOME", value);

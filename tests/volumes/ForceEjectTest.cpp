@@ -201,16 +201,26 @@ TEST_F(ForceEjectTest, ARefusalCarriesItsCause)
         EjectRefusal expected;
     };
     const Case cases[] = {
-        {"programs hold the volume", "org.freedesktop.UDisks2.Error.DeviceBusy", "Target is busy",
+        {"programs hold the volume",
+         "org.freedesktop.UDisks2.Error.DeviceBusy",
+         "Target is busy",
          {Cause::busy, "Target is busy"}},
-        {"an older service says busy in its own words", "org.freedesktop.UDisks2.Error.Failed",
-         "Error unmounting /dev/sdb1: target is busy", {Cause::busy, "Error unmounting /dev/sdb1: target is busy"}},
-        {"the authorisation is refused", "org.freedesktop.UDisks2.Error.NotAuthorized",
-         "Not authorized to perform operation", {Cause::notAuthorized, "Not authorized to perform operation"}},
-        {"the authorisation prompt was dismissed", "org.freedesktop.UDisks2.Error.NotAuthorizedDismissed",
-         "The authentication dialog was dismissed", {Cause::notAuthorized, "The authentication dialog was dismissed"}},
-        {"anything else, in the service's words", "org.freedesktop.UDisks2.Error.Failed",
-         "Error unmounting /dev/sdb1: bad superblock", {Cause::other, "Error unmounting /dev/sdb1: bad superblock"}},
+        {"an older service says busy in its own words",
+         "org.freedesktop.UDisks2.Error.Failed",
+         "Error unmounting /dev/sdb1: target is busy",
+         {Cause::busy, "Error unmounting /dev/sdb1: target is busy"}},
+        {"the authorisation is refused",
+         "org.freedesktop.UDisks2.Error.NotAuthorized",
+         "Not authorized to perform operation",
+         {Cause::notAuthorized, "Not authorized to perform operation"}},
+        {"the authorisation prompt was dismissed",
+         "org.freedesktop.UDisks2.Error.NotAuthorizedDismissed",
+         "The authentication dialog was dismissed",
+         {Cause::notAuthorized, "The authentication dialog was dismissed"}},
+        {"anything else, in the service's words",
+         "org.freedesktop.UDisks2.Error.Failed",
+         "Error unmounting /dev/sdb1: bad superblock",
+         {Cause::other, "Error unmounting /dev/sdb1: bad superblock"}},
     };
     addDisks();
     publish();

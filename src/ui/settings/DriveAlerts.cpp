@@ -74,8 +74,9 @@ std::unique_ptr<AlertDialog> ejectFailedAlert(const QString& driveName, const Ej
     const bool forcingHelps = refusal.cause == EjectRefusal::Cause::busy;
     QString informative = ejectRefusalReason(refusal);
     if (forcingHelps)
-        informative += QLatin1Char(' ') + QObject::tr("Close them and try again, or force the eject. Forcing it can "
-                                                      "lose unsaved changes in files that are open on the drive.");
+        informative += QLatin1Char(' ') +
+            QObject::tr("Close them and try again, or force the eject. Forcing it can "
+                        "lose unsaved changes in files that are open on the drive.");
     alert->setInformativeText(informative);
     const auto add = [&](const QString& text, AlertDialog::Role role, const char* name) {
         alert->button(alert->addButton(text, role))->setObjectName(QLatin1String(name));

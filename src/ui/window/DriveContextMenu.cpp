@@ -16,7 +16,6 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 
-
 namespace {
 
 // The icon submenu's style: its item images at their own 30 px rather than the 16 px small icons

@@ -136,7 +136,8 @@ TEST_F(DriveAlertsTest, TheEjectAlertSaysTheCauseAndOffersForceOnlyWhereItHelps)
                         "Forcing it can lose unsaved changes in files that are open on the drive."),
          {QStringLiteral("Try Again"), QStringLiteral("Force Eject"), QStringLiteral("Cancel")}},
         {{Cause::other, QStringLiteral("Error unmounting /dev/sdb1: bad superblock")},
-         QStringLiteral("The system's disk service reported: Error unmounting /dev/sdb1: bad superblock"), withoutForce},
+         QStringLiteral("The system's disk service reported: Error unmounting /dev/sdb1: bad superblock"),
+         withoutForce},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal.message.toStdString());
