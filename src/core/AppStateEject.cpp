@@ -1,9 +1,9 @@
 #include "core/AppState.h"
 
 #include "catalog/IsolatedName.h"
+#include "core/EjectRefusalText.h"
 #include "core/Scheduler.h"
 #include "core/UserPrompts.h"
-#include "core/EjectRefusalText.h"
 #include "core/VolumeEjector.h"
 
 #include <algorithm>
