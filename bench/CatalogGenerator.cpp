@@ -538,7 +538,11 @@ void software(TreeWriter& w, int folder, Random& r, double date)
     const int modules = w.folder(folder, "node_modules", date);
     const int64_t count = r.between(20, 300);
     for (int64_t i = 0; i < count && !w.full(); ++i) {
-        const std::string name = std::string(r.pick(packages)) + (i < int64_t(packages.size()) ? "" : "-" + std::to_string(i));
+        // Appended piece by piece: GCC 12 takes a literal put before a temporary string for an
+        // overlapping copy (-Wrestrict) in optimised builds.
+        std::string name(r.pick(packages));
+        if (i >= int64_t(packages.size()))
+            name.append(1, '-').append(std::to_string(i));
         package(w, w.folder(modules, name, date), r, date);
     }
     // Old package managers nested every dependency inside its dependent.

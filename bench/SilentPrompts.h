@@ -16,7 +16,7 @@ protected:
     bool unusedThumbnailsQuestion(int, int64_t) override { return false; }
     void timeMachineAlert(const QString&) override {}
     void ageAlert(const AgeReminder&) override {}
-    EjectChoice ejectFailedQuestion(const QString&) override { return EjectChoice::cancel; }
+    EjectChoice ejectFailedQuestion(const QString&, const EjectRefusal&) override { return EjectChoice::cancel; }
     std::optional<std::string> folderPanel(const std::string&, const QString&, const QString&) override
     {
         return std::nullopt;

@@ -100,6 +100,9 @@ public:
     const std::string& path() const { return m_path; }
     std::size_t cachedStatementCount() const { return m_cache.size(); }
     bool isCached(const std::string& sql) const { return m_cache.contains(sql); }
+    // For callers that step this connection's statements themselves: the error of the step that
+    // just failed, built like every other failure here (with its code and this file).
+    DBError stepFailure() { return failure(); }
 
 private:
     // The handle's last error, with its code and this connection's file.

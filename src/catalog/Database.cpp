@@ -1,6 +1,7 @@
 #include "catalog/Database.h"
 
 #include "catalog/IsolatedName.h"
+#include "platform/UserFolders.h"
 #include "volumes/MountedVolume.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,26 +95,6 @@ void prepareFolder(const std::string& folder)
 std::mutex g_hookMutex;
 Database::FatalStopHook g_fatalStopHook;
 
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (!path.empty() && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-// The user's home folder as the bytes the system gives: $HOME, else the account's entry.
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
-}
-
 } // namespace
 
 std::string Database::directory()
@@ -123,10 +103,7 @@ std::string Database::directory()
         return dir;
     // The user's data folder, from the environment's bytes: a path that is not valid UTF-8 would
     // come back from a QString as another folder. A relative XDG_DATA_HOME counts as unset.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const std::string base = dataHome && dataHome[0] == '/' ? withoutTrailingSlashes(dataHome)
-                                                            : withoutTrailingSlashes(homeFolder()) + "/.local/share";
-    return base + "/Cairnkeeper";
+    return xdgBaseFolder("XDG_DATA_HOME", ".local/share") + "/Cairnkeeper";
 }
 
 void Database::setFatalStopHook(FatalStopHook hook)

@@ -28,11 +28,11 @@ void bindDate(sqlite3_stmt* statement, int index, const std::optional<Date>& dat
 }
 
 // One step of a statement that writes; the statement is reset however it ends.
-void step(sqlite3* handle, sqlite3_stmt* statement)
+void step(Connection& conn, sqlite3_stmt* statement)
 {
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        DBError error(sqlite3_errmsg(handle));
+        DBError error = conn.stepFailure();
         sqlite3_reset(statement);
         throw error;
     }
@@ -60,7 +60,7 @@ void insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::
         else
             sqlite3_bind_null(statement, 10);
         bindText(statement, 11, entry.kindDesc);
-        step(conn.handle(), statement);
+        step(conn, statement);
         if (entry.isDir)
             folderIds.push_back(conn.lastInsertRowId());
     }
@@ -75,7 +75,7 @@ void writeFolderTotals(Connection& conn, int64_t id, FolderTotals totals)
     sqlite3_bind_int64(update, 1, totals.size);
     sqlite3_bind_int64(update, 2, totals.itemCount);
     sqlite3_bind_int64(update, 3, id);
-    step(conn.handle(), update);
+    step(conn, update);
 }
 
 } // namespace

@@ -116,9 +116,12 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
             int rc;
             while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
                 rows.push_back({readEntry(Row(statement)), Row(statement).text(11)});
+            if (rc != SQLITE_DONE) {
+                DBError error = c.stepFailure();
+                sqlite3_reset(statement);
+                throw error;
+            }
             sqlite3_reset(statement);
-            if (rc != SQLITE_DONE)
-                throw DBError(sqlite3_errmsg(c.handle()));
         }
     });
     return true;

@@ -167,6 +167,9 @@ void AppState::reloadDrives()
         std::vector<Drive> drives = m_services.db.drives();
         // A removed drive stays hidden until its row is gone.
         std::erase_if(drives, [&](const Drive& d) { return m_removing.contains(d.id); });
+        // Tiles must not jump back under the pointer, and the drag's end stores what is shown.
+        if (m_driveDrag && m_driveDragMoved)
+            keepLiveOrder(drives);
         assign(m_drives, std::move(drives), &AppState::drivesChanged);
     } catch (const std::exception& e) {
         setErrorMessage(describeError(e));

@@ -192,6 +192,9 @@ public:
     // Puts the drives into the section, in order. Throws the first DBError, leaving the drives
     // before it moved; neither reloads nor reports, the caller does.
     void assignDrives(const std::vector<int64_t>& driveIds, SectionId section);
+    // A person's move of drives into a section (a drop on it, the Group menu): on success the
+    // drives are read again; a failure is reported and the drives before it stay moved.
+    void moveDrivesToGroup(const std::vector<int64_t>& driveIds, SectionId section);
     // What an action on `drive` applies to: the whole selection in list order when the drive
     // is part of it, else the drive alone.
     std::vector<int64_t> targetDriveIds(const Drive& drive) const;
@@ -247,6 +250,9 @@ public:
     void processPromptQueue();
     void handlePromptChoice(UserPrompts::ConnectChoice choice, const MountedVolume& volume);
     void ignoreVolume(const MountedVolume& volume);
+    // Forgets every ignored volume, so their notices come again. On a failure what the catalog
+    // still holds stays ignored, and the failure is reported.
+    void askAgainForIgnored();
     // Adds the volume after the configured questions, then scans it.
     void addVolume(const MountedVolume& volume);
     void addDrive(const MountedVolume& volume, bool scan, const std::optional<DriveDetails>& details);
@@ -299,6 +305,7 @@ public:
     // Unmounts and ejects a connected drive that is not being scanned, once its thumbnail job has
     // let go of its files; a refusal asks whether to try again or force it.
     void eject(const Drive& drive);
+    // From the eject's request until its answer (or the alert's choice): no scan starts meanwhile.
     bool isEjecting(int64_t driveId) const { return m_ejecting.contains(driveId); }
     // Milliseconds an eject waits at most for the drive's stopped thumbnail job to end.
     static constexpr int ejectWaitMs = 10000;
@@ -390,6 +397,7 @@ signals:
     void mainGroupIndexChanged();
     void sectionDragChanged();
     void sectionDropTargetChanged();
+    void ejectingChanged();
 
 private:
     template <typename T>
@@ -451,6 +459,12 @@ private:
     std::optional<std::vector<SectionId>> movedSections(SectionId section, SectionId target, bool after) const;
     // Replaces the drives by the live order of a drag, for the views to ease into place.
     void showLiveOrder(std::vector<Drive> drives);
+    // Puts freshly read drives into the running drag's live order, the dragged ones in the
+    // sections they were dragged to; drives the live order lacks follow in their stored order.
+    void keepLiveOrder(std::vector<Drive>& fresh) const;
+    // After a person's own move of drives was stored: that order, as stored, replaces a running
+    // drag's live one (the drag then ends without writing).
+    void reloadStoredOrder();
     void persistDriveOrder(const std::vector<int64_t>& draggedIds);
     void saveSectionMembership(const std::vector<int64_t>& movedIds, SectionId section,
                                const std::vector<Drive>& sectionDrives);
@@ -550,11 +564,13 @@ private:
         QString name;
         // The unmount was asked for.
         bool unmounting = false;
+        // Why the system said no, once it did.
+        EjectRefusal refusal;
     };
     void unmountForEject(int64_t driveId, uint64_t serial);
-    void ejectAnswered(int64_t driveId, uint64_t serial, bool unmounted);
+    void ejectAnswered(int64_t driveId, uint64_t serial, std::optional<EjectRefusal> refusal);
     void showEjectRefusals();
-    void forceEjectFinished(int64_t driveId, uint64_t serial, bool unmounted);
+    void forceEjectFinished(int64_t driveId, uint64_t serial, std::optional<EjectRefusal> refusal);
     void endEject(int64_t driveId, bool restartThumbnails);
     const EjectAttempt* ejectAttempt(int64_t driveId, uint64_t serial) const;
     void driveDeleted(int64_t driveId);

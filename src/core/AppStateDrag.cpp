@@ -4,6 +4,7 @@
 #include "core/Scheduler.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -60,6 +61,34 @@ void AppState::showLiveOrder(std::vector<Drive> drives)
 {
     m_driveDragMoved = true;
     animated(ChangeAnimation::standard, [&] { assign(m_drives, std::move(drives), &AppState::drivesChanged); });
+}
+
+void AppState::reloadStoredOrder()
+{
+    m_driveDragMoved = false;
+    reloadDrives();
+}
+
+void AppState::keepLiveOrder(std::vector<Drive>& fresh) const
+{
+    const std::set<int64_t> dragged(m_driveDrag->begin(), m_driveDrag->end());
+    std::map<int64_t, std::pair<std::size_t, std::optional<int64_t>>> live;
+    for (std::size_t i = 0; i < m_drives.size(); ++i)
+        live[m_drives[i].id] = {i, m_drives[i].groupId};
+    const auto place = [&](const Drive& d) {
+        const auto it = live.find(d.id);
+        return it == live.end() ? m_drives.size() : it->second.first;
+    };
+    std::stable_sort(fresh.begin(), fresh.end(), [&](const Drive& a, const Drive& b) { return place(a) < place(b); });
+    // Unless that section went meanwhile.
+    const auto exists = [&](std::optional<int64_t> group) {
+        return !group ||
+            std::any_of(m_groups.begin(), m_groups.end(), [&](const DriveGroup& g) { return g.id == *group; });
+    };
+    for (Drive& d : fresh) {
+        if (const auto it = live.find(d.id); it != live.end() && dragged.contains(d.id) && exists(it->second.second))
+            d.groupId = it->second.second;
+    }
 }
 
 void AppState::dragEnteredDrive(int64_t targetId)
@@ -195,7 +224,7 @@ void AppState::moveDrives(const std::set<int>& offsets, int destination)
     const int at = std::clamp(destination - movedBefore, 0, int(rest.size()));
     rest.insert(rest.begin() + at, moving.begin(), moving.end());
     if (reportingFailure([&] { m_services.db.reorderDrives(idsOf(rest)); }))
-        reloadDrives();
+        reloadStoredOrder();
 }
 
 void AppState::moveDrivesToSection(const std::vector<int64_t>& driveIds, SectionId section, int64_t index)
@@ -217,7 +246,7 @@ void AppState::moveDrivesToSection(const std::vector<int64_t>& driveIds, Section
     const int64_t at = std::clamp<int64_t>(index, 0, int64_t(list.size()));
     list.insert(list.begin() + at, moving.begin(), moving.end());
     if (reportingFailure([&] { saveSectionMembership(idsOf(moving), section, list); }))
-        reloadDrives();
+        reloadStoredOrder();
 }
 
 void AppState::saveSectionMembership(const std::vector<int64_t>& movedIds, SectionId section,

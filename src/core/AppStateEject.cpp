@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 #include "catalog/IsolatedName.h"
+#include "core/EjectRefusalText.h"
 #include "core/Scheduler.h"
 #include "core/UserPrompts.h"
 #include "core/VolumeEjector.h"
@@ -28,7 +29,9 @@ void AppState::eject(const Drive& drive)
         return;
 
     const uint64_t serial = ++m_lastEject;
-    m_ejecting[drive.id] = {serial, volume->url, isolatedName(drive.displayName())};
+    m_ejecting[drive.id] = {serial, volume->url, isolatedName(drive.displayName()), false, {}};
+    emit ejectingChanged();
+    notifyChanged();
     // Our own job's open files would make the system refuse: it lets go of them first. A job
     // stuck on a slow file does not hold the eject up for long.
     stopThumbnails(drive.id);
@@ -55,19 +58,22 @@ void AppState::unmountForEject(int64_t driveId, uint64_t serial)
         endEject(driveId, false);
         return;
     }
-    m_services.ejector.eject(url, this,
-                             [this, driveId, serial](bool unmounted) { ejectAnswered(driveId, serial, unmounted); });
+    m_services.ejector.eject(url, this, [this, driveId, serial](std::optional<EjectRefusal> refusal) {
+        ejectAnswered(driveId, serial, std::move(refusal));
+    });
 }
 
-void AppState::ejectAnswered(int64_t driveId, uint64_t serial, bool unmounted)
+void AppState::ejectAnswered(int64_t driveId, uint64_t serial, std::optional<EjectRefusal> refusal)
 {
-    if (!ejectAttempt(driveId, serial))
+    const auto attempt = m_ejecting.find(driveId);
+    if (attempt == m_ejecting.end() || attempt->second.serial != serial)
         return;
     // The unmount notice that follows updates everything.
-    if (unmounted) {
+    if (!refusal) {
         endEject(driveId, false);
         return;
     }
+    attempt->second.refusal = std::move(*refusal);
     m_ejectRefusals.emplace_back(driveId, serial);
     showEjectRefusals();
 }
@@ -85,8 +91,9 @@ void AppState::showEjectRefusals()
         if (!attempt)
             continue;
         const std::string url = attempt->url;
-        const UserPrompts::EjectChoice choice =
-            m_shuttingDown ? UserPrompts::EjectChoice::cancel : m_services.prompts.askEjectFailed(attempt->name);
+        const UserPrompts::EjectChoice choice = m_shuttingDown
+            ? UserPrompts::EjectChoice::cancel
+            : m_services.prompts.askEjectFailed(attempt->name, attempt->refusal);
         // The attempt as it is after the alert: the volume may have gone meanwhile.
         if (!ejectAttempt(driveId, serial))
             continue;
@@ -107,8 +114,9 @@ void AppState::showEjectRefusals()
                 endEject(driveId, false);
                 break;
             }
-            m_services.ejector.forceEject(
-                url, this, [this, driveId, serial](bool unmounted) { forceEjectFinished(driveId, serial, unmounted); });
+            m_services.ejector.forceEject(url, this, [this, driveId, serial](std::optional<EjectRefusal> refusal) {
+                forceEjectFinished(driveId, serial, std::move(refusal));
+            });
             break;
         }
         case UserPrompts::EjectChoice::cancel:
@@ -119,22 +127,30 @@ void AppState::showEjectRefusals()
     m_showingEjectAlert = false;
 }
 
-void AppState::forceEjectFinished(int64_t driveId, uint64_t serial, bool unmounted)
+void AppState::forceEjectFinished(int64_t driveId, uint64_t serial, std::optional<EjectRefusal> refusal)
 {
     const EjectAttempt* attempt = ejectAttempt(driveId, serial);
     if (!attempt)
         return;
     const QString name = attempt->name;
-    endEject(driveId, !unmounted);
-    if (!unmounted)
+    endEject(driveId, refusal.has_value());
+    if (!refusal)
+        return;
+    if (refusal->cause == EjectRefusal::Cause::busy)
         setErrorMessage(tr("“%1” couldn't be ejected, not even by force. Quit the apps that use it, or shut down the "
                            "computer before unplugging it.")
                             .arg(name));
+    else
+        setErrorMessage(tr("“%1” couldn't be ejected, not even by force.").arg(name) + QLatin1Char(' ') +
+                        ejectRefusalReason(*refusal));
 }
 
 void AppState::endEject(int64_t driveId, bool restartThumbnails)
 {
-    m_ejecting.erase(driveId);
+    if (m_ejecting.erase(driveId) > 0) {
+        emit ejectingChanged();
+        notifyChanged();
+    }
     // The drive stays: its thumbnails go on.
     if (restartThumbnails)
         startThumbnails(driveId);

@@ -133,6 +133,12 @@ void AppState::assignDrives(const std::vector<int64_t>& driveIds, SectionId sect
         m_services.db.setGroup(driveId, section);
 }
 
+void AppState::moveDrivesToGroup(const std::vector<int64_t>& driveIds, SectionId section)
+{
+    if (reportingFailure([&] { assignDrives(driveIds, section); }))
+        reloadStoredOrder();
+}
+
 std::vector<int64_t> AppState::targetDriveIds(const Drive& drive) const
 {
     if (!m_selectedDrives.contains(drive.id))

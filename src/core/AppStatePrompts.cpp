@@ -82,6 +82,26 @@ void AppState::ignoreVolume(const MountedVolume& volume)
     setIgnored(std::move(ignored));
 }
 
+void AppState::askAgainForIgnored()
+{
+    try {
+        m_services.db.clearIgnoredVolumes();
+    } catch (const std::exception& e) {
+        // Shown as offered again, they would only be ignored again at the next start: what the
+        // catalog holds is what counts.
+        std::set<std::string> kept = m_ignored;
+        try {
+            const std::vector<std::string> stored = m_services.db.ignoredVolumes();
+            kept = std::set<std::string>(stored.begin(), stored.end());
+        } catch (const std::exception&) {
+        }
+        setIgnored(std::move(kept));
+        setErrorMessage(describeError(e));
+        return;
+    }
+    setIgnored({});
+}
+
 void AppState::addVolume(const MountedVolume& volume)
 {
     const bool askDetails = m_services.settings.boolean(QStringLiteral("askDetailsOnConnect"), false);

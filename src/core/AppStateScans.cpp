@@ -16,7 +16,10 @@
 
 void AppState::startScan(int64_t driveId, bool requestAccess)
 {
-    if (m_shuttingDown || hasScanTask(driveId) || m_scanStarts.contains(driveId) || m_removing.contains(driveId))
+    // An eject under way unmounts the volume soon: a scan would make the system refuse it, or a
+    // forced eject would cut the scan off.
+    if (m_shuttingDown || hasScanTask(driveId) || m_scanStarts.contains(driveId) || m_removing.contains(driveId) ||
+        isEjecting(driveId))
         return;
     const std::optional<Drive> drive = this->drive(driveId);
     if (!drive)
@@ -29,8 +32,8 @@ void AppState::startScan(int64_t driveId, bool requestAccess)
             return;
     }
     // The access panel may have run its own event loop: the drive may have gone meanwhile.
-    if (m_shuttingDown || hasScanTask(driveId) || m_scanStarts.contains(driveId) || !this->drive(driveId) ||
-        !m_mounted.contains(volume->uuid))
+    if (m_shuttingDown || hasScanTask(driveId) || m_scanStarts.contains(driveId) || isEjecting(driveId) ||
+        !this->drive(driveId) || !m_mounted.contains(volume->uuid))
         return;
 
     const uint64_t ticket = ++m_lastScanStart;

@@ -4,6 +4,7 @@
 #include "catalog/DriveDetails.h"
 #include "catalog/DriveKind.h"
 #include "catalog/IconStyle.h"
+#include "platform/EjectRefusal.h"
 #include "volumes/MountedVolume.h"
 
 #include <QDate>
@@ -71,11 +72,12 @@ public:
         const Asking asking(*this);
         ageAlert(reminder);
     }
-    // "“<name>” couldn't be ejected.": try again, force the eject or leave it; `cancel` once quitting.
-    EjectChoice askEjectFailed(const QString& driveName)
+    // "“<name>” couldn't be ejected.", with the refusal's cause: try again, force the eject (offered
+    // only when programs hold the drive) or leave it; `cancel` once quitting.
+    EjectChoice askEjectFailed(const QString& driveName, const EjectRefusal& refusal)
     {
         const Asking asking(*this);
-        return ejectFailedQuestion(driveName);
+        return ejectFailedQuestion(driveName, refusal);
     }
     // A panel that picks one folder, opened at `startFolder`; none when cancelled.
     std::optional<std::string> chooseFolder(const std::string& startFolder, const QString& acceptLabel,
@@ -103,7 +105,7 @@ protected:
     virtual void timeMachineAlert(const QString& driveName) = 0;
     virtual bool unusedThumbnailsQuestion(int count, int64_t bytes) = 0;
     virtual void ageAlert(const AgeReminder& reminder) = 0;
-    virtual EjectChoice ejectFailedQuestion(const QString& driveName) = 0;
+    virtual EjectChoice ejectFailedQuestion(const QString& driveName, const EjectRefusal& refusal) = 0;
     virtual std::optional<std::string> folderPanel(const std::string& startFolder, const QString& acceptLabel,
                                                    const QString& message) = 0;
 

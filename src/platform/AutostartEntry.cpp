@@ -1,25 +1,68 @@
 #include "platform/AutostartEntry.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/UserFolders.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+
+namespace {
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Writes `text` to `path` whole or not at all: into a new file beside it, then renamed over it.
+std::optional<QString> writeAtomically(const std::string& path, const QByteArray& text)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return reason(errno);
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return reason(error);
+        }
+        written += n;
+    }
+    // Readable by the desktop as any other entry, not owner-only as mkstemp makes it.
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return reason(error);
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 AutostartEntry::AutostartEntry(QString program, QByteArray entry)
         : m_program(std::move(program)), m_entry(std::move(entry))
 {
 }
 
-QString AutostartEntry::file()
+std::string AutostartEntry::file()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path.
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart/cairnkeeper.desktop");
+    return xdgBaseFolder("XDG_CONFIG_HOME", ".config") + "/autostart/cairnkeeper.desktop";
 }
 
 QByteArray AutostartEntry::defaultEntry()
@@ -30,11 +73,13 @@ QByteArray AutostartEntry::defaultEntry()
 
 bool AutostartEntry::isEnabled() const
 {
-    QFile entry(file());
-    if (!entry.open(QIODevice::ReadOnly))
+    std::ifstream entry(file(), std::ios::binary);
+    if (!entry)
         return false;
+    const QByteArray text =
+        QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(entry), std::istreambuf_iterator<char>()));
     bool inEntryGroup = false;
-    for (const QByteArray& raw : entry.readAll().split('\n')) {
+    for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[')) {
             inEntryGroup = line == "[Desktop Entry]";
@@ -53,16 +98,15 @@ bool AutostartEntry::isEnabled() const
 
 std::optional<QString> AutostartEntry::setEnabled(bool on) const
 {
-    const QString path = file();
+    const std::string path = file();
     if (!on) {
-        QFile entry(path);
-        if (!QFileInfo::exists(path) || entry.remove())
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT)
             return std::nullopt;
-        return entry.errorString();
+        return reason(errno);
     }
 
     std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(QFileInfo(path).path()).toStdString(), error);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error)
         return QString::fromLocal8Bit(error.message().c_str());
 
@@ -78,10 +122,7 @@ std::optional<QString> AutostartEntry::setEnabled(bool on) const
     while (text.endsWith("\n\n"))
         text.chop(1);
 
-    QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly) || entry.write(text) != text.size() || !entry.commit())
-        return entry.errorString();
-    return std::nullopt;
+    return writeAtomically(path, text);
 }
 
 QString AutostartEntry::execValue(const QString& program)

@@ -4,18 +4,21 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 // The desktop's record that starts the application when the user logs in: an XDG autostart
 // entry, $XDG_CONFIG_HOME/autostart/cairnkeeper.desktop (~/.config when the variable is empty or
-// not an absolute path). Nothing is cached: every call reads the environment and the file anew,
-// so a change made elsewhere (a desktop's startup settings) shows at the next read.
+// not an absolute path), built from the environment's bytes as the catalog folder is, so a home
+// folder whose name is not valid UTF-8 is still the right one. Nothing is cached: every call
+// reads the environment and the file anew, so a change made elsewhere (a desktop's startup
+// settings) shows at the next read.
 class AutostartEntry {
 public:
     // `program` is the binary the entry starts; `entry` the desktop entry whose "Exec=@EXEC@" line
     // names it (the application's own by default).
     explicit AutostartEntry(QString program, QByteArray entry = defaultEntry());
 
-    static QString file();
+    static std::string file();
     static QByteArray defaultEntry();
 
     // The file exists and neither hides itself (Hidden=true) nor is switched off for GNOME

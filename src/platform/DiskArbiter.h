@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/EjectRefusal.h"
+
 #include <QString>
 
 #include <optional>
@@ -26,4 +28,6 @@ public:
     virtual bool unmount(const QString& filesystem, bool force) = 0;
     // Ejects the medium of the drive, or powers the drive off where it cannot be ejected.
     virtual bool eject(const QString& drive) = 0;
+    // Why the last call above answered no.
+    virtual EjectRefusal refusal() const = 0;
 };

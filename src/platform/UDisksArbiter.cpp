@@ -38,6 +38,8 @@ QByteArrayList mountPoints(const UDisksArbiter::Interfaces& interfaces)
     return points;
 }
 
+const EjectRefusal noBus{EjectRefusal::Cause::noService, QStringLiteral("no system bus")};
+
 bool boolean(const UDisksArbiter::Interfaces& interfaces, const QString& interface, const QString& name)
 {
     return interfaces.value(interface).value(name).toBool();
@@ -53,14 +55,19 @@ UDisksArbiter::UDisksArbiter(QDBusConnection bus)
 std::optional<DiskArbiter::Disk> UDisksArbiter::diskOf(const std::string& mountPoint)
 {
     m_objects.clear();
-    if (!m_bus.isConnected())
+    m_refusal = {};
+    if (!m_bus.isConnected()) {
+        m_refusal = noBus;
         return std::nullopt;
+    }
     const QDBusMessage request = QDBusMessage::createMethodCall(
         QLatin1String(service), QLatin1String(rootPath), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
         QStringLiteral("GetManagedObjects"));
     const QDBusMessage reply = m_bus.call(request, QDBus::Block, callTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) {
+        m_refusal = refusalOf(reply.errorName(), reply.errorMessage());
         return std::nullopt;
+    }
     m_objects = qdbus_cast<ManagedObjects>(reply.arguments().constFirst());
 
     const QByteArray wanted = QByteArray::fromStdString(mountPoint);
@@ -69,8 +76,12 @@ std::optional<DiskArbiter::Disk> UDisksArbiter::diskOf(const std::string& mountP
         if (mountPoints(it.value()).contains(wanted))
             volume = it.key();
     }
-    if (!volume)
+    if (!volume) {
+        m_refusal = {
+            EjectRefusal::Cause::other,
+            QStringLiteral("The disk manager lists no file system mounted at %1").arg(QString::fromLocal8Bit(wanted))};
         return std::nullopt;
+    }
 
     Disk disk;
     disk.volume = volume->path();
@@ -128,9 +139,35 @@ bool UDisksArbiter::eject(const QString& drive)
 bool UDisksArbiter::call(const QString& path, const QString& interface, const QString& method,
                          const QVariantMap& options)
 {
-    if (!m_bus.isConnected())
+    if (!m_bus.isConnected()) {
+        m_refusal = noBus;
         return false;
+    }
     QDBusMessage request = QDBusMessage::createMethodCall(QLatin1String(service), path, interface, method);
     request << options;
-    return m_bus.call(request, QDBus::Block, callTimeoutMs).type() == QDBusMessage::ReplyMessage;
+    const QDBusMessage reply = m_bus.call(request, QDBus::Block, callTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    m_refusal = refusalOf(reply.errorName(), reply.errorMessage());
+    return false;
+}
+
+EjectRefusal UDisksArbiter::refusalOf(const QString& errorName, const QString& errorMessage)
+{
+    using Cause = EjectRefusal::Cause;
+    const QString said = errorMessage.isEmpty() ? errorName : errorMessage;
+    // The authorisation refused, not obtainable or its prompt dismissed; or the bus's own policy.
+    if (errorName.startsWith(QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorized")) ||
+        errorName == QLatin1String("org.freedesktop.DBus.Error.AccessDenied"))
+        return {Cause::notAuthorized, said};
+    // Older services report a busy unmount as a plain failure with umount's own words.
+    if (errorName == QLatin1String("org.freedesktop.UDisks2.Error.DeviceBusy") ||
+        errorMessage.contains(QLatin1String("target is busy"), Qt::CaseInsensitive))
+        return {Cause::busy, said};
+    if (errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+        errorName == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
+        errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")))
+        return {Cause::noService, said};
+    return {Cause::other, said};
 }

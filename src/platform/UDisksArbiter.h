@@ -8,7 +8,8 @@
 #include <QVariantMap>
 
 // The disk manager of a Linux desktop: UDisks2 on a D-Bus connection (the system bus in the
-// application). Without a connection or without the service every answer is "no" at once.
+// application). Without a connection or without the service every answer is "no" at once, and
+// the refusal says so.
 class UDisksArbiter final : public DiskArbiter {
 public:
     using Interfaces = QMap<QString, QVariantMap>;
@@ -24,6 +25,10 @@ public:
     std::optional<Disk> diskOf(const std::string& mountPoint) override;
     bool unmount(const QString& filesystem, bool force) override;
     bool eject(const QString& drive) override;
+    EjectRefusal refusal() const override { return m_refusal; }
+
+    // What a D-Bus error reply of the disk manager means for the person.
+    static EjectRefusal refusalOf(const QString& errorName, const QString& errorMessage);
 
 private:
     bool call(const QString& path, const QString& interface, const QString& method, const QVariantMap& options);
@@ -31,4 +36,5 @@ private:
 
     QDBusConnection m_bus;
     ManagedObjects m_objects; // as listed by the last diskOf()
+    EjectRefusal m_refusal;
 };

@@ -7,7 +7,7 @@
 
 namespace ForceEject {
 
-bool runBlocking(const std::string& mountPoint, DiskArbiter& arbiter)
+std::optional<EjectRefusal> runBlocking(const std::string& mountPoint, DiskArbiter& arbiter)
 {
     return VolumeEject::runBlocking(mountPoint, arbiter, VolumeEject::Mode::forced);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/EjectRefusal.h"
+
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DiskArbiter;
@@ -12,8 +15,8 @@ class DiskArbiter;
 // The second step of ejecting a drive, after the ordinary eject was refused.
 namespace ForceEject {
 
-// Called with true when the medium was unmounted (and an eject was attempted).
-using Done = std::function<void(bool)>;
+// Called with none when the medium was unmounted (and an eject was attempted), else with why not.
+using Done = std::function<void(std::optional<EjectRefusal>)>;
 
 // Runs on its own worker thread "Cairnkeeper.ForceEject" against the system's disk manager and
 // calls `done` on the main thread, unless `context` is gone by then.
@@ -22,6 +25,6 @@ void run(const std::string& mountPoint, QObject* context, Done done);
 void run(const std::string& mountPoint, std::unique_ptr<DiskArbiter> arbiter, QObject* context, Done done);
 
 // The steps themselves; blocks until every request has been answered.
-bool runBlocking(const std::string& mountPoint, DiskArbiter& arbiter);
+std::optional<EjectRefusal> runBlocking(const std::string& mountPoint, DiskArbiter& arbiter);
 
 } // namespace ForceEject

@@ -13,7 +13,7 @@ namespace VolumeEject {
 
 namespace {
 
-bool forcedWalk(const DiskArbiter::Disk& disk, const std::vector<QString>& order, DiskArbiter& arbiter)
+Answer forcedWalk(const DiskArbiter::Disk& disk, const std::vector<QString>& order, DiskArbiter& arbiter)
 {
     enum class Own { untried, unmounted, refused } own = Own::untried;
     bool wholeDisk = true;
@@ -28,23 +28,28 @@ bool forcedWalk(const DiskArbiter::Disk& disk, const std::vector<QString>& order
     }
     // Else the volume alone, unless it was already unmounted or refused above: asking again
     // with the same options would only get the same answer.
-    return wholeDisk || own == Own::unmounted || (own == Own::untried && arbiter.unmount(disk.volume, /*force=*/true));
+    if (wholeDisk || own == Own::unmounted || (own == Own::untried && arbiter.unmount(disk.volume, /*force=*/true)))
+        return std::nullopt;
+    return arbiter.refusal();
 }
 
-bool ordinaryWalk(const std::vector<QString>& order, DiskArbiter& arbiter)
+Answer ordinaryWalk(const std::vector<QString>& order, DiskArbiter& arbiter)
 {
     // The volume's own file system comes last, so a refusal anywhere leaves it mounted.
-    return std::all_of(order.begin(), order.end(),
-                       [&](const QString& fs) { return arbiter.unmount(fs, /*force=*/false); });
+    for (const QString& fs : order) {
+        if (!arbiter.unmount(fs, /*force=*/false))
+            return arbiter.refusal();
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-bool runBlocking(const std::string& mountPoint, DiskArbiter& arbiter, Mode mode)
+Answer runBlocking(const std::string& mountPoint, DiskArbiter& arbiter, Mode mode)
 {
     const std::optional<DiskArbiter::Disk> disk = arbiter.diskOf(mountPoint);
     if (!disk)
-        return false;
+        return arbiter.refusal();
 
     // The whole disk: every mounted file system on it, the volume's own last.
     std::vector<QString> order;
@@ -52,14 +57,14 @@ bool runBlocking(const std::string& mountPoint, DiskArbiter& arbiter, Mode mode)
                  [&](const QString& fs) { return fs != disk->volume; });
     order.push_back(disk->volume);
 
-    const bool unmounted = mode == Mode::forced ? forcedWalk(*disk, order, arbiter) : ordinaryWalk(order, arbiter);
-    if (!unmounted)
-        return false;
+    const Answer refused = mode == Mode::forced ? forcedWalk(*disk, order, arbiter) : ordinaryWalk(order, arbiter);
+    if (refused)
+        return refused;
     // The medium is off the system once unmounted; whether the drive also ejects or powers
     // off does not change the answer.
     if (disk->drive)
         arbiter.eject(*disk->drive);
-    return true;
+    return std::nullopt;
 }
 
 void run(const std::string& mountPoint, Mode mode, std::unique_ptr<DiskArbiter> arbiter, QObject* context, Done done)
@@ -67,15 +72,15 @@ void run(const std::string& mountPoint, Mode mode, std::unique_ptr<DiskArbiter> 
     const QPointer<QObject> guard(context);
     std::shared_ptr<DiskArbiter> shared(std::move(arbiter));
     QThread* worker = QThread::create([mountPoint, mode, shared, guard, done = std::move(done)] {
-        const bool ok = runBlocking(mountPoint, *shared, mode);
+        const Answer answer = runBlocking(mountPoint, *shared, mode);
         // The application object outlives every window; the guard drops an answer whose
         // receiver has gone in the meantime.
         if (QCoreApplication* app = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
                 app,
-                [guard, done, ok] {
+                [guard, done, answer] {
                     if (guard)
-                        done(ok);
+                        done(answer);
                 },
                 Qt::QueuedConnection);
         }

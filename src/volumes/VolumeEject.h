@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/EjectRefusal.h"
+
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DiskArbiter;
@@ -17,11 +20,12 @@ namespace VolumeEject {
 
 enum class Mode { ordinary, forced };
 
-// Called with true when the volume was unmounted.
-using Done = std::function<void(bool)>;
+// None when the volume was unmounted, else why not.
+using Answer = std::optional<EjectRefusal>;
+using Done = std::function<void(Answer)>;
 
 // Blocks until every request has been answered.
-bool runBlocking(const std::string& mountPoint, DiskArbiter& arbiter, Mode mode);
+Answer runBlocking(const std::string& mountPoint, DiskArbiter& arbiter, Mode mode);
 
 // Runs on a worker thread of its own (a forced eject's is "Cairnkeeper.ForceEject") and calls
 // `done` on the main thread, unless `context` is gone by then.

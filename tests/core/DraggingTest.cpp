@@ -70,6 +70,33 @@ TEST_F(DraggingTest, TheLiveReorderFollowsThePointerAndTakesTheTargetsGroup)
     }
 }
 
+TEST_F(DraggingTest, AReloadDuringTheDragKeepsTheLiveOrderAndTakesTheOtherFacts)
+{
+    m_watcher.mountedAtStart.push_back(volume("P", "P"));
+    AppState& state = startWithFiveDrives();
+    m_scanner.hold = true;
+    state.startScan(id('P'), true);
+    ASSERT_TRUE(waitUntil([&] { return state.hasScanTask(id('P')); }));
+
+    state.beginDriveDrag(ids("Q"));
+    state.dragEnteredDrive(id('S'));
+    ASSERT_EQ(shownOrder(), "PRSQT");
+    // A fact changes meanwhile, and the scan's end reads the drives again.
+    m_db->updateDrive(id('R'), "Renamed", "", DriveKind::hdd);
+    m_scanner.released = true;
+    ASSERT_TRUE(waitUntil([&] { return !state.hasScanTask(id('P')); }));
+    settle();
+    EXPECT_EQ(shownOrder(), "PRSQT");
+    EXPECT_EQ(shownGroups(), "-BCC-");
+    EXPECT_EQ(state.drive(id('R'))->label, "Renamed");
+    EXPECT_TRUE(state.driveDragMoved());
+
+    state.endDriveDrag();
+    EXPECT_EQ(storedOrder(), "PRSQT");
+    EXPECT_EQ(storedGroups(), "-BCC-");
+    EXPECT_EQ(shownOrder(), "PRSQT");
+}
+
 TEST_F(DraggingTest, ALiveReorderThatChangesNothingIsNoChange)
 {
     AppState& state = startWithFiveDrives();

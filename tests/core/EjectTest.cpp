@@ -2,6 +2,8 @@
 #include "core/TaskBoard.h"
 #include "support/CoordinatorHarness.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 using EjectChoice = UserPrompts::EjectChoice;
@@ -75,6 +77,33 @@ TEST_F(EjectTest, NoEjectIsAskedForAnOfflineDriveADriveBeingScannedOrOneBeingEje
     EXPECT_FALSE(state.isEjecting(offline));
     EXPECT_FALSE(state.isEjecting(scanned));
     EXPECT_TRUE(m_prompts.ejectAlerts.empty());
+}
+
+TEST_F(EjectTest, NoScanStartsWhileAnEjectWaitsForTheThumbnailJob)
+{
+    const int64_t id = connectedDrive("A", "Photos");
+    AppState& state = start();
+    QSignalSpy ejecting(&state, &AppState::ejectingChanged);
+    runningJob(id);
+    ejectDrive(id);
+    EXPECT_EQ(ejecting.count(), 1);
+    m_scanner.hold = true;
+    state.startScan(id, true);
+    EXPECT_FALSE(state.isStartingScan(id));
+    releaseJobs();
+    EXPECT_FALSE(state.hasScanTask(id));
+    EXPECT_TRUE(m_scanner.runsSoFar().empty());
+    EXPECT_EQ(m_ejector.waiting(), std::vector<std::string>{"eject " + at("Photos")});
+
+    // Once the eject was given up, the drive can be scanned again.
+    m_prompts.ejectAnswers = {Choice::cancel};
+    m_ejector.answer(false);
+    EXPECT_EQ(ejecting.count(), 2);
+    EXPECT_FALSE(state.isEjecting(id));
+    m_scanner.released = true;
+    state.startScan(id, true);
+    ASSERT_TRUE(waitUntil([&] { return !state.isStartingScan(id) && !state.hasScanTask(id); }));
+    EXPECT_EQ(m_scanner.runsSoFar().size(), 1u);
 }
 
 TEST_F(EjectTest, TheDrivesThumbnailJobEndsBeforeTheUnmountAndStartsAgainAfterCancel)
@@ -186,6 +215,38 @@ TEST_F(EjectTest, ForceEjectFollowsTheChoiceAndItsFailureNamesTheDriveByItsLabel
         EXPECT_EQ(state.hasThumbnailTask(id), c.thumbnailsAgain);
         m_prompts.whileAsking = nullptr;
     }
+}
+
+TEST_F(EjectTest, TheAlertAndAFailedForceSayTheCauseTheSystemGave)
+{
+    using Cause = EjectRefusal::Cause;
+    const int64_t id = connectedDrive("A", "Photos", "Holiday");
+    AppState& state = start();
+    const EjectRefusal refusals[] = {{Cause::noService, QStringLiteral("no system bus")},
+                                     {Cause::notAuthorized, QStringLiteral("Not authorized to perform operation")},
+                                     {Cause::busy, QStringLiteral("Target is busy")},
+                                     {Cause::other, QStringLiteral("Error unmounting: bad superblock")}};
+    for (const EjectRefusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.message.toStdString());
+        m_prompts.ejectRefusals.clear();
+        ejectDrive(id);
+        // After the thumbnail job that the last cancel started again has let go.
+        ASSERT_TRUE(waitUntil([&] { return !m_ejector.requests.empty(); }));
+        m_ejector.answer(std::optional<EjectRefusal>(refusal));
+        EXPECT_EQ(m_prompts.ejectRefusals, std::vector<EjectRefusal>{refusal});
+        EXPECT_FALSE(state.isEjecting(id));
+    }
+
+    // A forced eject the system did not authorise says so, not that apps still use the drive.
+    m_prompts.ejectAnswers = {Choice::forceEject};
+    ejectDrive(id);
+    ASSERT_TRUE(waitUntil([&] { return !m_ejector.requests.empty(); }));
+    m_ejector.answer(false);
+    m_ejector.answer(std::optional<EjectRefusal>({Cause::notAuthorized, QStringLiteral("Not authorized")}));
+    EXPECT_EQ(state.errorMessage(),
+              QStringLiteral("“%1” couldn't be ejected, not even by force. The system didn't allow your account to "
+                             "eject the drive. Ask an administrator for the right to eject drives.")
+                  .arg(named("Holiday")));
 }
 
 TEST_F(EjectTest, ARefusalWhileAnotherIsAskedAboutWaitsForItsAlertToClose)

@@ -170,6 +170,29 @@ TEST_F(NewDrivesTest, TheAddDrivePanelTakesTheWholeVolume)
     EXPECT_EQ(m_state->drives().size(), before);
 }
 
+TEST_F(NewDrivesTest, AskingAgainForIgnoredVolumesForgetsThemUnlessTheCatalogKeepsThem)
+{
+    m_state->ignoreVolume(volume("A", "First"));
+    m_state->ignoreVolume(volume("B", "Second"));
+    ASSERT_EQ(m_state->ignored(), (std::set<std::string>{"A", "B"}));
+    m_db->sync([&] {
+        m_db->connection().exec("CREATE TRIGGER refuse BEFORE DELETE ON ignored_volumes "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    });
+    m_state->setIgnored({});
+    m_state->askAgainForIgnored();
+    // What the catalog still holds stays ignored.
+    EXPECT_EQ(m_state->ignored(), (std::set<std::string>{"A", "B"}));
+    EXPECT_EQ(m_state->errorMessage(), QStringLiteral("Database error: refused"));
+
+    m_db->sync([&] { m_db->connection().exec("DROP TRIGGER refuse"); });
+    m_state->setErrorMessage(std::nullopt);
+    m_state->askAgainForIgnored();
+    EXPECT_TRUE(m_state->ignored().empty());
+    EXPECT_TRUE(m_db->ignoredVolumes().empty());
+    EXPECT_EQ(m_state->errorMessage(), std::nullopt);
+}
+
 TEST_F(NewDrivesTest, AMountDuringAnyModalQuestionWaitsForIt)
 {
     const struct {
@@ -195,6 +218,23 @@ TEST_F(NewDrivesTest, AMountDuringAnyModalQuestionWaitsForIt)
              t.m_state->addDriveFromPanel();
          }},
         {"the Time Machine notice", [](NewDrivesTest& t) { t.m_prompts.timeMachineNotice(QStringLiteral("Backups")); }},
+        {"the age reminder",
+         [](NewDrivesTest& t) {
+             const int64_t id = t.m_db->addDrive(volume("R", "Old"), std::nullopt, std::nullopt);
+             // Three years old.
+             t.m_db->setPurchaseDate(id, Date{t.m_clock.current.secondsSince1970 - 100'000'000});
+             t.m_state->reloadDrives();
+             t.m_state->checkDriveAges();
+         }},
+        {"the eject alert",
+         [](NewDrivesTest& t) {
+             const MountedVolume v = volume("E", "Leaving");
+             const int64_t id = t.m_db->addDrive(v, std::nullopt, std::nullopt);
+             t.m_state->reloadDrives();
+             t.m_watcher.mount(v);
+             t.m_state->eject(*t.m_state->drive(id));
+             t.m_ejector.answer(false);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);

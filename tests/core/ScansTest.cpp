@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -282,6 +284,61 @@ TEST_F(ScansTest, AFinishedScanIsAnnouncedAsOneChangeWhileEachFieldSignalsExactl
     EXPECT_EQ(scans.count(), 1);
     EXPECT_EQ(outcomes.count(), 1);
     EXPECT_EQ(drives.count(), 1);
+}
+
+// The real scanner over a plain folder standing for the volume.
+class FolderScanner final : public DriveScanner {
+public:
+    explicit FolderScanner(Database& db) : m_db(db) { }
+    ScanProgress scan(int64_t driveId, const std::string& rootPath, const std::string& volumeName, DriveKind,
+                      const ProgressHandler& progress, std::stop_token stop) override
+    {
+        Scanner scanner(driveId, rootPath, volumeName, m_db);
+        return scanner.scan(stop, progress);
+    }
+
+private:
+    Database& m_db;
+};
+
+TEST_F(ScansTest, ACatalogFilledWhileTheScanInsertsSaysWhereAndThatThePreviousIndexWasKept)
+{
+    const std::string root = m_dir.filePath(QStringLiteral("Photos")).toStdString();
+    const auto files = [&](const std::string& folder, int count) {
+        std::filesystem::create_directories(root + "/" + folder);
+        for (int n = 0; n < count; ++n)
+            std::ofstream(root + "/" + folder + "/a file with a long name, number " + std::to_string(n) + ".txt");
+    };
+    files("first", 10);
+    MountedVolume v = volume("A", "Photos");
+    v.url = root;
+    const int64_t id = connectedDrive(v);
+    FolderScanner scanner(*m_db);
+    m_state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock,
+                                                            *m_settings, scanner, m_thumbs, m_ejector, m_loginItem,
+                                                            catalogFolder()});
+    AppState& state = *m_state;
+    begin(id);
+    finish(id);
+    ASSERT_TRUE(outcome(id));
+    ASSERT_FALSE(outcome(id)->failed) << outcome(id)->summary.toStdString();
+
+    // Room for a row or two more, far less than the rescan's rows need.
+    files("more", 3000);
+    m_db->sync([&] {
+        const int64_t pages = m_db->connection().scalar("PRAGMA page_count").value_or(0);
+        m_db->connection().exec("PRAGMA max_page_count=" + std::to_string(pages + 2));
+    });
+    begin(id);
+    finish(id);
+    ASSERT_TRUE(outcome(id));
+    EXPECT_TRUE(outcome(id)->failed);
+    EXPECT_EQ(outcome(id)->summary,
+              DBError("database or disk is full", SQLITE_FULL, Database::fileIn(catalogFolder()), "catalog file")
+                      .errorDescription() +
+                  QStringLiteral(" The previous index was kept."));
+    EXPECT_EQ(state.drive(id)->fileCount, 10);
+    m_state.reset();
 }
 
 TEST_F(ScansTest, ACatalogThatCannotTakeTheScanSaysWhereAndWhatWasKept)

@@ -207,6 +207,21 @@ TEST_F(SectionsTest, AFailedGroupOrderStillMovesTheMainSection)
     EXPECT_EQ(sections(), "mAB");
 }
 
+TEST_F(SectionsTest, ARefusedMainIndexStillMovesTheSectionsAndThrowsNothing)
+{
+    addGroup('A');
+    addGroup('B');
+    AppState& state = start();
+    refuse("INSERT ON meta");
+    EXPECT_NO_THROW(state.moveSection(std::nullopt, groupId('A'), false));
+    // Housekeeping: shown for now, not stored, nobody told.
+    EXPECT_EQ(sections(), "mAB");
+    EXPECT_EQ(state.mainGroupIndex(), 0);
+    EXPECT_EQ(storedSorts(), "A0B1");
+    EXPECT_EQ(m_db->metaValue("mainGroupIndex"), std::nullopt);
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+}
+
 TEST_F(SectionsTest, TheGroupEditorCreatesAGroupWithItsDrives)
 {
     addDrives("PQR");
@@ -303,6 +318,25 @@ TEST_F(SectionsTest, AssigningDrivesThrowsTheFirstErrorToTheCaller)
     EXPECT_THROW(state.assignDrives(ids("PQR"), std::nullopt), DBError);
     EXPECT_EQ(storedGroups(), "--A");
     EXPECT_EQ(state.errorMessage(), std::nullopt);
+}
+
+TEST_F(SectionsTest, MovingDrivesToASectionReloadsThemOrReportsTheFailure)
+{
+    addDrives("PQR");
+    const int64_t a = addGroup('A');
+    AppState& state = start();
+    state.moveDrivesToGroup(ids("PR"), a);
+    EXPECT_EQ(storedGroups(), "A-A");
+    EXPECT_EQ(shownGroups(), "A-A");
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+
+    refuse("UPDATE OF group_id ON drives WHEN new.id=" + std::to_string(id('Q')));
+    QSignalSpy reloads(&state, &AppState::drivesChanged);
+    state.moveDrivesToGroup(ids("PQR"), std::nullopt);
+    EXPECT_EQ(state.errorMessage(), QStringLiteral("Database error: refused"));
+    // The drive before the failure stays moved; nothing is read again.
+    EXPECT_EQ(storedGroups(), "--A");
+    EXPECT_EQ(reloads.count(), 0);
 }
 
 TEST_F(SectionsTest, AnActionOnASelectedDriveAppliesToTheWholeSelectionInListOrder)

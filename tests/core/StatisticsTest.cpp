@@ -158,6 +158,47 @@ TEST_F(StatisticsTest, ALoadHeldWhileAScanEndsLeavesTheCachesEmpty)
     EXPECT_EQ(loadingChanges.count(), 2);
 }
 
+TEST_F(StatisticsTest, AFailingDuplicateAnalysisGivesEmptyResultsAndEndsLoading)
+{
+    driveWithPhoto("A");
+    driveWithPhoto("B");
+    AppState& state = start();
+    // Every analysis of the entries now fails on the catalog.
+    m_db->sync([&] { m_db->connection().exec("DROP TABLE entries"); });
+    state.loadDuplicates();
+    EXPECT_TRUE(state.duplicatesLoading());
+    ASSERT_TRUE(waitUntil([&] { return !state.duplicatesLoading(); }));
+    EXPECT_EQ(state.duplicates(), DuplicateSummary{});
+    EXPECT_EQ(state.sharedCopies(), std::vector<SharedItem>{});
+    // And the page can ask again.
+    state.loadDuplicates();
+    EXPECT_TRUE(state.duplicatesLoading());
+    ASSERT_TRUE(loadsEnded());
+}
+
+TEST_F(StatisticsTest, TotalsReadBeforeADrivesDeletionCommitsAreDroppedOnceItCommits)
+{
+    const int64_t a = driveWithPhoto("A");
+    const int64_t b = driveWithPhoto("B");
+    AppState& state = start();
+    const std::vector<FileTypeTotal> totals{{FileCategory::images, 2, 2 * photoBytes}};
+    uint64_t during = 0;
+    {
+        // The deletion waits behind the latch: totals read meanwhile are taken for now.
+        QueueLatch latch(m_db->queue());
+        state.removeDrive(*state.drive(a));
+        during = state.analysisGeneration();
+        state.setDriveFileTypes(b, totals, during);
+        EXPECT_EQ(state.driveFileTypes().at(b), totals);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !state.isRemoving(a) && state.tasks().runningBodies() == 0; }));
+    settle();
+    // Read while the removed drive's rows were still there: they may count them.
+    EXPECT_TRUE(state.driveFileTypes().empty());
+    state.setDriveFileTypes(b, totals, during);
+    EXPECT_TRUE(state.driveFileTypes().empty());
+}
+
 TEST_F(StatisticsTest, TheStorageBarsTotalsOfAnEarlierGenerationAreDropped)
 {
     const int64_t a = driveWithPhoto("A");

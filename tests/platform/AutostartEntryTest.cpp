@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -50,7 +52,7 @@ protected:
 TEST_F(AutostartEntryTest, OnWritesTheApplicationsEntryForTheBinaryAndOffDeletesIt)
 {
     const AutostartEntry entry(QStringLiteral("/opt/cairnkeeper/bin/cairnkeeper"));
-    EXPECT_EQ(AutostartEntry::file(), entryFile());
+    EXPECT_EQ(AutostartEntry::file(), QFile::encodeName(entryFile()).toStdString());
     EXPECT_FALSE(entry.isEnabled());
 
     EXPECT_EQ(entry.setEnabled(true), std::nullopt);
@@ -142,12 +144,43 @@ TEST_F(AutostartEntryTest, AFileWhereTheFolderGoesFailsWithItsReason)
 
 TEST_F(AutostartEntryTest, AnEmptyOrRelativeConfigFolderMeansTheOneInHome)
 {
-    const QString home = QDir::homePath() + QStringLiteral("/.config/autostart/cairnkeeper.desktop");
+    const std::string home =
+        QFile::encodeName(QDir::homePath()).toStdString() + "/.config/autostart/cairnkeeper.desktop";
     for (const char* value : {"", "relative/config"}) {
         SCOPED_TRACE(value);
         qputenv("XDG_CONFIG_HOME", value);
         EXPECT_EQ(AutostartEntry::file(), home);
     }
+}
+
+TEST_F(AutostartEntryTest, AFolderWhoseNameIsNotTextIsTheOneWrittenTo)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    // Bytes that are no UTF-8: decoded as text they would name another folder.
+    const std::string odd = QFile::encodeName(m_dir.path()).toStdString() + "/h\xff\xfeme";
+    struct Case {
+        const char* what;
+        const char* variable;
+        std::string value;
+        std::string file;
+    } cases[] = {
+        {"the home folder", "HOME", odd, odd + "/.config/autostart/cairnkeeper.desktop"},
+        {"the config folder", "XDG_CONFIG_HOME", odd + "/conf", odd + "/conf/autostart/cairnkeeper.desktop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qunsetenv("XDG_CONFIG_HOME");
+        qputenv(c.variable, QByteArray::fromStdString(c.value));
+        EXPECT_EQ(AutostartEntry::file(), c.file);
+        const AutostartEntry entry(QStringLiteral("/usr/bin/cairnkeeper"));
+        EXPECT_EQ(entry.setEnabled(true), std::nullopt);
+        EXPECT_TRUE(std::filesystem::exists(c.file));
+        EXPECT_TRUE(entry.isEnabled());
+        EXPECT_EQ(entry.setEnabled(false), std::nullopt);
+        EXPECT_FALSE(std::filesystem::exists(c.file));
+        EXPECT_FALSE(entry.isEnabled());
+    }
+    qputenv("HOME", savedHome);
 }
 
 } // namespace

@@ -233,6 +233,7 @@ public:
     std::vector<AgeReminder> reminders;
     // The refused ejects asked about, by name, and the answers given in turn (then cancel).
     std::vector<QString> ejectAlerts;
+    std::vector<EjectRefusal> ejectRefusals;
     std::vector<EjectChoice> ejectAnswers;
 
 protected:
@@ -269,9 +270,10 @@ protected:
         if (whileAsking)
             whileAsking();
     }
-    EjectChoice ejectFailedQuestion(const QString& name) override
+    EjectChoice ejectFailedQuestion(const QString& name, const EjectRefusal& refusal) override
     {
         ejectAlerts.push_back(name);
+        ejectRefusals.push_back(refusal);
         if (whileAsking)
             whileAsking();
         if (ejectAnswers.empty())
@@ -306,13 +308,18 @@ public:
     {
         requests.push_back({mountPoint, true, context, std::move(done)});
     }
-    // Answers the oldest request, on the main thread as the real one does.
-    void answer(bool unmounted)
+    // Answers the oldest request, on the main thread as the real one does: none, unmounted.
+    void answer(std::optional<EjectRefusal> refusal)
     {
         Request request = std::move(requests.front());
         requests.erase(requests.begin());
         if (request.context)
-            request.done(unmounted);
+            request.done(std::move(refusal));
+    }
+    // Unmounted, or refused because programs hold the drive.
+    void answer(bool unmounted)
+    {
+        answer(unmounted ? std::nullopt : std::optional<EjectRefusal>(EjectRefusal{EjectRefusal::Cause::busy, {}}));
     }
     // "eject <mount point>" or "force <mount point>" for every request still waiting.
     std::vector<std::string> waiting() const

@@ -1,5 +1,7 @@
 #include "thumbnails/ThumbnailStore.h"
 
+#include "support/Numbered.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -121,7 +123,7 @@ TEST_F(ThumbnailStoreTest, DeletedImagesGiveTheirPagesBackToTheFileSystem)
 {
     std::vector<ThumbnailStore::NewThumbnail> rows;
     for (int i = 0; i < 40; ++i)
-        rows.push_back({file("f" + std::to_string(i) + ".jpg"), 256, QByteArray(20000, char('a' + i % 26))});
+        rows.push_back({file(numbered("f", i) + ".jpg"), 256, QByteArray(20000, char('a' + i % 26))});
     m_store->insert(rows);
     const auto grown = std::filesystem::file_size(storePath());
     std::vector<std::string> all;
@@ -144,7 +146,7 @@ TEST_F(ThumbnailStoreTest, ThreadsSharingAStoreAreSerialisedByItsLock)
     for (int t = 0; t < 3; ++t) {
         writers.emplace_back([this, t] {
             for (int i = 0; i < 20; ++i) {
-                m_store->insert({row("t" + std::to_string(t) + "/" + std::to_string(i) + ".jpg", "x")});
+                m_store->insert({row(numbered("t", t) + "/" + std::to_string(i) + ".jpg", "x")});
                 auto held = m_store->lock();
                 m_store->data(held, "t0/0.jpg");
             }

@@ -65,6 +65,35 @@ protected:
         Scanner scanner(m_driveId, m_tree.root(), "Grow", *m_db, m_types);
         return scanner.scan({});
     }
+    // Scans 3000 photos into the catalog, then writes garbage over one leaf page of `tree` (a table
+    // or an index): the one `pick` chooses from its leaves in tree order. The catalog is open again.
+    void scanThenDamageLeafOf(const std::string& tree, std::size_t (*pick)(std::size_t leafCount))
+    {
+        for (int n = 0; n < 3000; ++n)
+            m_tree.file("photos/IMG_" + std::to_string(n) + ".jpg", 100);
+        open();
+        ASSERT_EQ(scan().files, 3000);
+        ASSERT_TRUE(m_db->checkpoint(5000));
+        const std::string file = Database::fileIn(m_catalogFolder);
+        m_db.reset();
+
+        int64_t page = 0, pageSize = 0;
+        {
+            Connection raw(file);
+            std::vector<int64_t> leaves;
+            raw.query("SELECT pageno FROM dbstat WHERE name=? AND pagetype='leaf' ORDER BY path", {tree},
+                      [&](const Row& row) { leaves.push_back(row.int64(0)); });
+            ASSERT_GT(leaves.size(), 4u);
+            page = leaves[pick(leaves.size())];
+            pageSize = raw.scalar("PRAGMA page_size").value_or(4096);
+        }
+        {
+            std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+            out.seekp((page - 1) * pageSize);
+            out << std::string(size_t(pageSize), 'x');
+        }
+        open();
+    }
     Drive drive() const
     {
         for (const Drive& d : m_db->drives()) {
@@ -111,34 +140,31 @@ TEST_F(CatalogTroubleTest, AFullDiskIsNamedAsTheCauseAndThePreviousIndexStays)
     }
 }
 
+TEST_F(CatalogTroubleTest, ADamagedPageMetWhileTheScanInsertsNamesTheCatalogAndKeepsThePreviousIndex)
+{
+    // Garbage over the last leaf of the parent index: the rescan's new rows, whose parent is its
+    // new root, are the first to go there; its root (no parent) goes to the first leaf.
+    ASSERT_NO_FATAL_FAILURE(
+        scanThenDamageLeafOf("idx_entries_parent", [](std::size_t leafCount) { return leafCount - 1; }));
+    const std::string file = Database::fileIn(m_catalogFolder);
+    try {
+        scan();
+        ADD_FAILURE() << "the rescan reported success over a damaged catalog";
+    } catch (const DBError& error) {
+        EXPECT_TRUE(error.isDamage()) << error.what();
+        EXPECT_EQ(error.file(), file);
+        const QString said = error.errorDescription();
+        EXPECT_TRUE(said.contains(QStringLiteral("catalog file"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromStdString(file))) << said.toStdString();
+    }
+    EXPECT_EQ(drive().fileCount, 3000);
+}
+
 TEST_F(CatalogTroubleTest, ADamagedCatalogIsReportedAfterTheNewIndexWentLive)
 {
-    for (int n = 0; n < 3000; ++n)
-        m_tree.file("photos/IMG_" + std::to_string(n) + ".jpg", 100);
-    open();
-    ASSERT_EQ(scan().files, 3000);
-    ASSERT_TRUE(m_db->checkpoint(5000));
-    const std::string file = Database::fileIn(m_catalogFolder);
-    m_db.reset();
-
     // Garbage over a page in the middle of the entries: the rows of the index a rescan replaces.
-    int64_t page = 0, pageSize = 0;
-    {
-        Connection raw(file);
-        std::vector<int64_t> leaves;
-        raw.query("SELECT pageno FROM dbstat WHERE name='entries' AND pagetype='leaf' ORDER BY pageno", {},
-                  [&](const Row& row) { leaves.push_back(row.int64(0)); });
-        ASSERT_GT(leaves.size(), 4u);
-        page = leaves[leaves.size() / 2];
-        pageSize = raw.scalar("PRAGMA page_size").value_or(4096);
-    }
-    {
-        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp((page - 1) * pageSize);
-        out << std::string(size_t(pageSize), 'x');
-    }
-
-    open();
+    ASSERT_NO_FATAL_FAILURE(scanThenDamageLeafOf("entries", [](std::size_t leafCount) { return leafCount / 2; }));
+    const std::string file = Database::fileIn(m_catalogFolder);
     try {
         scan();
         ADD_FAILURE() << "the rescan reported success over a damaged catalog";

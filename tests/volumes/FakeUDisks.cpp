@@ -78,8 +78,7 @@ bool FakeUDisks::handleMessage(const QDBusMessage& message, const QDBusConnectio
     }
     requests << recorded;
     if (refuse.contains(request))
-        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"),
-                                                 QStringLiteral("Target is busy")));
+        connection.send(message.createErrorReply(refusalName, refusalMessage));
     else
         connection.send(message.createReply());
     return true;

@@ -25,6 +25,9 @@ public:
 
     // Requests to refuse, written like the recorded ones without the options: "Unmount sdb1".
     QSet<QString> refuse;
+    // The D-Bus error those requests get.
+    QString refusalName = QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy");
+    QString refusalMessage = QStringLiteral("Target is busy");
     QStringList requests;
 
     static QString drivePath(const QString& name);

@@ -52,21 +52,25 @@ protected:
     // which also serves the fake's requests meanwhile.
     std::optional<bool> forceEject(const std::string& mountPoint, QDBusConnection bus)
     {
-        std::optional<bool> answer;
-        QObject context;
-        ForceEject::run(mountPoint, std::make_unique<UDisksArbiter>(bus), &context,
-                        [&answer](bool ok) { answer = ok; });
-        (void)QTest::qWaitFor([&] { return answer.has_value(); }, 60000);
-        return answer;
+        const auto answer = ejectAnswer(mountPoint, bus, VolumeEject::Mode::forced);
+        return answer ? std::optional<bool>(!answer->has_value()) : std::nullopt;
     }
 
     // An ordinary eject, the way the coordinator asks for it first.
     std::optional<bool> ordinaryEject(const std::string& mountPoint, QDBusConnection bus)
     {
-        std::optional<bool> answer;
+        const auto answer = ejectAnswer(mountPoint, bus, VolumeEject::Mode::ordinary);
+        return answer ? std::optional<bool>(!answer->has_value()) : std::nullopt;
+    }
+
+    // The whole answer: none when unmounted, else the refusal; none at all when none came.
+    std::optional<VolumeEject::Answer> ejectAnswer(const std::string& mountPoint, QDBusConnection bus,
+                                                   VolumeEject::Mode mode)
+    {
+        std::optional<VolumeEject::Answer> answer;
         QObject context;
-        VolumeEject::run(mountPoint, VolumeEject::Mode::ordinary, std::make_unique<UDisksArbiter>(bus), &context,
-                         [&answer](bool ok) { answer = ok; });
+        VolumeEject::run(mountPoint, mode, std::make_unique<UDisksArbiter>(bus), &context,
+                         [&answer](VolumeEject::Answer given) { answer = std::move(given); });
         (void)QTest::qWaitFor([&] { return answer.has_value(); }, 60000);
         return answer;
     }
@@ -187,12 +191,74 @@ TEST_F(ForceEjectTest, NoBusAnswersFalse)
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
 }
 
+TEST_F(ForceEjectTest, ARefusalCarriesItsCause)
+{
+    using Cause = EjectRefusal::Cause;
+    struct Case {
+        const char* title;
+        const char* errorName;
+        const char* errorMessage;
+        EjectRefusal expected;
+    };
+    const Case cases[] = {
+        {"programs hold the volume",
+         "org.freedesktop.UDisks2.Error.DeviceBusy",
+         "Target is busy",
+         {Cause::busy, "Target is busy"}},
+        {"an older service says busy in its own words",
+         "org.freedesktop.UDisks2.Error.Failed",
+         "Error unmounting /dev/sdb1: target is busy",
+         {Cause::busy, "Error unmounting /dev/sdb1: target is busy"}},
+        {"the authorisation is refused",
+         "org.freedesktop.UDisks2.Error.NotAuthorized",
+         "Not authorized to perform operation",
+         {Cause::notAuthorized, "Not authorized to perform operation"}},
+        {"the authorisation prompt was dismissed",
+         "org.freedesktop.UDisks2.Error.NotAuthorizedDismissed",
+         "The authentication dialog was dismissed",
+         {Cause::notAuthorized, "The authentication dialog was dismissed"}},
+        {"anything else, in the service's words",
+         "org.freedesktop.UDisks2.Error.Failed",
+         "Error unmounting /dev/sdb1: bad superblock",
+         {Cause::other, "Error unmounting /dev/sdb1: bad superblock"}},
+    };
+    addDisks();
+    publish();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        m_udisks.refuse = {QStringLiteral("Unmount sdb1")};
+        m_udisks.refusalName = QString::fromLatin1(c.errorName);
+        m_udisks.refusalMessage = QString::fromUtf8(c.errorMessage);
+        for (const VolumeEject::Mode mode : {VolumeEject::Mode::ordinary, VolumeEject::Mode::forced})
+            EXPECT_EQ(ejectAnswer("/media/u/Photos", client(), mode), VolumeEject::Answer(c.expected));
+    }
+}
+
+TEST_F(ForceEjectTest, WithoutTheServiceOrTheBusTheRefusalSaysSo)
+{
+    // Nothing answers for the service on this bus.
+    const auto noService = ejectAnswer("/media/u/Photos", client(), VolumeEject::Mode::ordinary);
+    ASSERT_TRUE(noService && *noService);
+    EXPECT_EQ((*noService)->cause, EjectRefusal::Cause::noService);
+
+    const QDBusConnection nowhere =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("nowhere"));
+    ASSERT_FALSE(nowhere.isConnected());
+    for (const VolumeEject::Mode mode : {VolumeEject::Mode::ordinary, VolumeEject::Mode::forced}) {
+        const auto noBus = ejectAnswer("/media/u/Photos", nowhere, mode);
+        ASSERT_TRUE(noBus && *noBus);
+        EXPECT_EQ((*noBus)->cause, EjectRefusal::Cause::noService);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
 TEST_F(ForceEjectTest, SystemDiskManagerRefusesAnUnknownPath)
 {
     // Wherever it runs (with or without a system bus and UDisks2), nothing is mounted there.
     std::optional<bool> answer;
     QObject context;
-    ForceEject::run("/nonexistent/cairnkeeper-volume", &context, [&answer](bool ok) { answer = ok; });
+    ForceEject::run("/nonexistent/cairnkeeper-volume", &context,
+                    [&answer](std::optional<EjectRefusal> refusal) { answer = !refusal; });
     (void)QTest::qWaitFor([&] { return answer.has_value(); }, 60000);
     EXPECT_EQ(answer, false);
 }

@@ -255,7 +255,7 @@ TEST_F(ParallelScanTest, EightWalkersWriteTheIndexOneWalkerWrites)
     const std::string deepest = "/Chain" + [] {
         std::string levels;
         for (int level = 0; level < 100; ++level)
-            levels += "/" + numbered("level ", level);
+            levels.append("/").append(numbered("level ", level));
         return levels;
     }();
     const auto pathOfOne = m_db->ancestors(*a.rootId + rowsOfOne.at(deepest).id);

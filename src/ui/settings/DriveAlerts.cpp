@@ -1,5 +1,6 @@
 #include "ui/settings/DriveAlerts.h"
 
+#include "core/EjectRefusalText.h"
 #include "ui/kit/AlertDialog.h"
 #include "ui/kit/DriveIcon.h"
 
@@ -64,41 +65,49 @@ void ageReminder(const UserPrompts::AgeReminder& reminder, const NewDrivePrompt:
     run(*alert);
 }
 
-std::unique_ptr<AlertDialog> ejectFailedAlert(const QString& driveName)
+std::unique_ptr<AlertDialog> ejectFailedAlert(const QString& driveName, const EjectRefusal& refusal)
 {
     auto alert = std::make_unique<AlertDialog>();
     alert->setMessage(QObject::tr("%1 couldn't be ejected.").arg(quoted(driveName)));
-    alert->setInformativeText(
-        QObject::tr("Files or apps are still using the drive. Close them and try again, or force "
-                    "the eject. Forcing it can lose unsaved changes in files that are open on the "
-                    "drive."));
-    alert->addButton(QObject::tr("Try Again"), AlertDialog::defaultAction);
-    alert->addButton(QObject::tr("Force Eject"), AlertDialog::destructive);
-    alert->addButton(QObject::tr("Cancel"), AlertDialog::cancel);
-    alert->button(tryAgainButton)->setObjectName(QStringLiteral("tryAgain"));
-    alert->button(forceEjectButton)->setObjectName(QStringLiteral("forceEject"));
-    alert->button(cancelButton)->setObjectName(QStringLiteral("cancel"));
+    // Forcing overrides programs that hold files open; it cannot replace a missing disk service
+    // or an authorisation the system refused.
+    const bool forcingHelps = refusal.cause == EjectRefusal::Cause::busy;
+    QString informative = ejectRefusalReason(refusal);
+    if (forcingHelps)
+        informative += QLatin1Char(' ') +
+            QObject::tr("Close them and try again, or force the eject. Forcing it can "
+                        "lose unsaved changes in files that are open on the drive.");
+    alert->setInformativeText(informative);
+    const auto add = [&](const QString& text, AlertDialog::Role role, const char* name) {
+        alert->button(alert->addButton(text, role))->setObjectName(QLatin1String(name));
+    };
+    add(QObject::tr("Try Again"), AlertDialog::defaultAction, "tryAgain");
+    if (forcingHelps)
+        add(QObject::tr("Force Eject"), AlertDialog::destructive, "forceEject");
+    add(QObject::tr("Cancel"), AlertDialog::cancel, "cancel");
     return alert;
 }
 
-UserPrompts::EjectChoice ejectChoice(int buttonIndex)
+UserPrompts::EjectChoice ejectChoice(const AlertDialog& alert)
 {
-    switch (buttonIndex) {
-    case tryAgainButton:
-        return UserPrompts::EjectChoice::tryAgain;
-    case forceEjectButton:
-        return UserPrompts::EjectChoice::forceEject;
-    default:
+    const int index = alert.buttonIndex();
+    if (index < 0 || index >= alert.buttonCount())
         return UserPrompts::EjectChoice::cancel;
-    }
+    const QString name = alert.button(index)->objectName();
+    if (name == QLatin1String("tryAgain"))
+        return UserPrompts::EjectChoice::tryAgain;
+    if (name == QLatin1String("forceEject"))
+        return UserPrompts::EjectChoice::forceEject;
+    return UserPrompts::EjectChoice::cancel;
 }
 
-UserPrompts::EjectChoice ejectFailed(const QString& driveName, const NewDrivePrompt::Runner& run)
+UserPrompts::EjectChoice ejectFailed(const QString& driveName, const EjectRefusal& refusal,
+                                     const NewDrivePrompt::Runner& run)
 {
-    const std::unique_ptr<AlertDialog> alert = ejectFailedAlert(driveName);
+    const std::unique_ptr<AlertDialog> alert = ejectFailedAlert(driveName, refusal);
     bringForward(*alert);
     run(*alert);
-    return ejectChoice(alert->buttonIndex());
+    return ejectChoice(*alert);
 }
 
 } // namespace DriveAlerts

@@ -23,14 +23,14 @@ void ageReminder(const UserPrompts::AgeReminder& reminder,
 // edge, at ratio 2.
 QPixmap ageReminderIcon(DriveKind kind, IconStyle style, const QPalette& palette);
 
-// "“<name>” couldn't be ejected." with "Try Again" (the default), "Force Eject" (destructive) and
-// "Cancel", at the indices below; unshown.
-enum EjectButton { tryAgainButton, forceEjectButton, cancelButton };
-std::unique_ptr<AlertDialog> ejectFailedAlert(const QString& driveName);
-// The answer for the index of the button that closed the alert (-1: none, or quitting).
-UserPrompts::EjectChoice ejectChoice(int buttonIndex);
+// "“<name>” couldn't be ejected." with the refusal's cause, "Try Again" (the default), "Force
+// Eject" (destructive; only when programs hold the drive, the one case forcing helps) and
+// "Cancel"; unshown. The buttons are named "tryAgain", "forceEject" and "cancel".
+std::unique_ptr<AlertDialog> ejectFailedAlert(const QString& driveName, const EjectRefusal& refusal);
+// The answer of the button that closed the alert (none, or quitting: cancel).
+UserPrompts::EjectChoice ejectChoice(const AlertDialog& alert);
 // Escape or closing the alert cancels.
-UserPrompts::EjectChoice ejectFailed(const QString& driveName,
+UserPrompts::EjectChoice ejectFailed(const QString& driveName, const EjectRefusal& refusal,
                                      const NewDrivePrompt::Runner& run = NewDrivePrompt::runModal);
 
 } // namespace DriveAlerts

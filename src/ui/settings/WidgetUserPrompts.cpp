@@ -58,11 +58,12 @@ void WidgetUserPrompts::ageAlert(const AgeReminder& reminder)
     DriveAlerts::ageReminder(reminder, [this](QDialog& dialog) { return run(dialog); });
 }
 
-UserPrompts::EjectChoice WidgetUserPrompts::ejectFailedQuestion(const QString& driveName)
+UserPrompts::EjectChoice WidgetUserPrompts::ejectFailedQuestion(const QString& driveName, const EjectRefusal& refusal)
 {
     if (m_quitting)
         return EjectChoice::cancel;
-    const EjectChoice choice = DriveAlerts::ejectFailed(driveName, [this](QDialog& dialog) { return run(dialog); });
+    const EjectChoice choice =
+        DriveAlerts::ejectFailed(driveName, refusal, [this](QDialog& dialog) { return run(dialog); });
     // A quit while the alert was open leaves the drive alone, whatever was clicked.
     return m_quitting ? EjectChoice::cancel : choice;
 }

@@ -32,7 +32,7 @@ protected:
     void timeMachineAlert(const QString& driveName) override;
     bool unusedThumbnailsQuestion(int count, int64_t bytes) override;
     void ageAlert(const AgeReminder& reminder) override;
-    EjectChoice ejectFailedQuestion(const QString& driveName) override;
+    EjectChoice ejectFailedQuestion(const QString& driveName, const EjectRefusal& refusal) override;
 
 public:
     // The question's alert, unshown; "Delete" is its default button.

@@ -1,9 +1,7 @@
 #include "ui/window/AddMenu.h"
 
-#include "catalog/Database.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
-#include "core/ErrorText.h"
 #include "ui/kit/ControlBackground.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/MenuText.h"
@@ -15,7 +13,6 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 AddMenu::AddMenu(AppState& state, QWidget* parent)
@@ -40,26 +37,6 @@ QString AddMenu::volumeLabel(const MountedVolume& volume)
     if (volume.isDiskImage)
         label += tr(" (disk image)");
     return label;
-}
-
-void AddMenu::askAgainForIgnored(AppState& state)
-{
-    try {
-        state.db().clearIgnoredVolumes();
-    } catch (const std::exception& e) {
-        // The catalog still holds them: showing them as offered again would only have them ignored
-        // again at the next start. What it holds is what counts.
-        std::set<std::string> kept = state.ignored();
-        try {
-            const std::vector<std::string> stored = state.db().ignoredVolumes();
-            kept = std::set<std::string>(stored.begin(), stored.end());
-        } catch (const std::exception&) {
-        }
-        state.setIgnored(std::move(kept));
-        state.setErrorMessage(describeError(e));
-        return;
-    }
-    state.setIgnored({});
 }
 
 void AddMenu::rebuild()
@@ -88,7 +65,7 @@ void AddMenu::rebuild()
     if (!s->ignored().empty()) {
         m_menu->addAction(tr("Ask Again for Ignored Drives"), this, [s] {
             if (s)
-                askAgainForIgnored(*s);
+                s->askAgainForIgnored();
         });
     }
     m_menu->addSeparator();

@@ -27,9 +27,6 @@ public:
 
     // "<name> — <capacity>", and " (disk image)" after a disk image's.
     static QString volumeLabel(const MountedVolume& volume);
-    // Forgets the ignored volumes in the catalog, so they are offered again. When the catalog
-    // keeps them, the coordinator is told what it still holds and the error is shown.
-    static void askAgainForIgnored(AppState& state);
 
     qreal hoverScale() const { return m_scale.value(); }
 

@@ -89,6 +89,14 @@ void DriveActions::setConnected(bool connected)
     refresh();
 }
 
+void DriveActions::setEjecting(bool ejecting)
+{
+    if (ejecting == m_ejecting)
+        return;
+    m_ejecting = ejecting;
+    refresh();
+}
+
 void DriveActions::setScanning(bool scanning)
 {
     if (scanning == m_scanning)
@@ -147,7 +155,7 @@ void DriveActions::refresh()
     } else {
         m_scan->setGlyph(QStringLiteral("arrow.clockwise"));
         m_scan->setHelp(scanTitle(m_lastScanAt));
-        m_scan->setEnabled(m_connected);
+        m_scan->setEnabled(m_connected && !m_ejecting);
     }
     m_browse->setEnabled(m_hasRoot && !m_scanning);
     m_eject->setEnabled(m_connected && !m_scanning);

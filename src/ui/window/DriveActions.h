@@ -30,6 +30,8 @@ public:
     void setConnected(bool connected);
     // A scan of the drive runs; `progress` is its latest report (none before the first).
     void setScanning(bool scanning);
+    // An eject of the drive is under way: no scan may start.
+    void setEjecting(bool ejecting);
     void setProgress(const std::optional<ScanProgress>& progress);
     void setButtonWidth(qreal buttonWidth);
 
@@ -75,6 +77,7 @@ private:
     bool m_hasRoot = false;
     bool m_connected = false;
     bool m_scanning = false;
+    bool m_ejecting = false;
     std::optional<ScanProgress> m_scanProgress;
 
     DriveActionHandlers m_handlers;

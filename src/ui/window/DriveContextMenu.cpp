@@ -1,7 +1,6 @@
 #include "ui/window/DriveContextMenu.h"
 
 #include "core/AppState.h"
-#include "core/ErrorText.h"
 #include "platform/ShowInFileManager.h"
 #include "ui/kit/Appearance.h"
 #include "ui/kit/ColorMenuItems.h"
@@ -16,8 +15,6 @@
 #include <QApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
-
-#include <exception>
 
 namespace {
 
@@ -107,7 +104,7 @@ void DriveContextMenu::fillItems(AppState& state, const Drive& drive)
     } else {
         QAction* scan =
             addAction(DriveActions::scanTitle(drive.lastScanAt), this, [handlers, id] { handlers.startScan(id); });
-        scan->setEnabled(state.isConnected(drive));
+        scan->setEnabled(state.isConnected(drive) && !state.isEjecting(id));
     }
     if (volume) {
         const QString mountPoint = QString::fromStdString(volume->url);
@@ -195,16 +192,8 @@ void DriveContextMenu::fillGroupMenu(AppState& state, const Drive& drive)
         // The whole selection moves when this drive is part of it, as the selection stands when
         // the item is chosen.
         onChosen(item, [s, held, section] {
-            if (!s)
-                return;
-            try {
-                s->assignDrives(s->targetDriveIds(held), section);
-            } catch (const std::exception& e) {
-                // The drives moved before the failure stay moved; the list is not reloaded.
-                s->setErrorMessage(describeError(e));
-                return;
-            }
-            s->reloadDrives();
+            if (s)
+                s->moveDrivesToGroup(s->targetDriveIds(held), section);
         });
     }
     m_group->addSeparator();

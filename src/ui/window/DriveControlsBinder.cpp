@@ -58,6 +58,7 @@ void pushFacts(const AppState& state, Controls* controls, int64_t driveId)
     const auto scan = state.scans().find(driveId);
     const bool scanning = scan != state.scans().end();
     controls->setScanning(scanning);
+    controls->setEjecting(state.isEjecting(driveId));
     controls->setProgress(scanning ? std::optional(scan->second) : std::nullopt);
 }
 
@@ -67,6 +68,7 @@ void follow(AppState& state, Binder* binder, void (Binder::*push)())
     QObject::connect(&state, &AppState::drivesChanged, binder, push);
     QObject::connect(&state, &AppState::mountedChanged, binder, push);
     QObject::connect(&state, &AppState::scansChanged, binder, push);
+    QObject::connect(&state, &AppState::ejectingChanged, binder, push);
 }
 
 } // namespace

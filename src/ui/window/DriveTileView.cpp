@@ -114,6 +114,11 @@ void DriveTileView::setScanning(bool scanning)
     m_actions->setScanning(scanning);
 }
 
+void DriveTileView::setEjecting(bool ejecting)
+{
+    m_actions->setEjecting(ejecting);
+}
+
 void DriveTileView::setSelected(bool selected)
 {
     m_tile->setSelected(selected);

@@ -45,6 +45,7 @@ public:
     void setActiveTask(bool active);
     // A scan of the drive runs: the actions offer to cancel it.
     void setScanning(bool scanning);
+    void setEjecting(bool ejecting);
     void setSelected(bool selected);
     void setScale(qreal scale);
     void setActionHandlers(const DriveActionHandlers& handlers);

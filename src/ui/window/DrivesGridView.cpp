@@ -118,6 +118,10 @@ DrivesGridView::DrivesGridView(AppState& state, QWidget* parent)
     connect(&state, &AppState::ignoredChanged, this, [this] { schedule(unarchivedChanged); });
     connect(&state, &AppState::scansChanged, this, [this] { schedule(flagsChanged); });
     connect(&state, &AppState::thumbJobsChanged, this, [this] { schedule(flagsChanged); });
+    connect(&state, &AppState::ejectingChanged, this, [this] {
+        m_flagsCurrent = false;
+        schedule(flagsChanged);
+    });
     connect(&state, &AppState::selectedDrivesChanged, this, [this] { schedule(selectionChanged); });
     connect(&m_settings, &Settings::valueChanged, this, &DrivesGridView::settingChanged);
     connect(&state, &AppState::sectionDropTargetChanged, this,
@@ -431,6 +435,7 @@ DrivesGridView::Flags DrivesGridView::flagsOf(int64_t id) const
         record != m_recordIndex.end() && record->second < m_state.drives().size())
         f.connected = m_state.isConnected(m_state.drives()[record->second]);
     f.scanning = m_state.scans().contains(id);
+    f.ejecting = m_state.isEjecting(id);
     f.active = f.scanning || m_state.thumbJobs().contains(id);
     f.selected = m_selected.contains(id);
     return f;
@@ -445,6 +450,7 @@ void DrivesGridView::pushFacts(DriveTileView* tile, int64_t id, double zoom)
     m_flags[id] = f;
     tile->setConnected(f.connected);
     tile->setScanning(f.scanning);
+    tile->setEjecting(f.ejecting);
     tile->setActiveTask(f.active);
     tile->setSelected(f.selected);
     tile->setScale(zoom);
@@ -472,6 +478,7 @@ void DrivesGridView::updateFlags()
         if (DriveTileView* t = tile(id)) {
             t->setConnected(now.connected);
             t->setScanning(now.scanning);
+            t->setEjecting(now.ejecting);
             t->setActiveTask(now.active);
         }
     }

@@ -131,6 +131,7 @@ private:
     struct Flags {
         bool connected = false;
         bool scanning = false;
+        bool ejecting = false;
         bool active = false;
         bool selected = false;
         friend bool operator==(const Flags&, const Flags&) = default;

@@ -109,6 +109,14 @@ void ScanControls::setConnected(bool connected)
     refresh();
 }
 
+void ScanControls::setEjecting(bool ejecting)
+{
+    if (ejecting == m_ejecting)
+        return;
+    m_ejecting = ejecting;
+    refresh();
+}
+
 void ScanControls::setScanning(bool scanning)
 {
     if (scanning == m_scanning)
@@ -142,7 +150,7 @@ void ScanControls::refresh()
         return;
     }
     m_scan->setLabel(DriveActions::scanTitle(m_lastScanAt));
-    m_scan->setEnabled(m_connected);
+    m_scan->setEnabled(m_connected && !m_ejecting);
     m_scan->setToolTip(m_connected ? tr("Read the drive's folders and files into the archive")
                                    : tr("Connect this drive to scan it"));
 }

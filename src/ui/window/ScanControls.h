@@ -25,6 +25,8 @@ public:
     void setDrive(const Drive& drive);
     void setConnected(bool connected);
     void setScanning(bool scanning);
+    // An eject of the drive is under way: no scan may start.
+    void setEjecting(bool ejecting);
     void setProgress(const std::optional<ScanProgress>& progress);
 
     void setOnStartScan(std::function<void(int64_t)> start) { m_start = std::move(start); }
@@ -47,6 +49,7 @@ private:
     std::optional<Date> m_lastScanAt;
     bool m_connected = false;
     bool m_scanning = false;
+    bool m_ejecting = false;
     std::optional<ScanProgress> m_scanProgress;
     std::function<void(int64_t)> m_start;
     std::function<void(int64_t)> m_cancel;

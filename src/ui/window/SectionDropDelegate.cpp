@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/DragPayload.h"
-#include "core/ErrorText.h"
 #include "ui/kit/Motion.h"
 
 #include <QMimeData>
@@ -81,14 +80,7 @@ bool SectionDropDelegate::drop(Kind kind, const QMimeData* data)
         if (ids.empty())
             return false;
         const AnimatedChange scope(Theme::ease());
-        try {
-            m_state.assignDrives(ids, m_target);
-        } catch (const std::exception& e) {
-            // The drives moved before the failure keep their new group; nothing is reloaded.
-            m_state.setErrorMessage(describeError(e));
-            return true;
-        }
-        m_state.reloadDrives();
+        m_state.moveDrivesToGroup(ids, m_target);
         return true;
     }
     case Kind::section: {

@@ -23,5 +23,5 @@ CK_SCENE(age_reminder_alert_card)
 
 CK_SCENE(eject_failed_alert)
 {
-    return DriveAlerts::ejectFailedAlert(QStringLiteral("Holiday Photos")).release();
+    return DriveAlerts::ejectFailedAlert(QStringLiteral("Holiday Photos"), {EjectRefusal::Cause::busy, {}}).release();
 }

@@ -14,6 +14,7 @@
 namespace {
 
 using EjectChoice = UserPrompts::EjectChoice;
+const EjectRefusal busy{EjectRefusal::Cause::busy, QStringLiteral("Target is busy")};
 
 class DriveAlertsTest : public testing::Test {
 protected:
@@ -97,7 +98,7 @@ TEST_F(DriveAlertsTest, TheEjectAlertAnswersWithTheButtonClicked)
             return 0;
         });
         self = &prompts;
-        EXPECT_EQ(prompts.askEjectFailed(QStringLiteral("Holiday\u202e")), c.expected);
+        EXPECT_EQ(prompts.askEjectFailed(QStringLiteral("Holiday\u202e"), busy), c.expected);
         EXPECT_EQ(text,
                   QStringLiteral("“Holiday\u202e” couldn't be ejected.|Files or apps are still using the drive. "
                                  "Close them and try again, or force the eject. Forcing it can lose unsaved "
@@ -107,9 +108,56 @@ TEST_F(DriveAlertsTest, TheEjectAlertAnswersWithTheButtonClicked)
         EXPECT_EQ(byDefault, QStringLiteral("Try Again"));
         // Once quitting, nothing is asked any more.
         if (c.quitMeanwhile) {
-            EXPECT_EQ(prompts.askEjectFailed(QStringLiteral("Holiday")), EjectChoice::cancel);
+            EXPECT_EQ(prompts.askEjectFailed(QStringLiteral("Holiday"), busy), EjectChoice::cancel);
         }
     }
+}
+
+TEST_F(DriveAlertsTest, TheEjectAlertSaysTheCauseAndOffersForceOnlyWhereItHelps)
+{
+    using Cause = EjectRefusal::Cause;
+    struct Case {
+        EjectRefusal refusal;
+        QString informative;
+        QStringList buttons;
+    };
+    const QStringList withoutForce{QStringLiteral("Try Again"), QStringLiteral("Cancel")};
+    const Case cases[] = {
+        {{Cause::noService, QStringLiteral("no system bus")},
+         QStringLiteral("The system's disk service (UDisks) isn't available, so no app can eject the drive. Start the "
+                        "service, or unmount the drive as an administrator before unplugging it."),
+         withoutForce},
+        {{Cause::notAuthorized, QStringLiteral("Not authorized to perform operation")},
+         QStringLiteral("The system didn't allow your account to eject the drive. Ask an administrator for the right "
+                        "to eject drives."),
+         withoutForce},
+        {busy,
+         QStringLiteral("Files or apps are still using the drive. Close them and try again, or force the eject. "
+                        "Forcing it can lose unsaved changes in files that are open on the drive."),
+         {QStringLiteral("Try Again"), QStringLiteral("Force Eject"), QStringLiteral("Cancel")}},
+        {{Cause::other, QStringLiteral("Error unmounting /dev/sdb1: bad superblock")},
+         QStringLiteral("The system's disk service reported: Error unmounting /dev/sdb1: bad superblock"),
+         withoutForce},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal.message.toStdString());
+        const auto alert = DriveAlerts::ejectFailedAlert(QStringLiteral("Holiday"), c.refusal);
+        EXPECT_EQ(alert->message(), QStringLiteral("“Holiday” couldn't be ejected."));
+        EXPECT_EQ(alert->informativeText(), c.informative);
+        QStringList buttons;
+        for (int i = 0; i < alert->buttonCount(); ++i)
+            buttons << alert->button(i)->text();
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(alert->button(alert->defaultIndex())->objectName(), QStringLiteral("tryAgain"));
+        // Without Force Eject, the last button still cancels.
+        EXPECT_EQ(alert->button(alert->cancelIndex())->objectName(), QStringLiteral("cancel"));
+    }
+    // Cancel in the shorter alert is not taken for Force Eject.
+    WidgetUserPrompts prompts(m_settings, {}, [&](QDialog& d) {
+        d.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+        return 0;
+    });
+    EXPECT_EQ(prompts.askEjectFailed(QStringLiteral("Holiday"), cases[1].refusal), EjectChoice::cancel);
 }
 
 TEST_F(DriveAlertsTest, NeitherAlertOpensOnceQuitting)
@@ -121,7 +169,7 @@ TEST_F(DriveAlertsTest, NeitherAlertOpensOnceQuitting)
     });
     prompts.setQuitting();
     prompts.ageReminder(reminder());
-    EXPECT_EQ(prompts.askEjectFailed(QStringLiteral("Holiday")), EjectChoice::cancel);
+    EXPECT_EQ(prompts.askEjectFailed(QStringLiteral("Holiday"), busy), EjectChoice::cancel);
     EXPECT_EQ(shown, 0);
 }
 

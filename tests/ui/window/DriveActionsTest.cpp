@@ -303,7 +303,7 @@ TEST_F(DriveControlsBinderTest, TheHeadersActionsFollowTheCoordinatorThroughASca
     EXPECT_FALSE(state.finishedTasks().contains({id, TaskKey::Step::scan}));
 }
 
-TEST_F(DriveControlsBinderTest, EjectAsksTheSystemForTheDrivesVolume)
+TEST_F(DriveControlsBinderTest, EjectAsksTheSystemForTheDrivesVolumeAndNoScanIsOfferedMeanwhile)
 {
     const MountedVolume v = volume("A", "Photos");
     const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
@@ -313,13 +313,25 @@ TEST_F(DriveControlsBinderTest, EjectAsksTheSystemForTheDrivesVolume)
 
     DriveActions actions(false, 30, true);
     new DriveActionsBinder(state, &actions, id);
+    ScanControls controls;
+    new ScanControlsBinder(state, &controls, id);
     actions.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions));
     ASSERT_TRUE(actions.ejectButton()->isEnabled());
+    ASSERT_TRUE(actions.scanButton()->isEnabled());
+    ASSERT_TRUE(controls.scanButton()->isEnabled());
     QTest::mouseClick(actions.ejectButton(), Qt::LeftButton);
+    EXPECT_TRUE(state.isEjecting(id));
+    EXPECT_FALSE(actions.scanButton()->isEnabled());
+    EXPECT_FALSE(controls.scanButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !m_ejector.requests.empty(); }));
     EXPECT_EQ(m_ejector.waiting(), std::vector<std::string>{"eject " + v.url});
-    EXPECT_TRUE(state.isEjecting(id));
+
+    // Refused, and left as it is: the drive can be scanned again.
+    m_ejector.answer(false);
+    EXPECT_FALSE(state.isEjecting(id));
+    EXPECT_TRUE(actions.scanButton()->isEnabled());
+    EXPECT_TRUE(controls.scanButton()->isEnabled());
 }
 
 TEST_F(DriveControlsBinderTest, OpeningShowsTheDrivesBrowser)

@@ -146,6 +146,11 @@ TEST_F(DriveContextMenuTest, OfflineScanningAndNotedDrivesChangeTheirItems)
     actionNamed(menuOf('P').get(), "Cancel Scan")->trigger();
     EXPECT_TRUE(waitUntil([&] { return !m_state->hasScanTask(id('P')); }));
 
+    // Being ejected: no scan may start under the unmount.
+    m_state->eject(*m_state->drive(id('P')));
+    ASSERT_TRUE(m_state->isEjecting(id('P')));
+    EXPECT_EQ(itemsOf(menuOf('P').get()).at(1), (Item{"Scan", false}));
+
     // Offline: the scan item disabled, nothing of the volume; a note to edit.
     const std::vector<Item> offline = itemsOf(menuOf('Q').get());
     EXPECT_EQ(std::vector<Item>(offline.begin(), offline.begin() + 3),

@@ -5,9 +5,11 @@
 #include "support/CoordinatorHarness.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
+#include "ui/kit/GlyphButton.h"
 #include "ui/kit/Motion.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/DetailViews.h"
+#include "ui/window/DriveActions.h"
 #include "ui/window/DriveCard.h"
 #include "ui/window/DriveContextMenu.h"
 #include "ui/window/DriveRow.h"
@@ -150,6 +152,24 @@ TEST_F(DrivesGridViewTest, ProgressReportsAndUnchangedReloadsMakeAndDropNothing)
     settle();
     EXPECT_FALSE(scanning->scanning());
     EXPECT_FALSE(scanning->activeTask());
+}
+
+TEST_F(DrivesGridViewTest, ACardOffersNoScanWhileItsDriveIsBeingEjected)
+{
+    startWith(2, 2);
+    DrivesGridView& v = show();
+    DriveTileView* card = v.tile(ids[0]);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->actions()->scanButton()->isEnabled());
+    state->eject(*state->drive(ids[0]));
+    settle();
+    EXPECT_FALSE(card->actions()->scanButton()->isEnabled());
+    EXPECT_TRUE(v.tile(ids[1])->actions()->scanButton()->isEnabled());
+    // Refused, and left as it is.
+    ASSERT_TRUE(waitUntil([&] { return !m_ejector.requests.empty(); }));
+    m_ejector.answer(false);
+    settle();
+    EXPECT_TRUE(card->actions()->scanButton()->isEnabled());
 }
 
 TEST_F(DrivesGridViewTest, ARegroupMovesOneCardIntoItsNewSection)

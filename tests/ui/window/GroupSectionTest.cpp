@@ -70,7 +70,11 @@ TEST_F(GroupSectionTest, WhatASectionShowsBelowItsHeader)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<int64_t> id = c.main ? std::nullopt : std::optional(*c.group);
+        // Set apart from its declaration: GCC 12 takes the conditional form for a read of an
+        // uninitialised value (-Wmaybe-uninitialized) in optimised builds.
+        std::optional<int64_t> id;
+        if (!c.main)
+            id = *c.group;
         collapse(id, c.collapsed);
         GroupSection* s = section(id);
         ASSERT_NE(s, nullptr);

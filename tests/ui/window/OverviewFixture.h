@@ -2,6 +2,7 @@
 
 #include "SteppedScanner.h"
 #include "support/CoordinatorHarness.h"
+#include "support/Numbered.h"
 #include "ui/window/DrivesGridView.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ protected:
     void startWith(int drives, int mounted = 0)
     {
         for (int i = 1; i <= drives; ++i) {
-            const MountedVolume v = volume("U" + std::to_string(i), "Disk" + std::to_string(i));
+            const MountedVolume v = volume(numbered("U", i), numbered("Disk", i));
             ids.push_back(m_db->addDrive(v, v.manufacturer, std::nullopt));
             if (i <= mounted)
                 m_watcher.mountedAtStart.push_back(v);

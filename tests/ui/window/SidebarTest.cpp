@@ -203,6 +203,9 @@ TEST_F(SidebarTest, ScanProgressChangesOneCaption)
     showSidebar();
     SidebarModel& m = *sidebar->model();
     const QString subtitle = m.index(3).data(SidebarModel::CaptionRole).toString();
+    // Idle, the caption is the drive's card subtitle.
+    EXPECT_EQ(subtitle, state->drive(ids[0])->cardSubtitle());
+    EXPECT_FALSE(subtitle.isEmpty());
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
     QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
@@ -224,9 +227,7 @@ TEST_F(SidebarTest, ScanProgressChangesOneCaption)
     scanner.succeed({10, 1, 100, "", 0});
     ASSERT_TRUE(waitUntil([&] { return state->scans().empty(); }));
     settle();
-    EXPECT_NE(m.index(3).data(SidebarModel::CaptionRole).toString(),
-              subtitle.isEmpty() ? QStringLiteral("x") : QString());
-    EXPECT_FALSE(m.index(3).data(SidebarModel::CaptionRole).toString().startsWith("Scanning"));
+    EXPECT_EQ(m.index(3).data(SidebarModel::CaptionRole).toString(), state->drive(ids[0])->cardSubtitle());
 }
 
 TEST_F(SidebarTest, ModelNeverRemovesRowsOnItsOwn)

@@ -46,18 +46,22 @@ public:
         m_reports.push_back(progress);
         m_wake.notify_all();
     }
-    void succeed(const ScanProgress& totals) { end({totals, {}}); }
-    void fail(const std::string& why) { end({{}, why}); }
+    void succeed(const ScanProgress& totals) { end(totals, {}); }
+    void fail(const std::string& why) { end({}, why); }
 
 private:
     struct End {
         ScanProgress totals;
         std::string failure;
     };
-    void end(End e)
+    // Filled in place: GCC 12 takes the move of a braced temporary into the optional for a read
+    // of uninitialised strings (-Wmaybe-uninitialized) in optimised builds.
+    void end(const ScanProgress& totals, const std::string& failure)
     {
         std::lock_guard lock(m_mutex);
-        m_end = std::move(e);
+        m_end.emplace();
+        m_end->totals = totals;
+        m_end->failure = failure;
         m_wake.notify_all();
     }
     std::mutex m_mutex;
