@@ -96,7 +96,7 @@ TEST_F(EjectTest, NoScanStartsWhileAnEjectWaitsForTheThumbnailJob)
     EXPECT_EQ(m_ejector.waiting(), std::vector<std::string>{"eject " + at("Photos")});
 
     // Once the eject was given up, the drive can be scanned again.
-    m_prompts.ejectAnswers = {Choice::cancel};
+    m_prompts.ejectAnswers = {EjectChoice::cancel};
     m_ejector.answer(false);
     EXPECT_EQ(ejecting.count(), 2);
     EXPECT_FALSE(state.isEjecting(id));
@@ -238,7 +238,7 @@ TEST_F(EjectTest, TheAlertAndAFailedForceSayTheCauseTheSystemGave)
     }
 
     // A forced eject the system did not authorise says so, not that apps still use the drive.
-    m_prompts.ejectAnswers = {Choice::forceEject};
+    m_prompts.ejectAnswers = {EjectChoice::forceEject};
     ejectDrive(id);
     ASSERT_TRUE(waitUntil([&] { return !m_ejector.requests.empty(); }));
     m_ejector.answer(false);

@@ -65,9 +65,9 @@ QByteArray hvcC(const QByteArray& nal)
     return box("hvcC", body + nal);
 }
 
-// A file's top-level boxes: the properties, and for each item the properties it has (counting
+// A heifFile's top-level boxes: the properties, and for each item the properties it has (counting
 // from 1).
-QByteArray file(const std::vector<QByteArray>& properties, const std::vector<std::pair<int, std::vector<int>>>& items)
+QByteArray heifFile(const std::vector<QByteArray>& properties, const std::vector<std::pair<int, std::vector<int>>>& items)
 {
     QByteArray ipco;
     for (const QByteArray& p : properties)
@@ -89,17 +89,17 @@ TEST(HevcPictureSize, TheCodedPictureOfAnItemIsReadFromItsParameterSet)
 {
     const QByteArray ispe = box("ispe", QByteArray(12, '\0'));
     const QByteArray bytes =
-        file({ispe, hvcC(sps(16384, 16384)), hvcC(sps(320, 240, 2))}, {{1, {1, 2}}, {2, {1, 3}}, {3, {1}}});
+        heifFile({ispe, hvcC(sps(16384, 16384)), hvcC(sps(320, 240, 2))}, {{1, {1, 2}}, {2, {1, 3}}, {3, {1}}});
     EXPECT_EQ(HevcPictureSize::codedPicture(bytes, 1), 16384LL * 16384);
     EXPECT_EQ(HevcPictureSize::codedPicture(bytes, 2), 320 * 240);
     // An item without a configuration of its own, a grid: the largest there is.
     EXPECT_EQ(HevcPictureSize::codedPicture(bytes, 3), 16384LL * 16384);
-    // The meta box alone, as read from a file.
+    // The meta box alone, as read from a heifFile.
     EXPECT_EQ(HevcPictureSize::codedPicture(bytes.mid(12, bytes.size() - 12 - 24), 2), 320 * 240);
 
-    EXPECT_EQ(HevcPictureSize::codedPicture(file({ispe}, {{1, {1}}}), 1), 0) << "no HEVC: AVIF";
+    EXPECT_EQ(HevcPictureSize::codedPicture(heifFile({ispe}, {{1, {1}}}), 1), 0) << "no HEVC: AVIF";
     for (const QByteArray& broken :
-         {file({hvcC(sps(64, 64).left(8))}, {{1, {1}}}), bytes.left(40), QByteArray("\0\0\0\x07meta", 8), QByteArray()})
+         {heifFile({hvcC(sps(64, 64).left(8))}, {{1, {1}}}), bytes.left(40), QByteArray("\0\0\0\x07meta", 8), QByteArray()})
         EXPECT_EQ(HevcPictureSize::codedPicture(broken, 1), std::nullopt) << broken.toHex().toStdString();
 }
 
