@@ -144,7 +144,7 @@ protected:
         for (int level = 0; level < 100; ++level) {
             m_tree.file(chain + "/a.jpg", size_t(level));
             m_tree.file(chain + "/z", 1);
-            chain += "/" + numbered("level ", level);
+            chain.append("/").append(numbered("level ", level));
         }
         m_tree.folder(chain);
         const char* const extensions[] = {".jpg", ".clp", ".xyz", ""};

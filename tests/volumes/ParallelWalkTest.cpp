@@ -84,7 +84,7 @@ protected:
         for (int level = 0; level < 90; ++level) {
             for (const char* name : {"a", "m", "z"})
                 m_tree.file(chain + "/" + name, size_t(level));
-            chain += "/" + numbered("d", level);
+            chain.append("/").append(numbered("d", level));
         }
         m_tree.folder(chain);
         for (int i = 0; i < 700; ++i)

@@ -16,7 +16,7 @@ namespace {
 MountedVolume plainVolume()
 {
     MountedVolume v;
-    v.uuid = "U";
+    v.uuid = std::string("U"); // as a literal, GCC 12 at -O2 sees an overlapping copy that is not there
     v.name = "Untitled";
     v.url = "/media/user/Untitled";
     v.capacity = 2'000'000'000'000;
