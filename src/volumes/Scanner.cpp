@@ -2,6 +2,7 @@
 
 #include "catalog/Database.h"
 #include "platform/DirectoryWalk.h"
+#include "platform/FolderReading.h"
 #include "platform/ParallelWalk.h"
 #include "platform/StandardPath.h"
 #include "platform/TaskCancelled.h"
@@ -180,7 +181,9 @@ ScanProgress Scanner::record(Walk& tree, int64_t snapshot, const std::stop_token
         try {
             if (!tree.next(item))
                 break;
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& e) {
+            if (FolderReading::isDeviceError(e.code().value()))
+                throw ScanError::readFailed(m_rootPath, e.code().value());
             throw ScanError::cannotOpen(m_rootPath);
         }
         // Folders found deeper than this item are done with.
