@@ -196,6 +196,9 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
         // Debian's SQLite overwrites every deleted row and freed page with zeros, which doubles
         // what a rescan's clean-up writes; FAST still clears what it can without extra writes.
         db->m_conn->exec("PRAGMA secure_delete=FAST");
+        // The log is reused from its start once merged; its file is cut back then, so a burst of
+        // writes (a first scan) does not leave a file of its size next to the catalog for good.
+        db->m_conn->exec("PRAGMA journal_size_limit=" + std::to_string(journalSizeLimit));
         db->m_checkpointer = std::make_unique<Checkpointer>(file, db->m_conn->handle());
     });
     db->openReaderConnection();

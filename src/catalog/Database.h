@@ -89,6 +89,9 @@ public:
     // The stored text of a meta key; absent for no row or any failure.
     std::optional<std::string> metaValue(const std::string& key);
 
+    // Bytes the write-ahead log's file is cut back to when the log starts again from its beginning.
+    static constexpr int64_t journalSizeLimit = 16 * 1024 * 1024;
+
     // Merges the write-ahead log into catalog.sqlite, so the file alone holds the archive (the
     // application ends without closing its connections). Waits at most `timeoutMs` for the
     // catalog queue; gives whether the merge ran to its end.

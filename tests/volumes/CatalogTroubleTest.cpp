@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -109,6 +110,37 @@ TEST_F(CatalogTroubleTest, AFullDiskIsNamedAsTheCauseAndThePreviousIndexStays)
         }
         EXPECT_EQ(drive().fileCount, 10);
     }
+}
+
+// The log is merged into catalog.sqlite while the program runs, so that the file alone holds the
+// archive (for a backup of it, or a start that does not have to read a long log first).
+TEST_F(CatalogTroubleTest, AfterAScanTheCatalogFileHoldsTheRowsAndTheLogStartsAgain)
+{
+    // Enough rows for well over a thousand pages of log.
+    for (int n = 0; n < 30000; ++n)
+        m_tree.file("photos/a rather long name for photo number " + std::to_string(n) + ".jpg", 100);
+    open();
+    ASSERT_EQ(scan().files, 30000);
+    const std::string file = Database::fileIn(m_catalogFolder);
+    const auto rowBytes = std::uintmax_t(30000) * 60;
+    for (int i = 0; i < 6000 && std::filesystem::file_size(file) < rowBytes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(std::filesystem::file_size(file), rowBytes);
+
+    // Once merged, a write starts the log again from its beginning.
+    Connection probe(file);
+    probe.scalar("SELECT COUNT(*) FROM drives");
+    int64_t logged = -1;
+    for (int i = 0; i < 600; ++i) {
+        m_db->setMetaValue("probe", std::to_string(i));
+        probe.query("PRAGMA wal_checkpoint(PASSIVE)", {},
+                               [&](const Row& row) { logged = row.int64(0) == 0 ? row.int64(1) : -1; });
+        if (logged >= 0 && logged <= 10)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(logged, 0);
+    EXPECT_LE(logged, 10);
 }
 
 TEST_F(CatalogTroubleTest, ADamagedCatalogIsReportedAfterTheNewIndexWentLive)
