@@ -47,6 +47,7 @@ Connection::Connection(const std::string& path, int flags)
         m_handle = nullptr;
         throw error;
     }
+    sqlite3_busy_timeout(m_handle, busyTimeoutMs);
 }
 
 DBError Connection::failure(std::string message) const

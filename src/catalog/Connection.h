@@ -52,6 +52,9 @@ private:
 class Connection {
 public:
     static constexpr int defaultFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    // How long a statement waits for another connection's lock (a backup tool or the sqlite3
+    // shell reading the file, another process's write) before it fails as "database is locked".
+    static constexpr int busyTimeoutMs = 5000;
 
     // Opens (and creates when missing) the database at `path`; throws DBError.
     explicit Connection(const std::string& path, int flags = defaultFlags);

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <functional>
 #include <semaphore>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -317,6 +319,36 @@ TEST_F(DatabaseTest, ACatalogThatCannotBeWrittenStopsTheStartWithTheFileNamed)
     }
     if (mounted)
         ::umount2(dir.c_str(), MNT_DETACH);
+}
+
+// Another program that has the catalog open (the sqlite3 shell, a backup tool) holds its locks
+// for a moment; the start and the writes wait for it instead of failing with "database is locked".
+TEST_F(DatabaseTest, AnotherConnectionsLockIsWaitedForAtTheStartAndForAWrite)
+{
+    openCatalog();
+    m_db.reset();
+    const auto heldFor = [&](const char* lock, const std::function<void()>& meanwhile) {
+        auto other = raw();
+        other->exec(lock);
+        other->scalar("SELECT COUNT(*) FROM drives");
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other->exec("COMMIT");
+        });
+        EXPECT_NO_THROW(meanwhile());
+        release.join();
+    };
+    {
+        SCOPED_TRACE("a reader while the start turns a catalog without a log into one with it");
+        raw()->exec("PRAGMA journal_mode=DELETE");
+        heldFor("BEGIN", [&] { m_db = Database::open(folder()); });
+    }
+    ASSERT_TRUE(m_db);
+    {
+        SCOPED_TRACE("a writer elsewhere while the catalog writes");
+        heldFor("BEGIN IMMEDIATE", [&] { m_db->setMetaValue("k", "v"); });
+        EXPECT_EQ(m_db->metaValue("k"), "v");
+    }
 }
 
 TEST_F(DatabaseTest, TheFolderComesFromTheEnvironmentAndIsMadePrivate)
