@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,29 @@ void prepareFolder(const std::string& folder)
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         throw FileSystemError("The folder “" + path.string() + "” couldn't be created: " + std::strerror(errno));
     ::chmod(path.c_str(), 0700);
+}
+
+// SQLite says only "unable to open database file" (or, where the log files beside the catalog
+// cannot be made, that it is read-only); the person is told what stands in the way: the file's
+// own permissions, or its folder's.
+DBError explainedCannotOpen(const DBError& error, const std::string& file)
+{
+    const auto refused = [](const std::string& path, int mode) {
+        return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0 ? errno : 0;
+    };
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    const bool exists = ::access(file.c_str(), F_OK) == 0;
+    std::string why;
+    if (const int e = exists && error.code() == SQLITE_CANTOPEN ? refused(file, R_OK | W_OK) : 0) {
+        why = std::string("it cannot be opened for reading and writing (") + std::strerror(e) + ")";
+    } else if (const int e = refused(folder.empty() ? "." : folder, W_OK | X_OK); e == EACCES || e == EPERM) {
+        // A folder on a read-only disk is the read-only case, said as such.
+        why = "its folder “" + folder + "” is not writable" +
+            (exists ? ", and the catalog keeps its log files there (" : " (") + std::strerror(e) + ")";
+    }
+    if (why.empty())
+        return error;
+    return DBError(why, SQLITE_CANTOPEN, file, "catalog file");
 }
 
 std::mutex g_hookMutex;
@@ -183,27 +207,38 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
     std::unique_ptr<Database> db(new Database(folder));
     prepareFolder(folder);
     const std::string file = fileIn(folder);
-    db->m_queue->sync([&] {
-        db->m_conn = openCatalogFile(file, Connection::defaultFlags);
+    try {
+        db->openFile(file);
+    } catch (const DBError& e) {
+        if (e.code() == SQLITE_CANTOPEN || e.code() == SQLITE_READONLY)
+            throw explainedCannotOpen(e, file);
+        throw;
+    }
+    return db;
+}
+
+void Database::openFile(const std::string& file)
+{
+    m_queue->sync([&] {
+        m_conn = openCatalogFile(file, Connection::defaultFlags);
         // SQLite falls back to reading when the file or its mount cannot be written; every scan
         // would then fail with a misleading message, so say so now.
-        if (db->m_conn->isReadOnly())
+        if (m_conn->isReadOnly())
             throw DBError("it is read-only (check its permissions, and that its disk is not mounted read-only)",
                           SQLITE_READONLY, file, "catalog file");
-        db->m_conn->exec(setupScript);
-        db->migrateColumns();
-        db->migrateDefaultIcons();
+        m_conn->exec(setupScript);
+        migrateColumns();
+        migrateDefaultIcons();
         // Debian's SQLite overwrites every deleted row and freed page with zeros, which doubles
         // what a rescan's clean-up writes; FAST still clears what it can without extra writes.
-        db->m_conn->exec("PRAGMA secure_delete=FAST");
+        m_conn->exec("PRAGMA secure_delete=FAST");
         // The log is reused from its start once merged; its file is cut back then, so a burst of
         // writes (a first scan) does not leave a file of its size next to the catalog for good.
-        db->m_conn->exec("PRAGMA journal_size_limit=" + std::to_string(journalSizeLimit));
-        db->m_checkpointer = std::make_unique<Checkpointer>(file, db->m_conn->handle());
+        m_conn->exec("PRAGMA journal_size_limit=" + std::to_string(journalSizeLimit));
+        m_checkpointer = std::make_unique<Checkpointer>(file, m_conn->handle());
     });
-    db->openReaderConnection();
-    db->openAnalysisConnection();
-    return db;
+    openReaderConnection();
+    openAnalysisConnection();
 }
 
 std::string Database::fileIn(const std::string& folder)

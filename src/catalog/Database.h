@@ -336,6 +336,8 @@ public:
 
 private:
     explicit Database(std::string folder);
+    // Opens the connections to `file`, setting it up and migrating it.
+    void openFile(const std::string& file);
     void requireQueue() const;
     void migrateColumns();
     void migrateDefaultIcons();

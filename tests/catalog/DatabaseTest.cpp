@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "volumes/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -348,6 +349,46 @@ TEST_F(DatabaseTest, AnotherConnectionsLockIsWaitedForAtTheStartAndForAWrite)
         SCOPED_TRACE("a writer elsewhere while the catalog writes");
         heldFor("BEGIN IMMEDIATE", [&] { m_db->setMetaValue("k", "v"); });
         EXPECT_EQ(m_db->metaValue("k"), "v");
+    }
+}
+
+// SQLite says only "unable to open database file"; the start names the file and what stands in
+// its way, as it does for a folder that cannot be made.
+TEST_F(DatabaseTest, ACatalogThatCannotBeOpenedSaysItCannotBeReadAndWhy)
+{
+    // The folders belong to root (or the user running the test), the check runs as another user.
+    ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a file nobody else may open", 0777, 0000, "cannot be opened for reading and writing (Permission denied)"},
+        {"a folder where its log files cannot be made", 0755, 0666, "is not writable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = folder() + "/" + c.name;
+        Database::open(dir).reset();
+        const std::string catalog = Database::fileIn(dir);
+        ASSERT_FALSE(QFile::exists(QString::fromStdString(catalog + "-wal")));
+        ASSERT_EQ(::chmod(catalog.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.folderMode), 0);
+        OrdinaryUser user;
+        if (geteuid() == 0)
+            GTEST_SKIP() << "cannot act as an ordinary user here";
+        try {
+            Database::open(dir);
+            ADD_FAILURE() << "the catalog opened";
+        } catch (const DBError& error) {
+            const std::string said = error.errorDescription().toStdString();
+            EXPECT_NE(said.find("The catalog file “"), std::string::npos) << said;
+            EXPECT_NE(said.find(catalog), std::string::npos) << said;
+            EXPECT_NE(said.find("” cannot be read: "), std::string::npos) << said;
+            EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        }
     }
 }
 
