@@ -113,7 +113,7 @@ DBError explainedCannotOpen(const DBError& error, const std::string& file)
     }
     if (why.empty())
         return error;
-    return DBError(why, SQLITE_CANTOPEN, file, "catalog file");
+    return DBError(why, SQLITE_PERM, file, "catalog file");
 }
 
 std::mutex g_hookMutex;
