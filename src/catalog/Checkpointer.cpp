@@ -28,6 +28,15 @@ Checkpointer::~Checkpointer()
     m_thread.join();
 }
 
+void Checkpointer::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+}
+
 int Checkpointer::merges() const
 {
     std::lock_guard lock(m_mutex);

@@ -38,6 +38,10 @@ public:
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
 
+    // Merges no more, from any thread (the file is damaged and must stay as it is); a merge
+    // running now ends first.
+    void stop();
+
     // Merges that ran to their end, and those that also emptied the log, for tests.
     int merges() const;
     int rewinds() const;

@@ -200,6 +200,15 @@ Database::~Database()
     // Let queued work finish while the connection still exists.
     m_queue.reset();
     m_checkpointer.reset();
+    if (damage()) {
+        // The last connection to close would merge the log into the damaged file.
+        m_readerQueue.reset();
+        m_analysisQueue.reset();
+        for (Connection* conn : {m_conn.get(), m_readerConn.get(), m_analysisConn.get()}) {
+            if (conn)
+                sqlite3_db_config(conn->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
+    }
 }
 
 std::unique_ptr<Database> Database::open(const std::string& folder)
@@ -236,9 +245,13 @@ void Database::openFile(const std::string& file)
         // writes (a first scan) does not leave a file of its size next to the catalog for good.
         m_conn->exec("PRAGMA journal_size_limit=" + std::to_string(journalSizeLimit));
         m_checkpointer = std::make_unique<Checkpointer>(file, m_conn->handle());
+        m_conn->onDamage([this](const DBError& error) { markDamaged(error); });
+        m_conn->guardWrites([this] { admitWrite(); });
     });
     openReaderConnection();
     openAnalysisConnection();
+    m_readerQueue->sync([&] { m_readerConn->onDamage([this](const DBError& error) { markDamaged(error); }); });
+    m_analysisQueue->sync([&] { m_analysisConn->onDamage([this](const DBError& error) { markDamaged(error); }); });
 }
 
 std::string Database::fileIn(const std::string& folder)
@@ -369,6 +382,9 @@ std::optional<std::string> Database::metaValue(const std::string& key)
 
 bool Database::checkpoint(int timeoutMs)
 {
+    // A damaged file stays as it is.
+    if (damage())
+        return false;
     auto done = std::make_shared<std::promise<bool>>();
     std::future<bool> merged = done->get_future();
     m_queue->async([this, done] {

@@ -97,6 +97,8 @@ const std::string& Scanner::kindDescription(const std::optional<std::string>& ut
 
 ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgress)
 {
+    // Waiting here rather than at the first write keeps the catalog queue free for the reads.
+    m_db.waitForCheck();
     const int64_t snapshot = m_db.nextSnapshot(m_driveId);
     // The catalog's own clean-up leaves a drive alone while it is being scanned.
     struct ScanEnd {

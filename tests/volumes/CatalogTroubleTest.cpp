@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -76,7 +77,46 @@ protected:
         return {};
     }
 
+    // A catalog of 3000 files with garbage over a page in the middle of the entries (the rows of
+    // the index a rescan replaces); gives its file.
+    std::string damagedCatalog()
+    {
+        m_db.reset();
+        m_driveId = 0;
+        m_catalogFolder = m_dir.path().toStdString() + "/damaged" + std::to_string(++m_catalogs);
+        if (!std::filesystem::exists(m_tree.path("photos/IMG_0.jpg"))) {
+            for (int n = 0; n < 3000; ++n)
+                m_tree.file("photos/IMG_" + std::to_string(n) + ".jpg", 100);
+        }
+        open();
+        EXPECT_EQ(scan().files, 3000);
+        EXPECT_TRUE(m_db->checkpoint(5000));
+        const std::string file = Database::fileIn(m_catalogFolder);
+        m_db.reset();
+
+        int64_t page = 0, pageSize = 0;
+        {
+            Connection raw(file);
+            std::vector<int64_t> leaves;
+            raw.query("SELECT pageno FROM dbstat WHERE name='entries' AND pagetype='leaf' ORDER BY pageno", {},
+                      [&](const Row& row) { leaves.push_back(row.int64(0)); });
+            EXPECT_GT(leaves.size(), 4u);
+            page = leaves.empty() ? 2 : leaves[leaves.size() / 2];
+            pageSize = raw.scalar("PRAGMA page_size").value_or(4096);
+        }
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp((page - 1) * pageSize);
+        out << std::string(size_t(pageSize), 'x');
+        return file;
+    }
+    static std::string contents(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     QTemporaryDir m_dir;
+    int m_catalogs = 0;
     FileTree m_tree{m_dir.path().toStdString() + "/Grow"};
     FakeTypeRegistry m_types;
     std::string m_catalogFolder;
@@ -143,45 +183,52 @@ TEST_F(CatalogTroubleTest, AfterAScanTheCatalogFileHoldsTheRowsAndTheLogStartsAg
     EXPECT_LE(logged, 10);
 }
 
-TEST_F(CatalogTroubleTest, ADamagedCatalogIsReportedAfterTheNewIndexWentLive)
+// A damaged catalog is never written into: whether the check at its opening finds the damage or
+// a statement meets it first, every write from then on is refused with the damage as the cause,
+// the person is told once, and the file stays byte for byte as it was found.
+TEST_F(CatalogTroubleTest, ADamagedCatalogIsFoundBeforeARescanWritesAndIsLeftAsItIs)
 {
-    for (int n = 0; n < 3000; ++n)
-        m_tree.file("photos/IMG_" + std::to_string(n) + ".jpg", 100);
-    open();
-    ASSERT_EQ(scan().files, 3000);
-    ASSERT_TRUE(m_db->checkpoint(5000));
-    const std::string file = Database::fileIn(m_catalogFolder);
-    m_db.reset();
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "found by the check at the opening" : "met by a statement");
+        const std::string file = damagedCatalog();
+        const std::string found = contents(file);
+        open();
+        int told = 0;
+        m_db->setDamageListener([&](const DBError& error) {
+            ++told;
+            EXPECT_TRUE(error.isDamage()) << error.what();
+        });
+        if (checked) {
+            m_db->holdWritesForCheck();
+            EXPECT_FALSE(m_db->checkCatalog());
+        } else {
+            // A read over every row of the drive meets the damaged page.
+            EXPECT_THROW(m_db->fileTypeTotals(std::nullopt), DBError);
+        }
+        ASSERT_TRUE(m_db->damage());
+        EXPECT_EQ(told, 1);
 
-    // Garbage over a page in the middle of the entries: the rows of the index a rescan replaces.
-    int64_t page = 0, pageSize = 0;
-    {
-        Connection raw(file);
-        std::vector<int64_t> leaves;
-        raw.query("SELECT pageno FROM dbstat WHERE name='entries' AND pagetype='leaf' ORDER BY pageno", {},
-                  [&](const Row& row) { leaves.push_back(row.int64(0)); });
-        ASSERT_GT(leaves.size(), 4u);
-        page = leaves[leaves.size() / 2];
-        pageSize = raw.scalar("PRAGMA page_size").value_or(4096);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                scan();
+                ADD_FAILURE() << "the rescan went ahead in a damaged catalog";
+            } catch (const DBError& error) {
+                EXPECT_TRUE(error.isDamage()) << error.what();
+                const QString said = error.errorDescription();
+                EXPECT_TRUE(said.contains(QStringLiteral("is damaged"))) << said.toStdString();
+                EXPECT_TRUE(said.contains(QString::fromStdString(file))) << said.toStdString();
+            }
+        }
+        EXPECT_THROW(m_db->setMetaValue("after", "damage"), DBError);
+        EXPECT_FALSE(m_db->checkpoint(5000));
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(drive().fileCount, 3000);
+        EXPECT_TRUE(contents(file) == found) << "the damaged file was written";
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(file + "-wal", ec), 0u);
+        m_db.reset();
+        EXPECT_TRUE(contents(file) == found) << "the damaged file was written when the catalog closed";
     }
-    {
-        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp((page - 1) * pageSize);
-        out << std::string(size_t(pageSize), 'x');
-    }
-
-    open();
-    try {
-        scan();
-        ADD_FAILURE() << "the rescan reported success over a damaged catalog";
-    } catch (const ScanError& error) {
-        EXPECT_EQ(error.code(), ScanError::Code::previousIndexLeft);
-        const QString said = error.errorDescription();
-        EXPECT_TRUE(said.contains(QStringLiteral("is damaged"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QString::fromStdString(file))) << said.toStdString();
-    }
-    // The new index is complete and live.
-    EXPECT_EQ(drive().fileCount, 3000);
 }
 
 } // namespace
