@@ -31,9 +31,9 @@ bool Database::checkCatalog(std::stop_token stop)
             std::replace(verdict.begin(), verdict.end(), '\n', ' ');
             found = DBError(verdict, SQLITE_CORRUPT, file(), "catalog file");
         }
-    } catch (const DBError&) {
+    } catch (const std::exception&) {
         // Damage met by the check was marked on the way; anything else (stopped, the file gone)
-        // leaves the catalog unchecked.
+        // leaves the catalog unchecked, and the writes go ahead.
     }
     if (found)
         markDamaged(*found);
