@@ -4,14 +4,12 @@
 
 #include <pthread.h>
 
-Checkpointer::Checkpointer(const std::string& file, sqlite3* writer, int pagesBeforeRewind)
-        : m_conn(std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)), m_writer(writer),
-          m_pagesBeforeRewind(pagesBeforeRewind)
+Checkpointer::Checkpointer(const std::string& file, sqlite3* writer)
+        : m_conn(std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)), m_writer(writer)
 {
     // A connection learns that the file keeps a log only when it first reads it; until then a
     // merge asked of it succeeds having copied nothing.
     m_conn->scalar("SELECT COUNT(*) FROM sqlite_master");
-    sqlite3_busy_timeout(m_conn->handle(), rewindWaitMs);
     m_thread = std::thread([this] { run(); });
     pthread_setname_np(m_thread.native_handle(), "ck-checkpoint");
     sqlite3_wal_hook(m_writer, &Checkpointer::onCommit, this);
@@ -43,12 +41,6 @@ int Checkpointer::merges() const
     return m_merges;
 }
 
-int Checkpointer::rewinds() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_rewinds;
-}
-
 int Checkpointer::onCommit(void* self, sqlite3*, const char*, int pages)
 {
     if (pages >= pagesBeforeMerge) {
@@ -73,18 +65,10 @@ void Checkpointer::run()
         lock.unlock();
         // A merge that meets a reader still on old pages stops there; the next commit past the
         // threshold tries again.
-        int logged = 0;
         const int rc =
-            sqlite3_wal_checkpoint_v2(m_conn->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, nullptr);
-        bool rewound = false;
-        if (rc == SQLITE_OK && logged >= m_pagesBeforeRewind) {
-            rewound = sqlite3_wal_checkpoint_v2(m_conn->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                                nullptr) == SQLITE_OK;
-        }
+            sqlite3_wal_checkpoint_v2(m_conn->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         lock.lock();
         if (rc == SQLITE_OK)
             ++m_merges;
-        if (rewound)
-            ++m_rewinds;
     }
 }

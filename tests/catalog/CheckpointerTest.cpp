@@ -75,23 +75,6 @@ TEST_F(CheckpointerTest, AMergeCopiesTheRowsIntoTheFileAndTheLogStartsAgain)
     EXPECT_LE(logged, 10);
 }
 
-TEST_F(CheckpointerTest, ALogPastTheRewindSizeIsEmptiedWhileTheWriterRests)
-{
-    Connection writer(file());
-    writer.exec("PRAGMA journal_mode=WAL; CREATE TABLE t(x)");
-    const int rewindAfter = 2 * Checkpointer::pagesBeforeMerge;
-    Checkpointer checkpointer(file(), writer.handle(), rewindAfter);
-
-    // Commits that follow each other closely keep the passive merges from ever catching up.
-    for (int i = 0; i < 3; ++i)
-        writePages(writer, Checkpointer::pagesBeforeMerge);
-    for (int i = 0; i < 6000 && checkpointer.rewinds() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(checkpointer.rewinds(), 1);
-    EXPECT_EQ(std::filesystem::file_size(file() + "-wal"), 0u);
-    EXPECT_GE(std::filesystem::file_size(file()), std::uintmax_t(3 * Checkpointer::pagesBeforeMerge) * 3900);
-}
-
 TEST_F(CheckpointerTest, TheWriterMergesByItselfAgainOnceTheCheckpointerIsGone)
 {
     Connection writer(file());
