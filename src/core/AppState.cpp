@@ -116,6 +116,7 @@ void AppState::startUp()
     // Stale rows are invisible to every reader, and a new drive never reuses an id whose rows
     // remain, so their deletion need not hold up the window either.
     db.holdWritesForCheck();
+    m_checkingCatalog = true;
     m_tasks->start(
         TaskKind::cleanup, 0, TaskPriority::utility,
         [this, &db](const TaskBoard::Context& task) {
@@ -241,21 +242,12 @@ void AppState::refreshDriveRow(int64_t driveId, const MountedVolume& volume)
 
 void AppState::catalogChecked()
 {
-    if (m_refreshesAfterCheck.empty())
-        return;
-    // On a worker: the catalog queue may be busy with a scan's batch.
-    Database& db = m_services.db;
-    m_tasks->start(
-        TaskKind::cleanup, refreshesTaskDrive, TaskPriority::utility,
-        [&db, waiting = std::exchange(m_refreshesAfterCheck, {})](const TaskBoard::Context&) {
-            for (const auto& [driveId, volume] : waiting) {
-                try {
-                    db.refreshDrive(driveId, volume);
-                } catch (const DBError&) {
-                }
-            }
-        },
-        [this] { reloadDrives(); });
+    m_checkingCatalog = false;
+    const std::map<int64_t, MountedVolume> waiting = std::exchange(m_refreshesAfterCheck, {});
+    for (const auto& [driveId, volume] : waiting)
+        refreshDriveRow(driveId, volume);
+    if (!waiting.empty())
+        reloadDrives();
 }
 
 void AppState::startGroupEditor(std::vector<int64_t> driveIds)

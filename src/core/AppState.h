@@ -161,6 +161,9 @@ public:
     // --- reloads and lookups ---
     void reloadDrives();
     void reloadGroups();
+    // The catalog is being checked at the start: its writes are held, the rows of drives mounted
+    // meanwhile refreshed once it has answered.
+    bool isCheckingCatalog() const { return m_checkingCatalog; }
     void startGroupEditor(std::vector<int64_t> driveIds);
 
     std::optional<Drive> drive(int64_t id) const;
@@ -467,9 +470,8 @@ private:
                                const std::vector<Drive>& sectionDrives);
 
     Services m_services;
-    // The drive number of the task that refreshes the rows held back by the check (no drive's).
-    static constexpr int64_t refreshesTaskDrive = -1;
     bool m_catalogDamageTold = false;
+    bool m_checkingCatalog = false;
     std::map<int64_t, MountedVolume> m_refreshesAfterCheck;
 
     std::vector<Drive> m_drives;

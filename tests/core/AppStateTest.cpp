@@ -210,8 +210,6 @@ TEST_F(AppStateTest, AMountRefreshesTheKnownDrive)
     MountedVolume v = volume("K", "Old name");
     addDrive(v, 10);
     AppState& state = start();
-    // Until the check at the start has answered, the refresh waits for it.
-    ASSERT_TRUE(waitUntil([&] { return !m_db->isBeingChecked(); }));
     v.name = "New name";
     v.available = 0;
     m_watcher.mount(v);
