@@ -303,9 +303,39 @@ private:
     std::thread m_thread;
 };
 
+// Samples the size of the catalog's write-ahead log while it lives, and keeps the largest.
+class LogWatch {
+public:
+    explicit LogWatch(const std::string& catalogFile)
+        : m_thread([this, log = catalogFile + "-wal"] {
+            while (!m_stop.load()) {
+                std::error_code ec;
+                const auto size = std::filesystem::file_size(log, ec);
+                if (!ec)
+                    m_largest = std::max<std::uintmax_t>(m_largest, size);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+    // Stops and gives the largest size seen, in bytes.
+    std::uintmax_t stop()
+    {
+        m_stop = true;
+        m_thread.join();
+        return m_largest;
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::uintmax_t m_largest = 0;
+    std::thread m_thread;
+};
+
 void scanOnce(const char* title, Database& db, int64_t driveId, const std::string& tree, double findSeconds,
               const Options& options)
 {
+    LogWatch log(db.file());
     dropCaches(options);
     Scanner scanner(driveId, tree, "Bench", db);
     scanner.walkWith(options.walkers);
@@ -347,6 +377,11 @@ void scanOnce(const char* title, Database& db, int64_t driveId, const std::strin
                 title, (long long)result.files, (long long)result.folders, entries / seconds, seconds,
                 seconds / findSeconds, longestBlock * 1e3, reports, longestGap * 1e3, peakMemoryKB() / 1024.0);
     std::printf("%s: CPU time by thread:%s\n", title, threads.summary().c_str());
+    std::error_code ec;
+    const std::uintmax_t largestLog = log.stop();
+    std::printf("%s: largest write-ahead log %.1f MB; afterwards catalog.sqlite %.1f MB, log %.1f MB\n", title,
+                double(largestLog) / 1e6, double(std::filesystem::file_size(db.file(), ec)) / 1e6,
+                double(std::filesystem::file_size(db.file() + "-wal", ec)) / 1e6);
 }
 
 int runScans(const std::string& tree, const std::string& catalogFolder, const Options& options)

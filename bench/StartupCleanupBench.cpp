@@ -1,6 +1,8 @@
-// Start-up on a large catalog: opening it, removing stale snapshots and listing the drives, with
-// the longest time the catalog queue was held at once during the clean-up; then the same start
-// with nothing stale, whose clean-up must stay under 5 ms per drive.
+// Start-up on a large catalog: opening it, checking it for damage (in the background in the
+// program, the window showing meanwhile and the writes held until it answers), removing stale
+// snapshots and listing the drives, with the longest time the catalog queue was held at once
+// during the clean-up; then the same start with nothing stale, whose clean-up must stay under
+// 5 ms per drive.
 //
 //   ck_bench_startup_cleanup [--entries N] [--stale N] [--drives N] [--seed N] [--dir PATH] [--keep]
 //
@@ -112,6 +114,7 @@ double percentile(const std::vector<double>& sorted, double p)
 
 struct StartUp {
     double open = 0;
+    double check = 0;
     double cleanUp = 0;
     double drives = 0;
     std::size_t driveCount = 0;
@@ -125,6 +128,11 @@ StartUp startUp(const std::string& dir, std::vector<double>* probeWaits, int64_t
     auto t = Clock::now();
     std::unique_ptr<Database> db = Database::open(dir);
     s.open = millisecondsSince(t);
+    t = Clock::now();
+    db->holdWritesForCheck();
+    if (!db->checkCatalog())
+        std::printf("  the catalog's check did not find it sound\n");
+    s.check = millisecondsSince(t);
     std::unique_ptr<QueueProbe> probe;
     if (probeWaits)
         probe = std::make_unique<QueueProbe>(*db);
@@ -145,8 +153,9 @@ StartUp startUp(const std::string& dir, std::vector<double>* probeWaits, int64_t
 
 void printStartUp(const char* title, const StartUp& s)
 {
-    std::printf("%s\n  open %.2f ms, clean-up %.2f ms, drives() %.2f ms: open to ready %.2f ms\n", title, s.open,
-                s.cleanUp, s.drives, s.total());
+    std::printf("%s\n  open %.2f ms, clean-up %.2f ms, drives() %.2f ms: open to ready %.2f ms; quick check of the "
+                "file %.2f ms (in the background, before the clean-up)\n",
+                title, s.open, s.cleanUp, s.drives, s.total(), s.check);
 }
 
 void printPlans(const std::string& dir)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <cerrno>
@@ -49,6 +50,21 @@ int main(int argc, char* argv[])
     // Views that ask whether they run because of a click read the latest input event.
     CurrentEvent::install();
 
+    // A quit from the session or the terminal, and the end of the session, must end a start that
+    // shows an alert (a catalog that cannot be opened) as well as a running program: until the
+    // application exists to quit in order, either closes whatever alert is open and ends.
+    QuitSignals quitSignals;
+    bool quitBeforeStart = false;
+    const auto endTheStart = [&quitBeforeStart] {
+        quitBeforeStart = true;
+        // Leaves every event loop running, an alert's included.
+        QCoreApplication::exit(EXIT_FAILURE);
+    };
+    const QMetaObject::Connection signalBeforeStart =
+        QObject::connect(&quitSignals, &QuitSignals::received, &app, endTheStart);
+    const QMetaObject::Connection logoutBeforeStart =
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [endTheStart](QSessionManager&) { endTheStart(); });
+
     // The catalog knows no widgets; the application shows its fatal stop to the user.
     Database::setFatalStopHook([](const QString& message) {
         QMessageBox::critical(nullptr, QStringLiteral("Cairnkeeper"), message);
@@ -85,9 +101,13 @@ int main(int argc, char* argv[])
     // The desktop's animation setting is read before any window shows, then followed.
     DesktopAnimations::shared();
 
-    QuitSignals quitSignals;
     App application(std::move(instance));
+    QObject::disconnect(signalBeforeStart);
+    QObject::disconnect(logoutBeforeStart);
     QObject::connect(&quitSignals, &QuitSignals::received, &application, &App::quit);
+    // A quit that came while the application was being made (an event loop of its own ran).
+    if (quitBeforeStart)
+        QTimer::singleShot(0, &application, &App::quit);
     QTimer::singleShot(0, &application, [] {
         if (AppIconChoice::fromDefaults() == AppIconChoice::neon)
             AppIconChoice::apply(AppIconChoice::neon);

@@ -7,6 +7,9 @@
 Checkpointer::Checkpointer(const std::string& file, sqlite3* writer)
         : m_conn(std::make_unique<Connection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)), m_writer(writer)
 {
+    // A connection learns that the file keeps a log only when it first reads it; until then a
+    // merge asked of it succeeds having copied nothing.
+    m_conn->scalar("SELECT COUNT(*) FROM sqlite_master");
     m_thread = std::thread([this] { run(); });
     pthread_setname_np(m_thread.native_handle(), "ck-checkpoint");
     sqlite3_wal_hook(m_writer, &Checkpointer::onCommit, this);
@@ -21,6 +24,15 @@ Checkpointer::~Checkpointer()
     }
     m_wake.notify_one();
     m_thread.join();
+}
+
+void Checkpointer::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
 }
 
 int Checkpointer::merges() const

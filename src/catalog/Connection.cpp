@@ -47,13 +47,17 @@ Connection::Connection(const std::string& path, int flags)
         m_handle = nullptr;
         throw error;
     }
+    sqlite3_busy_timeout(m_handle, busyTimeoutMs);
 }
 
 DBError Connection::failure(std::string message) const
 {
     if (message.empty())
         message = sqlite3_errmsg(m_handle);
-    return DBError(std::move(message), sqlite3_errcode(m_handle) & 0xff, m_path, m_noun);
+    DBError error(std::move(message), sqlite3_errcode(m_handle) & 0xff, m_path, m_noun);
+    if (m_onDamage && error.isDamage())
+        m_onDamage(error);
+    return error;
 }
 
 Connection::~Connection()
@@ -67,6 +71,9 @@ Connection::~Connection()
 
 void Connection::exec(const std::string& sql)
 {
+    // A rollback only ever puts back what was there.
+    if (m_writeGate && sql != "ROLLBACK")
+        m_writeGate();
     char* error = nullptr;
     const int rc = sqlite3_exec(m_handle, sql.c_str(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -81,6 +88,8 @@ sqlite3_stmt* Connection::prepare(const std::string& sql)
     if (auto it = m_cache.find(sql); it != m_cache.end()) {
         sqlite3_reset(it->second);
         sqlite3_clear_bindings(it->second);
+        if (m_writeGate && !sqlite3_stmt_readonly(it->second))
+            m_writeGate();
         return it->second;
     }
     sqlite3_stmt* statement = nullptr;
@@ -93,6 +102,8 @@ sqlite3_stmt* Connection::prepare(const std::string& sql)
         throw error;
     }
     m_cache.emplace(sql, statement);
+    if (m_writeGate && !sqlite3_stmt_readonly(statement))
+        m_writeGate();
     return statement;
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ private:
 class Connection {
 public:
     static constexpr int defaultFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    // How long a statement waits for another connection's lock (a backup tool or the sqlite3
+    // shell reading the file, another process's write) before it fails as "database is locked".
+    static constexpr int busyTimeoutMs = 5000;
 
     // Opens (and creates when missing) the database at `path`; throws DBError.
     explicit Connection(const std::string& path, int flags = defaultFlags);
@@ -98,6 +102,16 @@ public:
     // How errors name the file: "database file" unless its owner says what it is.
     void describeFileAs(std::string noun) { m_noun = std::move(noun); }
     const std::string& path() const { return m_path; }
+
+    // Called with the first and every later error that says the file is damaged (SQLITE_CORRUPT,
+    // SQLITE_NOTADB), from whichever statement met it, before the error is thrown.
+    using DamageHandler = std::function<void(const DBError&)>;
+    void onDamage(DamageHandler handler) { m_onDamage = std::move(handler); }
+    // Called before every statement that may write (a statement SQLite does not know to be
+    // read-only, and every script but a rollback); it may wait, or throw to refuse the write.
+    using WriteGate = std::function<void()>;
+    void guardWrites(WriteGate gate) { m_writeGate = std::move(gate); }
+
     std::size_t cachedStatementCount() const { return m_cache.size(); }
     bool isCached(const std::string& sql) const { return m_cache.contains(sql); }
     // For callers that step this connection's statements themselves: the error of the step that
@@ -117,4 +131,6 @@ private:
     std::string m_path;
     std::string m_noun;
     std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+    DamageHandler m_onDamage;
+    WriteGate m_writeGate;
 };

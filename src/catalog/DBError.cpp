@@ -37,6 +37,11 @@ QString DBError::errorDescription() const
         return QStringLiteral("The disk that holds the %1 is full (%2): free some space in “%3”.")
             .arg(QString::fromStdString(m_noun), sqliteSays, isolatedName(folder));
     }
+    // SQLite's own "unable to open database file" stays as it is; the catalog's explained cases
+    // come as a refused permission.
+    if (!m_file.empty() && m_code == SQLITE_PERM)
+        return QStringLiteral("The %1 “%2” cannot be read: %3.")
+            .arg(QString::fromStdString(m_noun), isolatedName(m_file), sqliteSays);
     if (!m_file.empty() && m_code == SQLITE_READONLY)
         return QStringLiteral("The %1 “%2” cannot be written: %3.")
             .arg(QString::fromStdString(m_noun), isolatedName(m_file), sqliteSays);

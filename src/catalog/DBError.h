@@ -23,8 +23,8 @@ public:
     // The disk that holds the file has no room left (SQLITE_FULL).
     bool isFull() const;
 
-    // What the user is shown: "Database error: <message>", or for a damaged or read-only file or
-    // a full disk a sentence that names the file or its folder.
+    // What the user is shown: "Database error: <message>", or for a damaged, unreadable or
+    // read-only file or a full disk a sentence that names the file or its folder.
     QString errorDescription() const;
     const char* what() const noexcept override { return m_what.c_str(); }
 

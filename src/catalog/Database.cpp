@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,29 @@ void prepareFolder(const std::string& folder)
     ::chmod(path.c_str(), 0700);
 }
 
+// SQLite says only "unable to open database file" (or, where the log files beside the catalog
+// cannot be made, that it is read-only); the person is told what stands in the way: the file's
+// own permissions, or its folder's.
+DBError explainedCannotOpen(const DBError& error, const std::string& file)
+{
+    const auto refused = [](const std::string& path, int mode) {
+        return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0 ? errno : 0;
+    };
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    const bool exists = ::access(file.c_str(), F_OK) == 0;
+    std::string why;
+    if (const int e = exists && error.code() == SQLITE_CANTOPEN ? refused(file, R_OK | W_OK) : 0) {
+        why = std::string("it cannot be opened for reading and writing (") + std::strerror(e) + ")";
+    } else if (const int e = refused(folder.empty() ? "." : folder, W_OK | X_OK); e == EACCES || e == EPERM) {
+        // A folder on a read-only disk is the read-only case, said as such.
+        why = "its folder “" + folder + "” is not writable" +
+            (exists ? ", and the catalog keeps its log files there (" : " (") + std::strerror(e) + ")";
+    }
+    if (why.empty())
+        return error;
+    return DBError(why, SQLITE_PERM, file, "catalog file");
+}
+
 std::mutex g_hookMutex;
 Database::FatalStopHook g_fatalStopHook;
 
@@ -153,6 +177,15 @@ Database::~Database()
     // Let queued work finish while the connection still exists.
     m_queue.reset();
     m_checkpointer.reset();
+    if (damage()) {
+        // The last connection to close would merge the log into the damaged file.
+        m_readerQueue.reset();
+        m_analysisQueue.reset();
+        for (Connection* conn : {m_conn.get(), m_readerConn.get(), m_analysisConn.get()}) {
+            if (conn)
+                sqlite3_db_config(conn->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
+    }
 }
 
 std::unique_ptr<Database> Database::open(const std::string& folder)
@@ -160,24 +193,42 @@ std::unique_ptr<Database> Database::open(const std::string& folder)
     std::unique_ptr<Database> db(new Database(folder));
     prepareFolder(folder);
     const std::string file = fileIn(folder);
-    db->m_queue->sync([&] {
-        db->m_conn = openCatalogFile(file, Connection::defaultFlags);
+    try {
+        db->openFile(file);
+    } catch (const DBError& e) {
+        if (e.code() == SQLITE_CANTOPEN || e.code() == SQLITE_READONLY)
+            throw explainedCannotOpen(e, file);
+        throw;
+    }
+    return db;
+}
+
+void Database::openFile(const std::string& file)
+{
+    m_queue->sync([&] {
+        m_conn = openCatalogFile(file, Connection::defaultFlags);
         // SQLite falls back to reading when the file or its mount cannot be written; every scan
         // would then fail with a misleading message, so say so now.
-        if (db->m_conn->isReadOnly())
+        if (m_conn->isReadOnly())
             throw DBError("it is read-only (check its permissions, and that its disk is not mounted read-only)",
                           SQLITE_READONLY, file, "catalog file");
-        db->m_conn->exec(setupScript);
-        db->migrateColumns();
-        db->migrateDefaultIcons();
+        m_conn->exec(setupScript);
+        migrateColumns();
+        migrateDefaultIcons();
         // Debian's SQLite overwrites every deleted row and freed page with zeros, which doubles
         // what a rescan's clean-up writes; FAST still clears what it can without extra writes.
-        db->m_conn->exec("PRAGMA secure_delete=FAST");
-        db->m_checkpointer = std::make_unique<Checkpointer>(file, db->m_conn->handle());
+        m_conn->exec("PRAGMA secure_delete=FAST");
+        // The log is reused from its start once merged; its file is cut back then, so a burst of
+        // writes (a first scan) does not leave a file of its size next to the catalog for good.
+        m_conn->exec("PRAGMA journal_size_limit=" + std::to_string(journalSizeLimit));
+        m_checkpointer = std::make_unique<Checkpointer>(file, m_conn->handle());
+        m_conn->onDamage([this](const DBError& error) { markDamaged(error); });
+        m_conn->guardWrites([this] { admitWrite(); });
     });
-    db->openReaderConnection();
-    db->openAnalysisConnection();
-    return db;
+    openReaderConnection();
+    openAnalysisConnection();
+    m_readerQueue->sync([&] { m_readerConn->onDamage([this](const DBError& error) { markDamaged(error); }); });
+    m_analysisQueue->sync([&] { m_analysisConn->onDamage([this](const DBError& error) { markDamaged(error); }); });
 }
 
 std::string Database::fileIn(const std::string& folder)
@@ -308,6 +359,9 @@ std::optional<std::string> Database::metaValue(const std::string& key)
 
 bool Database::checkpoint(int timeoutMs)
 {
+    // A damaged file stays as it is.
+    if (damage())
+        return false;
     auto done = std::make_shared<std::promise<bool>>();
     std::future<bool> merged = done->get_future();
     m_queue->async([this, done] {

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
@@ -89,10 +90,36 @@ public:
     // The stored text of a meta key; absent for no row or any failure.
     std::optional<std::string> metaValue(const std::string& key);
 
+    // Bytes the write-ahead log's file is cut back to when the log starts again from its beginning.
+    static constexpr int64_t journalSizeLimit = 16 * 1024 * 1024;
+
     // Merges the write-ahead log into catalog.sqlite, so the file alone holds the archive (the
     // application ends without closing its connections). Waits at most `timeoutMs` for the
     // catalog queue; gives whether the merge ran to its end.
     bool checkpoint(int timeoutMs);
+
+    // --- the catalog's health ---
+    // Damage in the file, found by the check or by any statement that meets it (SQLITE_CORRUPT,
+    // SQLITE_NOTADB), ends every write for good: nothing more goes into a file whose pages cannot
+    // be trusted, nor is the log merged into it, so it stays as it is for a repair or a restore.
+    // Reads go on where they can.
+
+    // Holds every write until checkCatalog answers; reads go on meanwhile.
+    void holdWritesForCheck();
+    // SQLite's quick check of the whole file, on a read-only connection of its own in the calling
+    // thread, then lets the held writes go: refused from then on when it found damage. Stops early
+    // when asked (the writes then go ahead unchecked). Gives whether the file was found sound.
+    bool checkCatalog(std::stop_token stop = {});
+    // Whether writes are held for the check right now.
+    bool isBeingChecked() const;
+    // Waits in the calling thread while writes are held for the check, so that a background
+    // writer does not hold the catalog queue (and every read behind it) while it waits there.
+    void waitForCheck() const;
+    // The damage found, if any.
+    std::optional<DBError> damage() const;
+    // Called once, on the thread that found it, when damage is first found.
+    using DamageListener = std::function<void(const DBError&)>;
+    void setDamageListener(DamageListener listener);
 
     // --- drive rows ---
 
@@ -333,8 +360,13 @@ public:
 
 private:
     explicit Database(std::string folder);
+    // Opens the connections to `file`, setting it up and migrating it.
+    void openFile(const std::string& file);
     void requireQueue() const;
     void migrateColumns();
+    void markDamaged(const DBError& error);
+    // The catalog connection's gate before every write.
+    void admitWrite();
     void migrateDefaultIcons();
     static std::optional<std::string> readMetaValue(Connection& conn, const std::string& key);
 
@@ -342,6 +374,12 @@ private:
     std::unique_ptr<Connection> m_conn;
     // Merges the log off the catalog queue; declared after the connection, so it ends first.
     std::unique_ptr<Checkpointer> m_checkpointer;
+    enum class Health { unchecked, checking, sound, damaged };
+    mutable std::mutex m_healthMutex;
+    mutable std::condition_variable m_healthChanged;
+    Health m_health = Health::unchecked;
+    std::optional<DBError> m_damage;
+    DamageListener m_damageListener;
     // Drives whose scan is writing a new snapshot; touched only on the catalog queue.
     std::multiset<int64_t> m_scanning;
     // Declared last so it is destroyed first: its worker finishes before the connection closes.

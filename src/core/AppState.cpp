@@ -13,6 +13,7 @@
 #include "core/ThumbnailImageCache.h"
 #include "core/ThumbnailReads.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <QPointer>
@@ -40,6 +41,7 @@ AppState::AppState(Services services, QObject* parent)
 
 AppState::~AppState()
 {
+    m_services.db.setDamageListener(nullptr);
     // Readers of thumbnails use the library and the cache; they end first.
     m_thumbReaders.reset();
     // Workers report to this object: they end before it does.
@@ -98,11 +100,28 @@ void AppState::startUp()
 
     m_services.access.restoreThumbsLocation();
 
+    // Damage is told of on the main thread, whichever statement met it.
+    QPointer<AppState> told(this);
+    db.setDamageListener([told](const DBError& error) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [told, description = error.errorDescription()] {
+                if (told)
+                    told->reportCatalogDamage(description);
+            },
+            Qt::QueuedConnection);
+    });
+    // A damaged catalog must be found before anything is written into it; the check reads the
+    // whole file, so it runs in the background with the writes held and the reads going on.
     // Stale rows are invisible to every reader, and a new drive never reuses an id whose rows
-    // remain, so their deletion need not hold up the window.
+    // remain, so their deletion need not hold up the window either.
+    db.holdWritesForCheck();
+    m_checkingCatalog = true;
     m_tasks->start(
         TaskKind::cleanup, 0, TaskPriority::utility,
-        [&db](const TaskBoard::Context& task) {
+        [this, &db](const TaskBoard::Context& task) {
+            db.checkCatalog(task.stop());
+            task.report([this] { catalogChecked(); });
             db.removeStaleSnapshots(task.stop());
             // Search reads the catalog itself until the names are held in memory.
             db.refreshNameIndexes(task.stop());
@@ -172,7 +191,7 @@ void AppState::reloadDrives()
             keepLiveOrder(drives);
         assign(m_drives, std::move(drives), &AppState::drivesChanged);
     } catch (const std::exception& e) {
-        setErrorMessage(describeError(e));
+        reportFailure(e);
     }
 }
 
@@ -181,7 +200,7 @@ void AppState::reloadGroups()
     try {
         assign(m_groups, m_services.db.groups(), &AppState::groupsChanged);
     } catch (const std::exception& e) {
-        setErrorMessage(describeError(e));
+        reportFailure(e);
     }
 }
 
@@ -191,9 +210,47 @@ bool AppState::reportingFailure(const std::function<void()>& write)
         write();
         return true;
     } catch (const std::exception& e) {
-        setErrorMessage(describeError(e));
+        reportFailure(e);
         return false;
     }
+}
+
+void AppState::reportFailure(const std::exception& error)
+{
+    if (const auto* db = dynamic_cast<const DBError*>(&error); db && db->isDamage())
+        reportCatalogDamage(db->errorDescription());
+    else
+        setErrorMessage(describeError(error));
+}
+
+void AppState::reportCatalogDamage(const QString& description)
+{
+    if (m_catalogDamageTold)
+        return;
+    m_catalogDamageTold = true;
+    setErrorMessage(description);
+}
+
+void AppState::refreshDriveRow(int64_t driveId, const MountedVolume& volume)
+{
+    if (m_services.db.isBeingChecked()) {
+        m_refreshesAfterCheck[driveId] = volume;
+        return;
+    }
+    try {
+        m_services.db.refreshDrive(driveId, volume);
+    } catch (const DBError&) {
+    }
+}
+
+void AppState::catalogChecked()
+{
+    m_checkingCatalog = false;
+    const std::map<int64_t, MountedVolume> waiting = std::exchange(m_refreshesAfterCheck, {});
+    for (const auto& [driveId, volume] : waiting)
+        refreshDriveRow(driveId, volume);
+    if (!waiting.empty())
+        reloadDrives();
 }
 
 void AppState::startGroupEditor(std::vector<int64_t> driveIds)

@@ -161,6 +161,9 @@ public:
     // --- reloads and lookups ---
     void reloadDrives();
     void reloadGroups();
+    // The catalog is being checked at the start: its writes are held, the rows of drives mounted
+    // meanwhile refreshed once it has answered.
+    bool isCheckingCatalog() const { return m_checkingCatalog; }
     void startGroupEditor(std::vector<int64_t> driveIds);
 
     std::optional<Drive> drive(int64_t id) const;
@@ -429,6 +432,8 @@ private:
         std::optional<QString> error;
         // The error came after the new index went live (its predecessor could not be removed).
         bool indexReplaced = false;
+        // The catalog is damaged: the error is the damage, told of once.
+        bool catalogDamaged = false;
     };
     void scanFinished(int64_t driveId, ScanEnd end);
     // The part of a scan's end that may wait for a fresh description of a Time Machine volume.
@@ -455,6 +460,15 @@ private:
     void emptyAnalysisCaches();
     // Runs a catalog write of a user's action; a failure goes to errorMessage. Gives success.
     bool reportingFailure(const std::function<void()>& write);
+    // Puts a failure's description into errorMessage; a damaged catalog is told of only once.
+    void reportFailure(const std::exception& error);
+    // Tells the person the catalog is damaged, the first time only: every write fails from then
+    // on, each for the same reason.
+    void reportCatalogDamage(const QString& description);
+    // Updates a drive's row from its volume, or, while the catalog is being checked, once the
+    // check has answered (a housekeeping write that must not hold up the window).
+    void refreshDriveRow(int64_t driveId, const MountedVolume& volume);
+    void catalogChecked();
     // The sections after the move, or none when the move changes nothing.
     std::optional<std::vector<SectionId>> movedSections(SectionId section, SectionId target, bool after) const;
     // Replaces the drives by the live order of a drag, for the views to ease into place.
@@ -470,6 +484,9 @@ private:
                                const std::vector<Drive>& sectionDrives);
 
     Services m_services;
+    bool m_catalogDamageTold = false;
+    bool m_checkingCatalog = false;
+    std::map<int64_t, MountedVolume> m_refreshesAfterCheck;
 
     std::vector<Drive> m_drives;
     std::map<std::string, MountedVolume> m_mounted;

@@ -18,10 +18,7 @@ void AppState::handleMount(const MountedVolume& volume, bool initial)
                                     [&](const Drive& d) { return d.volumeUUID == volume.uuid; });
     if (known != m_drives.end()) {
         const int64_t driveId = known->id;
-        try {
-            m_services.db.refreshDrive(driveId, volume);
-        } catch (const DBError&) {
-        }
+        refreshDriveRow(driveId, volume);
         reloadDrives();
 
         const std::optional<Drive> drive = this->drive(driveId);

@@ -68,10 +68,7 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
         m_mounted[volumeUUID] = volume;
         emit mountedChanged();
         notifyChanged();
-        try {
-            m_services.db.refreshDrive(driveId, volume);
-        } catch (const DBError&) {
-        }
+        refreshDriveRow(driveId, volume);
         reloadDrives();
         // With the kind refreshed from the fresh description, unless chosen by hand.
         drive = this->drive(driveId);
@@ -118,6 +115,7 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
                 end.indexReplaced = e.code() == ScanError::Code::previousIndexLeft;
             } catch (const DBError& e) {
                 end.error = e.errorDescription();
+                end.catalogDamaged = e.isDamage();
                 // The person frees space where the catalog is, knowing the archive is intact.
                 if (e.isFull())
                     *end.error += QLatin1Char(' ') + tr("The previous index was kept.");
@@ -143,6 +141,16 @@ void AppState::scanFinished(int64_t driveId, ScanEnd end)
     emit scansChanged();
     notifyChanged();
     const bool disconnected = m_disconnectedScans.erase(driveId) > 0;
+    // A scan that failed in a damaged catalog failed because of the damage, whatever step met it:
+    // its outcome and the message both say so.
+    if (end.error && !end.catalogDamaged) {
+        if (const std::optional<DBError> damage = m_services.db.damage()) {
+            end.error = damage->errorDescription();
+            end.catalogDamaged = true;
+        }
+    }
+    if (end.catalogDamaged)
+        end.indexReplaced = false;
 
     reloadDrives();
     emptyAnalysisCaches();
@@ -183,6 +191,10 @@ void AppState::scanFinished(int64_t driveId, ScanEnd end)
 
 void AppState::finishScanEnd(int64_t driveId, const QString& name, const ScanEnd& end, std::optional<MountedVolume> fresh)
 {
+    if (end.catalogDamaged) {
+        reportCatalogDamage(*end.error);
+        return;
+    }
     if (fresh && fresh->isTimeMachine) {
         const std::optional<Drive> drive = this->drive(driveId);
         const std::string key = std::string("tm|") + (fresh->isEncrypted ? "1" : "0") + "|" + fresh->filesystem;

@@ -119,10 +119,22 @@ DirectoryWalk::~DirectoryWalk()
     }
 }
 
+void DirectoryWalk::failed(int error)
+{
+    if (FolderReading::isDeviceError(error)) {
+        if (m_deviceError == 0)
+            m_deviceError = error;
+    } else {
+        ++m_unreadable;
+    }
+}
+
 bool DirectoryWalk::next(Item& item)
 {
     m_canEnter = false;
     while (!m_levels.empty()) {
+        if (m_deviceError != 0)
+            throw std::system_error(m_deviceError, std::generic_category(), "reading the volume");
         Level& level = m_levels.back();
         if (!readName(level, m_name)) {
             leaveTop();
@@ -136,8 +148,14 @@ bool DirectoryWalk::next(Item& item)
         item.folderPath = level.path;
         item.depth = int(m_levels.size()) - 1;
         struct statx stx {};
-        if (level.fd < 0 || statx(level.fd, m_name.c_str(), lookupFlags, FolderReading::detailsMask, &stx) != 0) {
+        if (level.fd < 0) {
             ++m_unreadable;
+            return true;
+        }
+        if (statx(level.fd, m_name.c_str(), lookupFlags, FolderReading::detailsMask, &stx) != 0) {
+            failed(errno);
+            if (m_deviceError != 0)
+                throw std::system_error(m_deviceError, std::generic_category(), "reading the volume");
             return true;
         }
         describe(stx, m_rootDevice, m_rootMountId, item);
@@ -162,7 +180,7 @@ bool DirectoryWalk::readName(Level& level, std::string& name)
         if (errno != 0) {
             if (m_levels.size() == 1)
                 throw std::system_error(errno, std::generic_category(), "listing the root folder");
-            ++m_unreadable;
+            failed(errno);
         }
         return false;
     }
@@ -184,7 +202,7 @@ bool DirectoryWalk::enter()
     const Level& top = m_levels.back();
     const int fd = openFolder(top.fd, m_name.c_str(), O_NOFOLLOW);
     if (fd < 0) {
-        ++m_unreadable;
+        failed(errno);
         return false;
     }
     // Between listing and opening the name may have come to mean another folder, whose items
@@ -220,7 +238,7 @@ void DirectoryWalk::closeShallowest()
                 const dirent* entry = readdir(level.dir);
                 if (!entry) {
                     if (errno != 0)
-                        ++m_unreadable;
+                        failed(errno);
                     break;
                 }
                 if (entry->d_name[0] != '.')
@@ -243,7 +261,7 @@ void DirectoryWalk::leaveTop()
     m_levels.pop_back();
     if (!m_levels.empty() && m_levels.back().fd < 0 && !reopen(m_levels.size() - 1, top.fd)) {
         // What is left of that folder cannot be listed any more.
-        ++m_unreadable;
+        failed(errno);
         m_levels.back().rest.clear();
     }
     if (top.dir)
@@ -257,6 +275,8 @@ void DirectoryWalk::leaveTop()
 bool DirectoryWalk::reopen(size_t index, int childFd)
 {
     Level& level = m_levels[index];
+    // Left at 0 when the folder is there but no longer the one listed.
+    errno = 0;
     int fd = childFd >= 0 ? openFolder(childFd, "..", 0) : -1;
     if (fd >= 0 && !isSameFolder(fd, level.device, level.inode)) {
         close(fd);

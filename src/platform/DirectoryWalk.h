@@ -70,7 +70,9 @@ public:
 
     // The next item; false after the last. The item's texts stay valid until the next call of
     // next() or enter(). Throws std::system_error when the root's own listing cannot be read,
-    // since the walk would then miss the volume's contents without a trace.
+    // since the walk would then miss the volume's contents without a trace, and when the drive
+    // fails to read anything (a device error, FolderReading::isDeviceError), met here or in the
+    // enter() before.
     bool next(Item& item);
 
     // Goes into the folder that next() gave last, so that its items come next. Gives false (and
@@ -79,7 +81,7 @@ public:
     bool enter();
 
     // Folders that could not be opened or listed to the end, and items whose details could not
-    // be read.
+    // be read, for any reason but a failing drive.
     int unreadable() const { return m_unreadable; }
 
     // Folders open right now, the root included.
@@ -92,11 +94,14 @@ private:
     void closeShallowest();
     bool reopen(size_t index, int childFd);
     void leaveTop();
+    // Counts a read that failed with `error`, or keeps a device error for next() to throw.
+    void failed(int error);
 
     std::vector<Level> m_levels;
     const int m_openFolderLimit;
     int m_openCount = 0;
     int m_unreadable = 0;
+    int m_deviceError = 0;
     dev_t m_rootDevice = 0;
     std::optional<uint64_t> m_rootMountId;
     std::optional<Date> m_rootCreated;

@@ -12,6 +12,27 @@ Date dateOf(const statx_timestamp& t)
     return Date{double(t.tv_sec) + double(t.tv_nsec) / 1e9};
 }
 
+bool isDeviceError(int error)
+{
+    switch (error) {
+    case EIO: // a read failed on the device
+    case ENXIO: // the device is gone
+    case ENODEV:
+    case ENOMEDIUM: // a card reader without its card
+    case ESTALE: // a network share or FUSE volume lost its server's file handles
+    case ENOTCONN: // a FUSE volume whose process died
+    case EUCLEAN: // the file system found its own structures damaged
+    case EBADMSG: // a checksum of the file system's metadata failed
+    case EREMOTEIO: // the device answered with an error
+    case ESHUTDOWN: // the file system shut itself down
+    case ETIMEDOUT: // a network volume stopped answering
+    case ENOLINK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int openFolder(int at, const char* name, int extraFlags)
 {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags;

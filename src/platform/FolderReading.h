@@ -21,6 +21,12 @@ constexpr int lookupFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 Date dateOf(const statx_timestamp& t);
 
+// Whether a failed read says the drive itself is failing (gone, dying, or its file system found
+// damaged) rather than that one item was refused or went away. An item refused is counted and
+// the walk goes on; a failing drive ends the walk, since whatever follows could be missing too
+// and a scan would replace a good index with a fragment.
+bool isDeviceError(int error);
+
 // Opens a folder for listing, leaving its access time alone where the kernel lets us (only for
 // the owner or with CAP_FOWNER).
 int openFolder(int at, const char* name, int extraFlags);

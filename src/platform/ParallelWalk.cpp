@@ -39,6 +39,8 @@ struct ParallelWalk::Folder {
     int unreadable = 0;
     // The listing broke off with this error (for the root, the walk cannot go on).
     int error = 0;
+    // The drive failed while this folder was opened or listed: the walk ends when it gets here.
+    int deviceError = 0;
 
     // Open while its sub-folders are still to be opened and there is room; -1 when closed.
     int fd = -1;
@@ -190,8 +192,9 @@ void ParallelWalk::closeWhenDone(Folder& folder)
     --m_slotsUsed;
 }
 
-int ParallelWalk::openFolder(Folder& folder, std::unique_lock<std::mutex>& lock)
+int ParallelWalk::openFolder(Folder& folder, std::unique_lock<std::mutex>& lock, int& error)
 {
+    error = 0;
     Folder& parent = *folder.parent;
     int at = parent.fd;
     bool ownAt = false;
@@ -210,6 +213,8 @@ int ParallelWalk::openFolder(Folder& folder, std::unique_lock<std::mutex>& lock)
         int fd = fromFd;
         for (auto level = down.rbegin(); level != down.rend() && fd >= 0; ++level) {
             int below = FolderReading::openFolder(fd, (*level)->name.c_str(), O_NOFOLLOW);
+            if (below < 0)
+                error = errno;
             if (below >= 0) {
                 opened();
                 if (!FolderReading::isSameFolder(below, (*level)->device, (*level)->inode)) {
@@ -232,6 +237,8 @@ int ParallelWalk::openFolder(Folder& folder, std::unique_lock<std::mutex>& lock)
     if (at >= 0) {
         lock.unlock();
         fd = FolderReading::openFolder(at, folder.name.c_str(), O_NOFOLLOW);
+        if (fd < 0)
+            error = errno;
         if (fd >= 0) {
             opened();
             // Between listing and opening the name may have come to mean another folder, whose
@@ -263,27 +270,36 @@ int ParallelWalk::openFolder(Folder& folder, std::unique_lock<std::mutex>& lock)
 void ParallelWalk::list(Folder& folder, std::unique_lock<std::mutex>& lock)
 {
     const bool isRoot = &folder == m_root.get();
-    const int fd = isRoot ? folder.fd : openFolder(folder, lock);
+    int openError = 0;
+    const int fd = isRoot ? folder.fd : openFolder(folder, lock, openError);
     lock.unlock();
 
     std::vector<Listed> items;
     int unreadable = 0;
     int error = 0;
+    int deviceError = 0;
+    // Counts a read that failed, or notes the drive's failure, which ends the listing.
+    const auto failed = [&](int why) {
+        if (FolderReading::isDeviceError(why))
+            deviceError = why;
+        else
+            ++unreadable;
+    };
     size_t folders = 0;
     if (fd < 0) {
-        ++unreadable;
+        failed(openError);
     } else {
         alignas(dirent64) std::array<char, 32 * 1024> buffer;
-        while (!m_stopRequested) {
+        while (!m_stopRequested && deviceError == 0) {
             const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
             if (got <= 0) {
                 if (got < 0) {
                     error = errno;
-                    ++unreadable;
+                    failed(error);
                 }
                 break;
             }
-            for (ssize_t at = 0; at < got;) {
+            for (ssize_t at = 0; at < got && deviceError == 0;) {
                 const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
                 at += entry->d_reclen;
                 const char* name = entry->d_name;
@@ -293,7 +309,7 @@ void ParallelWalk::list(Folder& folder, std::unique_lock<std::mutex>& lock)
                 listed.name = name;
                 struct statx stx { };
                 if (statx(fd, name, FolderReading::lookupFlags, FolderReading::detailsMask, &stx) != 0) {
-                    ++unreadable;
+                    failed(errno);
                     continue;
                 }
                 DirectoryWalk::describe(stx, m_rootDevice, m_rootMountId, listed.details);
@@ -317,6 +333,7 @@ void ParallelWalk::list(Folder& folder, std::unique_lock<std::mutex>& lock)
     folder.items = std::move(items);
     folder.unreadable += unreadable;
     folder.error = error;
+    folder.deviceError = deviceError;
     folder.foldersToOpen = folders;
     folder.state = Folder::State::listed;
     m_itemsAhead += folder.items.size();
@@ -388,6 +405,8 @@ bool ParallelWalk::next(Item& item)
             await(folder);
             top.started = true;
             m_unreadable += folder.unreadable;
+            if (folder.deviceError != 0)
+                throw std::system_error(folder.deviceError, std::generic_category(), "reading the volume");
             if (folder.error != 0 && &folder == m_root.get())
                 throw std::system_error(folder.error, std::generic_category(), "listing the root folder");
         }

@@ -51,13 +51,14 @@ public:
     std::optional<Date> rootModified() const { return m_rootModified; }
 
     // The next item; false after the last. The item's texts stay valid until the next call.
-    // Throws std::system_error when the root's own listing cannot be read, and TaskCancelled
-    // when the stop was requested.
+    // Throws std::system_error when the root's own listing cannot be read or the drive fails to
+    // read anything (a device error, FolderReading::isDeviceError) in the folder it comes to, and
+    // TaskCancelled when the stop was requested.
     bool next(Item& item);
 
     // Folders that could not be opened or listed to the end, and items whose details could not
-    // be read, counted as the walk gives out the folders where they were met: after the last
-    // item it equals DirectoryWalk's count for the same tree.
+    // be read, for any reason but a failing drive, counted as the walk gives out the folders
+    // where they were met: after the last item it equals DirectoryWalk's count for the same tree.
     int unreadable() const { return m_unreadable; }
 
     // The most folders that were open at the same time, the root included.
@@ -84,7 +85,8 @@ private:
     // Lists `folder`, taken from the waiting ones with two open folders set aside for it. Called
     // and returns with the lock held; reads the folder without it.
     void list(Folder& folder, std::unique_lock<std::mutex>& lock);
-    int openFolder(Folder& folder, std::unique_lock<std::mutex>& lock);
+    // Gives -1 with the reason in `error` (0 when the name is there but no longer that folder).
+    int openFolder(Folder& folder, std::unique_lock<std::mutex>& lock, int& error);
     void closeWhenDone(Folder& folder);
     // Waits until `folder` is listed, listing it here when no thread has taken it.
     void await(Folder& folder);

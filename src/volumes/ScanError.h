@@ -2,8 +2,10 @@
 
 #include "catalog/IsolatedName.h"
 
+#include <QObject>
 #include <QString>
 
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -13,6 +15,9 @@ public:
     enum class Code {
         // The volume's root folder cannot be opened or listed; the previous index stays live.
         cannotOpen,
+        // The drive failed while it was read (gone, dying, or its file system damaged); the
+        // previous index stays live.
+        readFailed,
         // The new index is live, but the previous one's rows could not be removed.
         previousIndexLeft,
     };
@@ -22,6 +27,12 @@ public:
         // A plain text: it is not looked up in the translations.
         return ScanError(Code::cannotOpen, path,
                          QStringLiteral("Could not read %1.").arg(isolatedName(path)));
+    }
+    static ScanError readFailed(std::string path, int error)
+    {
+        return ScanError(Code::readFailed, path,
+                         QObject::tr("“%1” could not be read completely (%2). The previous index was kept.")
+                             .arg(isolatedName(path), QString::fromLocal8Bit(std::strerror(error))));
     }
     static ScanError previousIndexLeft(const QString& cause)
     {

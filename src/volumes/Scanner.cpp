@@ -2,6 +2,7 @@
 
 #include "catalog/Database.h"
 #include "platform/DirectoryWalk.h"
+#include "platform/FolderReading.h"
 #include "platform/ParallelWalk.h"
 #include "platform/StandardPath.h"
 #include "platform/TaskCancelled.h"
@@ -96,6 +97,8 @@ const std::string& Scanner::kindDescription(const std::optional<std::string>& ut
 
 ScanProgress Scanner::scan(std::stop_token stop, const ProgressCallback& onProgress)
 {
+    // Waiting here rather than at the first write keeps the catalog queue free for the reads.
+    m_db.waitForCheck();
     const int64_t snapshot = m_db.nextSnapshot(m_driveId);
     // The catalog's own clean-up leaves a drive alone while it is being scanned.
     struct ScanEnd {
@@ -180,7 +183,9 @@ ScanProgress Scanner::record(Walk& tree, int64_t snapshot, const std::stop_token
         try {
             if (!tree.next(item))
                 break;
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& e) {
+            if (FolderReading::isDeviceError(e.code().value()))
+                throw ScanError::readFailed(m_rootPath, e.code().value());
             throw ScanError::cannotOpen(m_rootPath);
         }
         // Folders found deeper than this item are done with.

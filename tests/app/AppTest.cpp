@@ -185,4 +185,37 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndATermQuitsCleanly)
     EXPECT_EQ(alone.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name='drives'"), 1);
 }
 
+// The alert that the catalog cannot be opened waits for the person; a quit from the session or
+// the terminal ends it, and the start with it.
+TEST_F(ProgramTest, ATermEndsTheAlertThatTheCatalogCannotBeOpened)
+{
+    QDir().mkpath(m_user.path("catalog"));
+    QFile notACatalog(m_user.path("catalog") + QStringLiteral("/catalog.sqlite"));
+    ASSERT_TRUE(notACatalog.open(QIODevice::WriteOnly));
+    notACatalog.write(QByteArray(4096, 'x'));
+    notACatalog.close();
+
+    QProcess program;
+    program.setProcessEnvironment(m_user.environment());
+    program.start(QStringLiteral(CK_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // The message goes to standard error just before the alert shows.
+    QByteArray said;
+    QDeadlineTimer deadline(60000);
+    while (!said.contains("could not open its catalog") && !deadline.hasExpired() &&
+           program.state() == QProcess::Running) {
+        program.waitForReadyRead(100);
+        said += program.readAllStandardError();
+    }
+    ASSERT_TRUE(said.contains("could not open its catalog")) << said.toStdString();
+    // Long enough for the alert to be up.
+    QThread::msleep(500);
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the alert stayed up";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), EXIT_FAILURE);
+}
+
 } // namespace

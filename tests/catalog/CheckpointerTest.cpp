@@ -53,6 +53,28 @@ TEST_F(CheckpointerTest, MergesTheLogOnItsOwnThreadInsteadOfTheWritersCommit)
     EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM t"), 100 + Checkpointer::pagesBeforeMerge);
 }
 
+// The sizes of the files say whether the rows reached the catalog itself: a merge that copies
+// nothing would still count as one.
+TEST_F(CheckpointerTest, AMergeCopiesTheRowsIntoTheFileAndTheLogStartsAgain)
+{
+    Connection writer(file());
+    writer.exec("PRAGMA journal_mode=WAL; PRAGMA journal_size_limit=1048576; CREATE TABLE t(x)");
+    Checkpointer checkpointer(file(), writer.handle());
+
+    const int pages = Checkpointer::pagesBeforeMerge + 100;
+    writePages(writer, pages);
+    for (int i = 0; i < 6000 && checkpointer.merges() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(std::filesystem::file_size(file()), std::uintmax_t(pages) * 3900);
+
+    // Everything merged: the next commit writes the log from its start, and its file is cut back.
+    writePages(writer, 1);
+    EXPECT_LE(std::filesystem::file_size(file() + "-wal"), std::uintmax_t(1048576));
+    const int64_t logged = frames(writer);
+    EXPECT_GE(logged, 1);
+    EXPECT_LE(logged, 10);
+}
+
 TEST_F(CheckpointerTest, TheWriterMergesByItselfAgainOnceTheCheckpointerIsGone)
 {
     Connection writer(file());

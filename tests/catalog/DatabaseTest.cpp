@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "volumes/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <functional>
 #include <semaphore>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -317,6 +320,76 @@ TEST_F(DatabaseTest, ACatalogThatCannotBeWrittenStopsTheStartWithTheFileNamed)
     }
     if (mounted)
         ::umount2(dir.c_str(), MNT_DETACH);
+}
+
+// Another program that has the catalog open (the sqlite3 shell, a backup tool) holds its locks
+// for a moment; the start and the writes wait for it instead of failing with "database is locked".
+TEST_F(DatabaseTest, AnotherConnectionsLockIsWaitedForAtTheStartAndForAWrite)
+{
+    openCatalog();
+    m_db.reset();
+    const auto heldFor = [&](const char* lock, const std::function<void()>& meanwhile) {
+        auto other = raw();
+        other->exec(lock);
+        other->scalar("SELECT COUNT(*) FROM drives");
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other->exec("COMMIT");
+        });
+        EXPECT_NO_THROW(meanwhile());
+        release.join();
+    };
+    {
+        SCOPED_TRACE("a reader while the start turns a catalog without a log into one with it");
+        raw()->exec("PRAGMA journal_mode=DELETE");
+        heldFor("BEGIN", [&] { m_db = Database::open(folder()); });
+    }
+    ASSERT_TRUE(m_db);
+    {
+        SCOPED_TRACE("a writer elsewhere while the catalog writes");
+        heldFor("BEGIN IMMEDIATE", [&] { m_db->setMetaValue("k", "v"); });
+        EXPECT_EQ(m_db->metaValue("k"), "v");
+    }
+}
+
+// SQLite says only "unable to open database file"; the start names the file and what stands in
+// its way, as it does for a folder that cannot be made.
+TEST_F(DatabaseTest, ACatalogThatCannotBeOpenedSaysItCannotBeReadAndWhy)
+{
+    // The folders belong to root (or the user running the test), the check runs as another user.
+    ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a file nobody else may open", 0777, 0000, "cannot be opened for reading and writing (Permission denied)"},
+        {"a folder where its log files cannot be made", 0755, 0666, "is not writable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = folder() + "/" + c.name;
+        Database::open(dir).reset();
+        const std::string catalog = Database::fileIn(dir);
+        ASSERT_FALSE(QFile::exists(QString::fromStdString(catalog + "-wal")));
+        ASSERT_EQ(::chmod(catalog.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.folderMode), 0);
+        OrdinaryUser user;
+        if (geteuid() == 0)
+            GTEST_SKIP() << "cannot act as an ordinary user here";
+        try {
+            Database::open(dir);
+            ADD_FAILURE() << "the catalog opened";
+        } catch (const DBError& error) {
+            const std::string said = error.errorDescription().toStdString();
+            EXPECT_NE(said.find("The catalog file “"), std::string::npos) << said;
+            EXPECT_NE(said.find(catalog), std::string::npos) << said;
+            EXPECT_NE(said.find("” cannot be read: "), std::string::npos) << said;
+            EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        }
+    }
 }
 
 TEST_F(DatabaseTest, TheFolderComesFromTheEnvironmentAndIsMadePrivate)

@@ -532,4 +532,48 @@ TEST_F(ScanGuardsTest, NothingNewStartsOnceTheApplicationQuits)
     EXPECT_TRUE(noThumbnailJob(id));
 }
 
+// A catalog damaged before the start is found by the check at the start, before anything is
+// written into it: the person is told once, and a scan then fails for that reason, its outcome
+// saying what the message said.
+TEST_F(ScansTest, ADamagedCatalogIsToldOfOnceAndItsScansFailForThatReason)
+{
+    const int64_t id = connectedDrive(volume("A", "Photos"));
+    m_db->sync([&] {
+        m_db->connection().run("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<3000) "
+                               "INSERT INTO entries(drive_id, snapshot, name, is_dir) SELECT ?, 0, 'file '||x, 0 FROM n",
+                               {id});
+    });
+    ASSERT_TRUE(m_db->checkpoint(5000));
+    const std::string file = m_db->file();
+    m_db.reset();
+    {
+        Connection raw(file);
+        std::vector<int64_t> leaves;
+        raw.query("SELECT pageno FROM dbstat WHERE name='entries' AND pagetype='leaf' ORDER BY pageno", {},
+                  [&](const Row& row) { leaves.push_back(row.int64(0)); });
+        ASSERT_GT(leaves.size(), 2u);
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp((leaves[leaves.size() / 2] - 1) * raw.scalar("PRAGMA page_size").value_or(4096));
+        out << std::string(4096, 'x');
+    }
+    m_db = Database::open(catalogFolder());
+
+    AppState& state = start();
+    ASSERT_TRUE(waitUntil([&] { return state.errorMessage().has_value(); }));
+    const QString told = *state.errorMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral("is damaged"))) << told.toStdString();
+    state.setErrorMessage(std::nullopt);
+
+    // Whatever the step that fails, in a damaged catalog it fails because of the damage.
+    m_scanner.failure = "database disk image is malformed";
+    begin(id);
+    finish(id);
+    ASSERT_TRUE(outcome(id));
+    EXPECT_TRUE(outcome(id)->failed);
+    EXPECT_EQ(outcome(id)->summary, told);
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+    EXPECT_THROW(m_db->setMetaValue("after", "damage"), DBError);
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+}
+
 } // namespace

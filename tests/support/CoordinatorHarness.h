@@ -46,12 +46,14 @@ public:
         return v;
     }
 
-    // Makes the coordinator.
+    // Makes the coordinator, and waits until it has checked the catalog and written what waited
+    // for the check (the rows of drives mounted at the start).
     AppState& start()
     {
         m_state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler,
                                                                 m_clock, *m_settings, m_scanner, m_thumbs, m_ejector,
                                                                 m_loginItem, catalogFolder()});
+        EXPECT_TRUE(waitUntil([&] { return !m_state->isCheckingCatalog(); }));
         return *m_state;
     }
 

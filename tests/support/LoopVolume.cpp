@@ -90,7 +90,7 @@ LoopVolume::LoopVolume(const QString& purpose, const Options& options)
     : m_fileSystem(options.fileSystem)
 {
     const bool btrfs = m_fileSystem == QLatin1String("btrfs");
-    const QString image = m_work.filePath(QStringLiteral("volume.img"));
+    const QString image = m_image = m_work.filePath(QStringLiteral("volume.img"));
     {
         // Sparse; btrfs refuses devices below about 109 MiB.
         std::ofstream file(image.toStdString(), std::ios::binary);
@@ -103,6 +103,8 @@ LoopVolume::LoopVolume(const QString& purpose, const Options& options)
     // btrfs keeps birth times anyway.
     if (options.birthTimes && !btrfs)
         mkfs << "-I" << "256";
+    if (options.spreadInodeTables && !btrfs)
+        mkfs << "-O" << "^flex_bg";
     const QString mkfsTool = QStringLiteral("mkfs.") + m_fileSystem;
     const ToolRun made = run(mkfsTool, mkfs << image);
     if (!made.ok) {
@@ -131,11 +133,14 @@ LoopVolume::~LoopVolume()
         QDir(m_mediaFolder).removeRecursively(); // empty once unmounted
 }
 
-LoopVolume::ToolRun LoopVolume::mount()
+LoopVolume::ToolRun LoopVolume::mount(const QString& options)
 {
     if (!QDir().mkpath(m_mountPoint))
         return {false, "cannot make " + m_mountPoint.toStdString()};
-    ToolRun result = run(QStringLiteral("mount"), {"-t", m_fileSystem, m_device, m_mountPoint});
+    QStringList arguments{"-t", m_fileSystem};
+    if (!options.isEmpty())
+        arguments << "-o" << options;
+    ToolRun result = run(QStringLiteral("mount"), arguments << m_device << m_mountPoint);
     m_mounted = m_mounted || result.ok;
     return result;
 }
@@ -157,6 +162,13 @@ LoopVolume::ToolRun LoopVolume::unmount()
 LoopVolume::ToolRun LoopVolume::remountReadOnly()
 {
     return run(QStringLiteral("mount"), {"-o", "remount,ro", m_mountPoint});
+}
+
+LoopVolume::ToolRun LoopVolume::cutImageAfter(qint64 bytes)
+{
+    std::error_code ec;
+    std::filesystem::resize_file(m_image.toStdString(), std::uintmax_t(bytes), ec);
+    return {!ec, ec.message()};
 }
 
 LoopVolume::ToolRun LoopVolume::relabel(const QString& label)

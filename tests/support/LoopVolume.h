@@ -32,6 +32,9 @@ public:
         QString uuid; // empty: mkfs chooses
         // Inodes large enough to keep birth times, which small ext4 file systems leave out.
         bool birthTimes = false;
+        // ext4 only: every block group keeps its own inode table, so that a folder's details
+        // lie in the part of the image where the folder was made.
+        bool spreadInodeTables = false;
     };
     // A volume made and mounted; none where that cannot be done here, with the reason in
     // `reason` (for a skip).
@@ -46,12 +49,16 @@ public:
     // Empty when the volume is ready; else what failed (the test skips or fails with it).
     const std::string& error() const { return m_error; }
 
-    // Mounts the file system at mountPoint() (made on first use).
-    ToolRun mount();
+    // Mounts the file system at mountPoint() (made on first use), with mount's -o `options`.
+    ToolRun mount(const QString& options = {});
     // A mount that is busy (a desktop indexer or file manager looking at a fresh volume, or a
     // test's own helper still on its way out) is tried again for a few seconds before this fails.
     ToolRun unmount();
     ToolRun remountReadOnly();
+    // Cuts the image's backing file after `bytes`: the loop device keeps its size, and every
+    // read beyond the cut fails with EIO, as on a drive that dies while mounted. Whatever the
+    // kernel has read before stays in its caches.
+    ToolRun cutImageAfter(qint64 bytes);
     ToolRun relabel(const QString& label);
     // Mounts a small tmpfs at `folder` inside the volume; unmounted before the volume.
     ToolRun mountTmpfsInside(const QString& folder);
@@ -65,6 +72,7 @@ public:
 
 private:
     QTemporaryDir m_work;
+    QString m_image;
     QString m_fileSystem;
     QString m_device;
     QString m_mediaFolder;

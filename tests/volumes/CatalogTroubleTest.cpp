@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace {
 
@@ -104,7 +106,25 @@ protected:
         return {};
     }
 
+    // A catalog of 3000 files, in a folder of its own, with garbage over a page in the middle of
+    // the entries (the rows of the index a rescan replaces); gives its file, closed.
+    std::string damagedCatalog()
+    {
+        m_db.reset();
+        m_driveId = 0;
+        m_catalogFolder = m_dir.path().toStdString() + "/damaged" + std::to_string(++m_catalogs);
+        scanThenDamageLeafOf("entries", [](std::size_t leafCount) { return leafCount / 2; });
+        m_db.reset();
+        return Database::fileIn(m_catalogFolder);
+    }
+    static std::string contents(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     QTemporaryDir m_dir;
+    int m_catalogs = 0;
     FileTree m_tree{m_dir.path().toStdString() + "/Grow"};
     FakeTypeRegistry m_types;
     std::string m_catalogFolder;
@@ -160,22 +180,83 @@ TEST_F(CatalogTroubleTest, ADamagedPageMetWhileTheScanInsertsNamesTheCatalogAndK
     EXPECT_EQ(drive().fileCount, 3000);
 }
 
-TEST_F(CatalogTroubleTest, ADamagedCatalogIsReportedAfterTheNewIndexWentLive)
+// The log is merged into catalog.sqlite while the program runs, so that the file alone holds the
+// archive (for a backup of it, or a start that does not have to read a long log first).
+TEST_F(CatalogTroubleTest, AfterAScanTheCatalogFileHoldsTheRowsAndTheLogStartsAgain)
 {
-    // Garbage over a page in the middle of the entries: the rows of the index a rescan replaces.
-    ASSERT_NO_FATAL_FAILURE(scanThenDamageLeafOf("entries", [](std::size_t leafCount) { return leafCount / 2; }));
+    // Enough rows for well over a thousand pages of log.
+    for (int n = 0; n < 30000; ++n)
+        m_tree.file("photos/a rather long name for photo number " + std::to_string(n) + ".jpg", 100);
+    open();
+    ASSERT_EQ(scan().files, 30000);
     const std::string file = Database::fileIn(m_catalogFolder);
-    try {
-        scan();
-        ADD_FAILURE() << "the rescan reported success over a damaged catalog";
-    } catch (const ScanError& error) {
-        EXPECT_EQ(error.code(), ScanError::Code::previousIndexLeft);
-        const QString said = error.errorDescription();
-        EXPECT_TRUE(said.contains(QStringLiteral("is damaged"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QString::fromStdString(file))) << said.toStdString();
+    const auto rowBytes = std::uintmax_t(30000) * 60;
+    for (int i = 0; i < 6000 && std::filesystem::file_size(file) < rowBytes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(std::filesystem::file_size(file), rowBytes);
+
+    // Once merged, a write starts the log again from its beginning.
+    Connection probe(file);
+    probe.scalar("SELECT COUNT(*) FROM drives");
+    int64_t logged = -1;
+    for (int i = 0; i < 600; ++i) {
+        m_db->setMetaValue("probe", std::to_string(i));
+        probe.query("PRAGMA wal_checkpoint(PASSIVE)", {},
+                               [&](const Row& row) { logged = row.int64(0) == 0 ? row.int64(1) : -1; });
+        if (logged >= 0 && logged <= 10)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    // The new index is complete and live.
-    EXPECT_EQ(drive().fileCount, 3000);
+    EXPECT_GE(logged, 0);
+    EXPECT_LE(logged, 10);
+}
+
+// A damaged catalog is never written into: whether the check at its opening finds the damage or
+// a statement meets it first, every write from then on is refused with the damage as the cause,
+// the person is told once, and the file stays byte for byte as it was found.
+TEST_F(CatalogTroubleTest, ADamagedCatalogIsFoundBeforeARescanWritesAndIsLeftAsItIs)
+{
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked ? "found by the check at the opening" : "met by a statement");
+        const std::string file = damagedCatalog();
+        const std::string found = contents(file);
+        open();
+        int told = 0;
+        m_db->setDamageListener([&](const DBError& error) {
+            ++told;
+            EXPECT_TRUE(error.isDamage()) << error.what();
+        });
+        if (checked) {
+            m_db->holdWritesForCheck();
+            EXPECT_FALSE(m_db->checkCatalog());
+        } else {
+            // A read over every row of the drive meets the damaged page.
+            EXPECT_THROW(m_db->fileTypeTotals(std::nullopt), DBError);
+        }
+        ASSERT_TRUE(m_db->damage());
+        EXPECT_EQ(told, 1);
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                scan();
+                ADD_FAILURE() << "the rescan went ahead in a damaged catalog";
+            } catch (const DBError& error) {
+                EXPECT_TRUE(error.isDamage()) << error.what();
+                const QString said = error.errorDescription();
+                EXPECT_TRUE(said.contains(QStringLiteral("is damaged"))) << said.toStdString();
+                EXPECT_TRUE(said.contains(QString::fromStdString(file))) << said.toStdString();
+            }
+        }
+        EXPECT_THROW(m_db->setMetaValue("after", "damage"), DBError);
+        EXPECT_FALSE(m_db->checkpoint(5000));
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(drive().fileCount, 3000);
+        EXPECT_TRUE(contents(file) == found) << "the damaged file was written";
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(file + "-wal", ec), 0u);
+        m_db.reset();
+        EXPECT_TRUE(contents(file) == found) << "the damaged file was written when the catalog closed";
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The walk through real folder trees made by the tests.
 #include "platform/DirectoryWalk.h"
+#include "platform/FolderReading.h"
 #include "volumes/FileTree.h"
 
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -222,6 +224,45 @@ TEST(DirectoryWalk, OnlyAMountRootHasAMountedDevice)
     struct stat proc {};
     if (::stat("/proc", &proc) == 0 && proc.st_dev != root.st_dev) {
         EXPECT_EQ(DirectoryWalk::mountedDevice("/proc"), proc.st_dev);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What a walk does when a read fails with each error: an item refused or gone is counted and the
+// walk goes on; a failing drive ends the walk, so a scan never takes a fragment for the volume.
+TEST(FolderReading, ARefusedItemIsCountedWhileAFailingDriveEndsTheWalk)
+{
+    enum class Outcome { counted, endsTheWalk };
+    const struct {
+        int error;
+        const char* name;
+        Outcome outcome;
+    } cases[] = {
+        {EACCES, "EACCES", Outcome::counted},
+        {EPERM, "EPERM", Outcome::counted},
+        {ENOENT, "ENOENT", Outcome::counted},
+        {ENOTDIR, "ENOTDIR", Outcome::counted},
+        {ELOOP, "ELOOP", Outcome::counted},
+        {ENAMETOOLONG, "ENAMETOOLONG", Outcome::counted},
+        {EOVERFLOW, "EOVERFLOW", Outcome::counted},
+        {EIO, "EIO", Outcome::endsTheWalk},
+        {ENXIO, "ENXIO", Outcome::endsTheWalk},
+        {ENODEV, "ENODEV", Outcome::endsTheWalk},
+        {ENOMEDIUM, "ENOMEDIUM", Outcome::endsTheWalk},
+        {ESTALE, "ESTALE", Outcome::endsTheWalk},
+        {ENOTCONN, "ENOTCONN", Outcome::endsTheWalk},
+        {EUCLEAN, "EUCLEAN", Outcome::endsTheWalk},
+        {EBADMSG, "EBADMSG", Outcome::endsTheWalk},
+        {EREMOTEIO, "EREMOTEIO", Outcome::endsTheWalk},
+        {ESHUTDOWN, "ESHUTDOWN", Outcome::endsTheWalk},
+        {ETIMEDOUT, "ETIMEDOUT", Outcome::endsTheWalk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FolderReading::isDeviceError(c.error) ? Outcome::endsTheWalk : Outcome::counted, c.outcome);
     }
 }
 
