@@ -163,8 +163,9 @@ TEST_F(StatisticsTest, AFailingDuplicateAnalysisGivesEmptyResultsAndEndsLoading)
     driveWithPhoto("A");
     driveWithPhoto("B");
     AppState& state = start();
-    // Every analysis of the entries now fails on the catalog.
-    m_db->sync([&] { m_db->connection().exec("DROP TABLE entries"); });
+    // Every analysis now fails on the catalog, whether it would read the entries or the names
+    // held in memory: both start from the drives.
+    m_db->sync([&] { m_db->connection().exec("DROP TABLE drives"); });
     state.loadDuplicates();
     EXPECT_TRUE(state.duplicatesLoading());
     ASSERT_TRUE(waitUntil([&] { return !state.duplicatesLoading(); }));
