@@ -114,13 +114,11 @@ public:
 
     std::size_t cachedStatementCount() const { return m_cache.size(); }
     bool isCached(const std::string& sql) const { return m_cache.contains(sql); }
-    // For callers that step this connection's statements themselves: the error of the step that
-    // just failed, built like every other failure here (with its code and this file).
-    DBError stepFailure() { return failure(); }
+    // The handle's last error, with its code and this connection's file (damage reported on the
+    // way); also for callers that step this connection's statements themselves.
+    DBError failure(std::string message = {}) const;
 
 private:
-    // The handle's last error, with its code and this connection's file.
-    DBError failure(std::string message = {}) const;
 
     struct ResetOnExit {
         sqlite3_stmt* statement;

@@ -32,7 +32,7 @@ void step(Connection& conn, sqlite3_stmt* statement)
 {
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        DBError error = conn.stepFailure();
+        DBError error = conn.failure();
         sqlite3_reset(statement);
         throw error;
     }

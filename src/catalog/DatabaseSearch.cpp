@@ -117,7 +117,7 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
             while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
                 rows.push_back({readEntry(Row(statement)), Row(statement).text(11)});
             if (rc != SQLITE_DONE) {
-                DBError error = c.stepFailure();
+                DBError error = c.failure();
                 sqlite3_reset(statement);
                 throw error;
             }
