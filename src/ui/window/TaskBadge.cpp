@@ -3,6 +3,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/LayerOpacity.h"
+#include "ui/kit/Spinner.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QPainter>
@@ -39,7 +40,7 @@ TaskBadge::TaskBadge(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_spin.setStartValue(0.0);
     m_spin.setEndValue(360.0);
-    m_spin.setDuration(spinMs);
+    m_spin.setDuration(Spinner::turnMs);
     m_spin.setLoopCount(-1);
     connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&m_arc, &AnimatedReal::changed, this, [this] { update(); });
@@ -137,9 +138,8 @@ void TaskBadge::paintEvent(QPaintEvent*)
         // From 12 o'clock, clockwise.
         painter.drawArc(circle, 90 * 16, -qRound(arcShown() * 360 * 16));
     } else if (m_look == Look::spinner) {
-        painter.setPen(QPen(colours.dim.resolve(this), 2, Qt::SolidLine, Qt::RoundCap));
         const qreal angle = m_spin.state() == QAbstractAnimation::Running ? m_spin.currentValue().toReal() : 0;
-        painter.drawArc(circle, -qRound(angle * 16), -qRound(spinnerArc * 360 * 16));
+        Spinner::paintArc(painter, circle, angle, colours.dim.resolve(this), 2);
     }
     painter.setPen(m_pending ? colours.dim.resolve(this) : colours.text.resolve(this));
     painter.setFont(Theme::font(10.5, QFont::DemiBold, Theme::Digits::equal));

@@ -29,8 +29,6 @@ public:
     qreal badgeOpacity() const { return m_pop.value(); }
 
     static constexpr qreal minimumArc = 0.02;
-    static constexpr qreal spinnerArc = 0.28;
-    static constexpr int spinMs = 1100;
 
     QSize sizeHint() const override { return {24, 24}; }
 

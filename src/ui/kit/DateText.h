@@ -1,0 +1,22 @@
+#pragma once
+
+#include "catalog/Date.h"
+
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+// A file's or drive's date as tables and details show it: the locale's long date without its
+// weekday and with the month's short name, then the locale's short time ("Mar 4, 2025 2:05 PM" in
+// en_US, "4. März 2025 14:05" in de_DE); an em dash when there is no date.
+namespace DateText {
+
+QString abbreviated(std::optional<Date> date, const QLocale& locale = QLocale(),
+                    const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// The QDateTime format behind `abbreviated`, made once per locale by whoever formats many dates.
+QString abbreviatedFormat(const QLocale& locale);
+
+} // namespace DateText
