@@ -1,5 +1,6 @@
 #include "catalog/Drive.h"
 
+#include "catalog/Saturating.h"
 #include "catalog/SizeFormat.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ int64_t Drive::blockedBytes() const
 {
     if (!lastScanAt)
         return 0;
-    const int64_t difference = std::min(capacity, used) - indexedBytes();
+    const int64_t difference = Saturating::sub(std::min(capacity, used), indexedBytes());
     if (used < 100'000'000'000)
         return difference > 1'000'000'000 ? difference : 0;
     return difference > used / 100 ? difference : 0;

@@ -86,6 +86,12 @@ const ThemeColor& alertRed()
     return color;
 }
 
+const ThemeColor& systemRed()
+{
+    static const ThemeColor color = ThemeColor::pair({0xFF3B30, 0xFF453A});
+    return color;
+}
+
 const ThemeColor& accentText()
 {
     static const ThemeColor color = ThemeColor::pair({0x3B7A00, 0x9CFF08});

@@ -50,5 +50,7 @@ namespace Theme {
 // The same green in both appearances.
 QColor accentColor();
 const ThemeColor& alertRed();
+// The system red: #FF3B30 light, #FF453A dark.
+const ThemeColor& systemRed();
 const ThemeColor& accentText();
 } // namespace Theme

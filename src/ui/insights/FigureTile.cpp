@@ -1,0 +1,201 @@
+#include "ui/insights/FigureTile.h"
+
+#include "ui/kit/Appearance.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Glyphs.h"
+#include "ui/kit/SizeBar.h"
+#include "ui/kit/ThemeColors.h"
+#include "ui/kit/Tile.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal symbolSize = 13;
+constexpr qreal symbolColumn = 18;
+constexpr qreal headerSpacing = 7;
+constexpr qreal lineSpacing = 6;
+constexpr qreal barGap = 2;
+
+QFont titleFont()
+{
+    return Theme::font(12, QFont::Medium);
+}
+
+QFont valueFont(qreal pixels)
+{
+    return Theme::font(pixels, QFont::DemiBold, Theme::Digits::equal);
+}
+
+QFont detailFont()
+{
+    return Theme::font(11, QFont::Normal, Theme::Digits::equal);
+}
+
+qreal lineHeight(const QFont& font)
+{
+    return std::ceil(QFontMetricsF(font).height());
+}
+
+qreal headerHeight()
+{
+    return std::max(symbolSize, lineHeight(titleFont()));
+}
+
+} // namespace
+
+FigureTile::FigureTile(Content content, QWidget* parent) : FigureTile(std::move(content), false, parent)
+{
+}
+
+FigureTile::FigureTile(Content content, bool blank, QWidget* parent)
+        : QWidget(parent), m_content(std::move(content)), m_blank(blank)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    setSizePolicy(policy);
+    setMinimumWidth(int(minimumWidth));
+    updateLabel();
+}
+
+FigureTile* FigureTile::blank(QWidget* parent)
+{
+    return new FigureTile(Content{}, true, parent);
+}
+
+void FigureTile::setContent(Content content)
+{
+    const bool barChanged = content.fraction.has_value() != m_content.fraction.has_value();
+    m_content = std::move(content);
+    updateLabel();
+    if (barChanged)
+        updateGeometry();
+    update();
+}
+
+void FigureTile::updateLabel()
+{
+    if (m_blank) {
+        setAccessibleName(QString());
+        setAccessibleDescription(QString());
+        return;
+    }
+    setAccessibleName(m_content.title);
+    setAccessibleDescription(m_content.detail.isEmpty() ? m_content.value
+                                                        : m_content.value + QStringLiteral(", ") + m_content.detail);
+}
+
+FigureTile::FittedValue FigureTile::fitValue(const QString& value, qreal width)
+{
+    QFont font = valueFont(valueSize);
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(value);
+    if (advance <= width)
+        return {font, valueSize, value};
+    const qreal pixels = valueSize * std::max(smallestValueScale, width / advance);
+    font = valueFont(pixels);
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(value) <= width)
+        return {font, pixels, value};
+    return {font, pixels, metrics.elidedText(value, Qt::ElideRight, width)};
+}
+
+QSize FigureTile::sizeHint() const
+{
+    qreal h = padding + headerHeight() + lineSpacing + lineHeight(valueFont(valueSize)) + lineSpacing +
+        lineHeight(detailFont()) + padding;
+    if (m_content.fraction)
+        h += lineSpacing + barGap + SizeBar::height;
+    return {int(minimumWidth), int(std::ceil(h))};
+}
+
+QSize FigureTile::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void FigureTile::paintEvent(QPaintEvent*)
+{
+    if (m_blank)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Appearance appearance = appearanceOf(this);
+    const ThemeColors& colours = ThemeColors::current();
+    const QRectF card(rect());
+    const Tile::Look look{.appearance = appearance};
+    // The shadow is the row's to paint: it reaches beyond this widget.
+    Tile::paintFill(painter, card, radius, look);
+
+    const QColor dim = colours.dim.resolve(this);
+    const QColor text = colours.text.resolve(this);
+    const QRectF content = card.adjusted(padding, padding, -padding, -padding);
+    qreal y = content.top();
+
+    const qreal header = headerHeight();
+    Glyphs::paint(
+        painter,
+        QRectF(content.left() + (symbolColumn - symbolSize) / 2, y + (header - symbolSize) / 2, symbolSize, symbolSize),
+        m_content.symbol, dim, QFont::Medium);
+    const QFont title = titleFont();
+    const qreal titleLeft = content.left() + symbolColumn + headerSpacing;
+    const qreal titleWidth = std::max<qreal>(0, content.right() - titleLeft);
+    painter.setFont(title);
+    painter.setPen(dim);
+    painter.drawText(QRectF(titleLeft, y, titleWidth, header), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(title).elidedText(m_content.title, Qt::ElideRight, titleWidth));
+    y += header + lineSpacing;
+
+    const qreal valueLine = lineHeight(valueFont(valueSize));
+    const FittedValue value = fitValue(m_content.value, content.width());
+    painter.setFont(value.font);
+    painter.setPen(text);
+    painter.drawText(QRectF(content.left(), y, content.width(), valueLine), Qt::AlignLeft | Qt::AlignVCenter,
+                     value.text);
+    y += valueLine + lineSpacing;
+
+    const QFont detail = detailFont();
+    const qreal detailLine = lineHeight(detail);
+    painter.setFont(detail);
+    painter.setPen(dim);
+    painter.drawText(QRectF(content.left(), y, content.width(), detailLine), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(detail).elidedText(m_content.detail, Qt::ElideRight, content.width()));
+    y += detailLine;
+
+    if (m_content.fraction) {
+        y += lineSpacing + barGap;
+        SizeBar::paint(painter, QRectF(content.left(), y, content.width(), SizeBar::height), *m_content.fraction,
+                       appearance);
+    }
+    Tile::paintBorder(painter, card, radius, look);
+}
+
+FigureTileRow::FigureTileRow(QWidget* parent) : QWidget(parent), m_row(new QHBoxLayout(this))
+{
+    const QMarginsF m = Tile::margins();
+    m_row->setContentsMargins(int(std::ceil(m.left())), int(std::ceil(m.top())), int(std::ceil(m.right())),
+                              int(std::ceil(m.bottom())));
+    m_row->setSpacing(spacing);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FigureTileRow::addTile(FigureTile* tile)
+{
+    // Equal stretch and equal hints: the row's width is shared out evenly.
+    m_row->addWidget(tile, 1);
+}
+
+void FigureTileRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const Tile::Look look{.appearance = appearanceOf(this)};
+    for (int i = 0; i < m_row->count(); ++i) {
+        const auto* tile = qobject_cast<const FigureTile*>(m_row->itemAt(i)->widget());
+        if (tile && !tile->isBlank() && tile->isVisible())
+            Tile::paintShadow(painter, QRectF(tile->geometry()), FigureTile::radius, look);
+    }
+}
