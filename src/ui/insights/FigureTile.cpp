@@ -8,6 +8,7 @@
 #include "ui/kit/Tile.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QPainter>
 
 #include <algorithm>
@@ -174,28 +175,58 @@ void FigureTile::paintEvent(QPaintEvent*)
     Tile::paintBorder(painter, card, radius, look);
 }
 
-FigureTileRow::FigureTileRow(QWidget* parent) : QWidget(parent), m_row(new QHBoxLayout(this))
+FigureTileGrid::FigureTileGrid(QWidget* parent) : QWidget(parent), m_rows(new QVBoxLayout(this))
 {
     const QMarginsF m = Tile::margins();
-    m_row->setContentsMargins(int(std::ceil(m.left())), int(std::ceil(m.top())), int(std::ceil(m.right())),
-                              int(std::ceil(m.bottom())));
-    m_row->setSpacing(spacing);
+    m_rows->setContentsMargins(int(std::ceil(m.left())), int(std::ceil(m.top())), int(std::ceil(m.right())),
+                               int(std::ceil(m.bottom())));
+    m_rows->setSpacing(spacing);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void FigureTileRow::addTile(FigureTile* tile)
+void FigureTileGrid::addRow(const std::vector<FigureTile*>& tiles)
 {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
     // Equal stretch and equal hints: the row's width is shared out evenly.
-    m_row->addWidget(tile, 1);
+    for (FigureTile* tile : tiles)
+        row->addWidget(tile, 1);
+    m_rows->addLayout(row);
 }
 
-void FigureTileRow::paintEvent(QPaintEvent*)
+void FigureTileGrid::clear()
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QLayout* row = item->layout()) {
+            while (QLayoutItem* cell = row->takeAt(0)) {
+                delete cell->widget();
+                delete cell;
+            }
+        }
+        delete item;
+    }
+}
+
+std::vector<FigureTile*> FigureTileGrid::tiles() const
+{
+    std::vector<FigureTile*> found;
+    for (int r = 0; r < m_rows->count(); ++r) {
+        if (QLayout* row = m_rows->itemAt(r)->layout()) {
+            for (int i = 0; i < row->count(); ++i) {
+                if (auto* tile = qobject_cast<FigureTile*>(row->itemAt(i)->widget()))
+                    found.push_back(tile);
+            }
+        }
+    }
+    return found;
+}
+
+void FigureTileGrid::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const Tile::Look look{.appearance = appearanceOf(this)};
-    for (int i = 0; i < m_row->count(); ++i) {
-        const auto* tile = qobject_cast<const FigureTile*>(m_row->itemAt(i)->widget());
-        if (tile && !tile->isBlank() && tile->isVisible())
+    for (const FigureTile* tile : tiles()) {
+        if (!tile->isBlank() && tile->isVisible())
             Tile::paintShadow(painter, QRectF(tile->geometry()), FigureTile::radius, look);
     }
 }

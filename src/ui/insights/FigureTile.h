@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QFont>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -61,16 +62,18 @@ private:
     bool m_blank;
 };
 
-// A row of figure tiles of equal width, 12 apart, keeping room around them for the cards' shadows,
-// which it paints beneath them.
-class FigureTileRow : public QWidget {
+// Rows of figure tiles, 12 apart each way, tiles of a row sharing its width evenly. Room is kept
+// around them for the cards' shadows, which it paints beneath them.
+class FigureTileGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit FigureTileRow(QWidget* parent = nullptr);
+    explicit FigureTileGrid(QWidget* parent = nullptr);
 
-    // The row takes ownership.
-    void addTile(FigureTile* tile);
-    QHBoxLayout* tileLayout() const { return m_row; }
+    // Adds a row below the others; the grid takes ownership of the tiles.
+    void addRow(const std::vector<FigureTile*>& tiles);
+    // Removes and deletes every row.
+    void clear();
+    std::vector<FigureTile*> tiles() const;
 
     static constexpr int spacing = 12;
 
@@ -78,5 +81,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QHBoxLayout* m_row;
+    QVBoxLayout* m_rows;
 };

@@ -175,12 +175,12 @@ void SharedCopiesSection::rebuild()
     m_header->setCount(shared ? std::optional(int(shared->size())) : std::nullopt);
     if (!shared) {
         m_loading = comparingRow();
-        m_column->addWidget(m_loading);
+        place(m_loading);
         return;
     }
     if (shared->empty()) {
         m_empty = new NothingSharedPanel;
-        m_column->addWidget(m_empty);
+        place(m_empty);
         return;
     }
     m_card = new SharedCard;
@@ -193,15 +193,23 @@ void SharedCopiesSection::rebuild()
             stack->addWidget(new SharedHairline);
         stack->addWidget(new SharedRow(m_state, (*shared)[i], m_card));
     }
-    m_column->addWidget(m_card);
+    place(m_card);
     if (shared->size() > size_t(collapsedCount)) {
         m_toggle = new TechButton(m_showAll ? tr("Show Less") : tr("Show All"));
         connect(m_toggle, &QAbstractButton::clicked, this, [this] {
             const AnimatedChange change(Theme::ease());
             setShowAll(!m_showAll);
         });
-        m_column->addWidget(m_toggle, 0, Qt::AlignLeft);
+        place(m_toggle, Qt::AlignLeft);
     }
+}
+
+void SharedCopiesSection::place(QWidget* part, Qt::Alignment alignment)
+{
+    m_column->addWidget(part, 0, alignment);
+    // Shown now, not at the layout's next turn, so the section never shows a gap meanwhile.
+    if (isVisible())
+        part->show();
 }
 
 void SharedCopiesSection::paintEvent(QPaintEvent*)

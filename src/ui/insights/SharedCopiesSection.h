@@ -46,6 +46,7 @@ protected:
 
 private:
     void rebuild();
+    void place(QWidget* part, Qt::Alignment alignment = {});
 
     AppState& m_state;
     bool m_showAll;

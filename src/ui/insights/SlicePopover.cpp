@@ -120,6 +120,13 @@ SlicePopover::SlicePopover(AppState& state, const StorageFigures::Slice& slice, 
     connect(&m_state, &AppState::mountedChanged, this, &SlicePopover::refreshOnline);
 }
 
+QSize SlicePopover::sizeHint() const
+{
+    if (m_column->hasHeightForWidth())
+        return {popoverWidth, m_column->totalHeightForWidth(popoverWidth)};
+    return QWidget::sizeHint();
+}
+
 std::vector<SlicePopover::DriveShare> SlicePopover::driveShares(const std::vector<Drive>& drives, const QString& id)
 {
     std::vector<DriveShare> shares;
@@ -184,6 +191,8 @@ void SlicePopover::rebuild()
         column->addWidget(new DriveLinkRow(m_state, std::move(share.drive), share.value, rows));
     column->addStretch(1);
     m_list->setWidget(rows);
+    // The scroll area fills what it holds; the rows stand on the popover's own background.
+    rows->setAutoFillBackground(false);
     m_rows = rows;
     fitList();
 }

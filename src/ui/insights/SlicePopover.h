@@ -36,6 +36,9 @@ public:
     // Each drive's part of the slice `id`: "used" its indexed bytes, "other" its blocked bytes,
     // "free" what neither takes of its capacity; only drives with at least 1 byte, largest first,
     // equal values in the drives' order. Any other id (the duplicates) has none.
+    // As tall as its wrapped texts need at its fixed width.
+    QSize sizeHint() const override;
+
     static std::vector<DriveShare> driveShares(const std::vector<Drive>& drives, const QString& id);
 
     // "1,234 extra copies of the same files.", or that the duplicates are still looked for.

@@ -55,14 +55,14 @@ int paintedPixels(const QImage& image, const QRect& area)
 
 TEST(FigureTile, BlankTilesPadARowAtEqualWidthAndPaintNothing)
 {
-    FigureTileRow row;
+    FigureTileGrid row;
     row.setAttribute(Qt::WA_NoSystemBackground);
     auto* first = new FigureTile(figure(QStringLiteral("1,204"), 0.4));
     auto* second = new FigureTile(figure(QStringLiteral("88"), 0.1));
     auto* blankA = FigureTile::blank();
     auto* blankB = FigureTile::blank();
-    for (FigureTile* tile : {first, second, blankA, blankB})
-        row.addTile(tile);
+    row.addRow({first, second, blankA, blankB});
+    EXPECT_EQ(row.tiles().size(), 4u);
     row.resize(900, row.sizeHint().height());
     row.show();
     QApplication::processEvents();
