@@ -20,20 +20,20 @@
 
 namespace {
 
-constexpr qreal padX = 6;
-constexpr qreal padY = 4;
-constexpr qreal gap = 8;
-constexpr qreal minSpacer = 12;
-constexpr qreal chevronSize = 9;
-constexpr qreal highlightRadius = 5;
-constexpr qreal highlightOpacity = 0.09;
+constexpr qreal linkPadX = 6;
+constexpr qreal linkPadY = 4;
+constexpr qreal linkGap = 8;
+constexpr qreal linkMinSpacer = 12;
+constexpr qreal linkChevronSize = 9;
+constexpr qreal linkHighlightRadius = 5;
+constexpr qreal linkHighlightOpacity = 0.09;
 
-QFont nameFont()
+QFont linkNameFont()
 {
     return Theme::font(DriveLinkRow::textSize);
 }
 
-QFont valueFont()
+QFont linkValueFont()
 {
     return Theme::font(DriveLinkRow::textSize, QFont::Normal, Theme::Digits::equal);
 }
@@ -71,15 +71,16 @@ void DriveLinkRow::refreshOnline()
 
 QSize DriveLinkRow::sizeHint() const
 {
-    const qreal line = std::max(iconHeight, std::ceil(QFontMetricsF(nameFont()).height()));
-    const qreal width = padX + iconWidth + gap + QFontMetricsF(nameFont()).horizontalAdvance(shownName()) + minSpacer +
-        QFontMetricsF(valueFont()).horizontalAdvance(SizeFormat::short_(m_value, 2)) + gap + chevronSize + padX;
-    return {int(std::ceil(width)), int(line + 2 * padY)};
+    const qreal line = std::max(iconHeight, std::ceil(QFontMetricsF(linkNameFont()).height()));
+    const qreal width = linkPadX + iconWidth + linkGap + QFontMetricsF(linkNameFont()).horizontalAdvance(shownName()) +
+        linkMinSpacer + QFontMetricsF(linkValueFont()).horizontalAdvance(SizeFormat::short_(m_value, 2)) + linkGap +
+        linkChevronSize + linkPadX;
+    return {int(std::ceil(width)), int(line + 2 * linkPadY)};
 }
 
 QSize DriveLinkRow::minimumSizeHint() const
 {
-    return {int(padX * 2 + iconWidth), sizeHint().height()};
+    return {int(linkPadX * 2 + iconWidth), sizeHint().height()};
 }
 
 void DriveLinkRow::enterEvent(QEnterEvent* event)
@@ -113,10 +114,10 @@ void DriveLinkRow::paintEvent(QPaintEvent*)
     const qreal hover = m_hover.value();
     if (hover > 0) {
         QColor tint = primaryColour(appearance);
-        tint.setAlphaF(float(highlightOpacity * hover));
-        painter.fillPath(continuousRoundedRect(whole, highlightRadius), tint);
+        tint.setAlphaF(float(linkHighlightOpacity * hover));
+        painter.fillPath(continuousRoundedRect(whole, linkHighlightRadius), tint);
     }
-    const QRectF content = whole.adjusted(padX, padY, -padX, -padY);
+    const QRectF content = whole.adjusted(linkPadX, linkPadY, -linkPadX, -linkPadY);
     const qreal midY = content.center().y();
 
     const QRectF iconBox(content.left(), midY - iconHeight / 2, iconWidth, iconHeight);
@@ -129,22 +130,23 @@ void DriveLinkRow::paintEvent(QPaintEvent*)
     const QColor dim = colours.dim.resolve(this);
     QColor chevron = dim;
     chevron.setAlphaF(float(chevron.alphaF() * hover));
-    const QRectF chevronBox(content.right() - chevronSize, midY - chevronSize / 2, chevronSize, chevronSize);
+    const QRectF chevronBox(content.right() - linkChevronSize, midY - linkChevronSize / 2, linkChevronSize,
+                            linkChevronSize);
     if (hover > 0)
         Glyphs::paint(painter, chevronBox, QStringLiteral("chevron.right"), chevron, QFont::DemiBold);
 
     const QString valueText = SizeFormat::short_(m_value, 2);
-    const QFont vFont = valueFont();
+    const QFont vFont = linkValueFont();
     const qreal valueWidth = QFontMetricsF(vFont).horizontalAdvance(valueText);
-    const qreal valueRight = chevronBox.left() - gap;
+    const qreal valueRight = chevronBox.left() - linkGap;
     painter.setFont(vFont);
     painter.setPen(dim);
     painter.drawText(QRectF(valueRight - valueWidth, content.top(), valueWidth + 1, content.height()),
                      Qt::AlignRight | Qt::AlignVCenter, valueText);
 
-    const qreal nameLeft = iconBox.right() + gap;
-    const qreal nameWidth = std::max<qreal>(0, valueRight - valueWidth - minSpacer - nameLeft);
-    const QFont nFont = nameFont();
+    const qreal nameLeft = iconBox.right() + linkGap;
+    const qreal nameWidth = std::max<qreal>(0, valueRight - valueWidth - linkMinSpacer - nameLeft);
+    const QFont nFont = linkNameFont();
     painter.setFont(nFont);
     painter.setPen(colours.text.resolve(this));
     painter.drawText(QRectF(nameLeft, content.top(), nameWidth, content.height()), Qt::AlignLeft | Qt::AlignVCenter,

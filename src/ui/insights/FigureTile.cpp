@@ -16,35 +16,35 @@
 
 namespace {
 
-constexpr qreal symbolSize = 13;
-constexpr qreal symbolColumn = 18;
-constexpr qreal headerSpacing = 7;
-constexpr qreal lineSpacing = 6;
-constexpr qreal barGap = 2;
+constexpr qreal tileSymbolSize = 13;
+constexpr qreal tileSymbolColumn = 18;
+constexpr qreal tileHeaderSpacing = 7;
+constexpr qreal tileLineSpacing = 6;
+constexpr qreal tileBarGap = 2;
 
-QFont titleFont()
+QFont tileTitleFont()
 {
     return Theme::font(12, QFont::Medium);
 }
 
-QFont valueFont(qreal pixels)
+QFont tileValueFont(qreal pixels)
 {
     return Theme::font(pixels, QFont::DemiBold, Theme::Digits::equal);
 }
 
-QFont detailFont()
+QFont tileDetailFont()
 {
     return Theme::font(11, QFont::Normal, Theme::Digits::equal);
 }
 
-qreal lineHeight(const QFont& font)
+qreal tileLineHeight(const QFont& font)
 {
     return std::ceil(QFontMetricsF(font).height());
 }
 
-qreal headerHeight()
+qreal tileHeaderHeight()
 {
-    return std::max(symbolSize, lineHeight(titleFont()));
+    return std::max(tileSymbolSize, tileLineHeight(tileTitleFont()));
 }
 
 } // namespace
@@ -92,12 +92,12 @@ void FigureTile::updateLabel()
 
 FigureTile::FittedValue FigureTile::fitValue(const QString& value, qreal width)
 {
-    QFont font = valueFont(valueSize);
+    QFont font = tileValueFont(valueSize);
     const qreal advance = QFontMetricsF(font).horizontalAdvance(value);
     if (advance <= width)
         return {font, valueSize, value};
     const qreal pixels = valueSize * std::max(smallestValueScale, width / advance);
-    font = valueFont(pixels);
+    font = tileValueFont(pixels);
     const QFontMetricsF metrics(font);
     if (metrics.horizontalAdvance(value) <= width)
         return {font, pixels, value};
@@ -106,10 +106,10 @@ FigureTile::FittedValue FigureTile::fitValue(const QString& value, qreal width)
 
 QSize FigureTile::sizeHint() const
 {
-    qreal h = padding + headerHeight() + lineSpacing + lineHeight(valueFont(valueSize)) + lineSpacing +
-        lineHeight(detailFont()) + padding;
+    qreal h = padding + tileHeaderHeight() + tileLineSpacing + tileLineHeight(tileValueFont(valueSize)) +
+        tileLineSpacing + tileLineHeight(tileDetailFont()) + padding;
     if (m_content.fraction)
-        h += lineSpacing + barGap + SizeBar::height;
+        h += tileLineSpacing + tileBarGap + SizeBar::height;
     return {int(minimumWidth), int(std::ceil(h))};
 }
 
@@ -137,30 +137,30 @@ void FigureTile::paintEvent(QPaintEvent*)
     const QRectF content = card.adjusted(padding, padding, -padding, -padding);
     qreal y = content.top();
 
-    const qreal header = headerHeight();
-    Glyphs::paint(
-        painter,
-        QRectF(content.left() + (symbolColumn - symbolSize) / 2, y + (header - symbolSize) / 2, symbolSize, symbolSize),
-        m_content.symbol, dim, QFont::Medium);
-    const QFont title = titleFont();
-    const qreal titleLeft = content.left() + symbolColumn + headerSpacing;
+    const qreal header = tileHeaderHeight();
+    Glyphs::paint(painter,
+                  QRectF(content.left() + (tileSymbolColumn - tileSymbolSize) / 2, y + (header - tileSymbolSize) / 2,
+                         tileSymbolSize, tileSymbolSize),
+                  m_content.symbol, dim, QFont::Medium);
+    const QFont title = tileTitleFont();
+    const qreal titleLeft = content.left() + tileSymbolColumn + tileHeaderSpacing;
     const qreal titleWidth = std::max<qreal>(0, content.right() - titleLeft);
     painter.setFont(title);
     painter.setPen(dim);
     painter.drawText(QRectF(titleLeft, y, titleWidth, header), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(title).elidedText(m_content.title, Qt::ElideRight, titleWidth));
-    y += header + lineSpacing;
+    y += header + tileLineSpacing;
 
-    const qreal valueLine = lineHeight(valueFont(valueSize));
+    const qreal valueLine = tileLineHeight(tileValueFont(valueSize));
     const FittedValue value = fitValue(m_content.value, content.width());
     painter.setFont(value.font);
     painter.setPen(text);
     painter.drawText(QRectF(content.left(), y, content.width(), valueLine), Qt::AlignLeft | Qt::AlignVCenter,
                      value.text);
-    y += valueLine + lineSpacing;
+    y += valueLine + tileLineSpacing;
 
-    const QFont detail = detailFont();
-    const qreal detailLine = lineHeight(detail);
+    const QFont detail = tileDetailFont();
+    const qreal detailLine = tileLineHeight(detail);
     painter.setFont(detail);
     painter.setPen(dim);
     painter.drawText(QRectF(content.left(), y, content.width(), detailLine), Qt::AlignLeft | Qt::AlignVCenter,
@@ -168,7 +168,7 @@ void FigureTile::paintEvent(QPaintEvent*)
     y += detailLine;
 
     if (m_content.fraction) {
-        y += lineSpacing + barGap;
+        y += tileLineSpacing + tileBarGap;
         SizeBar::paint(painter, QRectF(content.left(), y, content.width(), SizeBar::height), *m_content.fraction,
                        appearance);
     }

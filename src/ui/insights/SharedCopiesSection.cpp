@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr int emptyHeight = 54;
-constexpr qreal lineOpacity = 0.6;
+constexpr int sharedEmptyHeight = 54;
+constexpr qreal sharedLineOpacity = 0.6;
 
 // The text-size spinner and "Comparing drives…".
-QWidget* comparingRow()
+QWidget* sharedComparingRow()
 {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("comparing"));
@@ -48,7 +48,7 @@ public:
         setFont(Theme::font(12));
         setForegroundRole(QPalette::PlaceholderText);
         setAlignment(Qt::AlignCenter);
-        setMinimumHeight(emptyHeight);
+        setMinimumHeight(sharedEmptyHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -77,7 +77,7 @@ protected:
     {
         QPainter painter(this);
         QColor line = ThemeColors::current().line.resolve(this);
-        line.setAlphaF(float(line.alphaF() * lineOpacity));
+        line.setAlphaF(float(line.alphaF() * sharedLineOpacity));
         painter.fillRect(
             QRectF(SharedCopiesSection::hairlineInset, 0, width() - SharedCopiesSection::hairlineInset, 0.5), line);
     }
@@ -174,7 +174,7 @@ void SharedCopiesSection::rebuild()
     const std::optional<std::vector<SharedItem>>& shared = m_state.sharedCopies();
     m_header->setCount(shared ? std::optional(int(shared->size())) : std::nullopt);
     if (!shared) {
-        m_loading = comparingRow();
+        m_loading = sharedComparingRow();
         place(m_loading);
         return;
     }

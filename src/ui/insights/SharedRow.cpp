@@ -25,8 +25,8 @@ constexpr qreal chipPadX = 8;
 constexpr qreal chipPadY = 3;
 constexpr qreal chipDot = 6;
 constexpr qreal chipGap = 4;
-constexpr qreal kindGlyph = 17;
-constexpr qreal kindColumn = 28;
+constexpr qreal sharedKindGlyph = 17;
+constexpr qreal sharedKindColumn = 28;
 
 QFont chipFont()
 {
@@ -34,11 +34,11 @@ QFont chipFont()
 }
 
 // The folder or document symbol in its column.
-class KindSymbol : public QWidget {
+class SharedKindSymbol : public QWidget {
 public:
-    explicit KindSymbol(bool folder) : m_folder(folder)
+    explicit SharedKindSymbol(bool folder) : m_folder(folder)
     {
-        setFixedSize(int(kindColumn), int(kindGlyph));
+        setFixedSize(int(sharedKindColumn), int(sharedKindGlyph));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -54,7 +54,8 @@ protected:
         } else {
             colour = ThemeColors::current().dim.resolve(this);
         }
-        const QRectF square((width() - kindGlyph) / 2, (height() - kindGlyph) / 2, kindGlyph, kindGlyph);
+        const QRectF square((width() - sharedKindGlyph) / 2, (height() - sharedKindGlyph) / 2, sharedKindGlyph,
+                            sharedKindGlyph);
         Glyphs::paint(painter, square, m_folder ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"), colour);
     }
 
@@ -168,7 +169,7 @@ SharedRow::SharedRow(AppState& state, SharedItem item, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(12);
-    row->addWidget(new KindSymbol(m_item.isDir), 0, Qt::AlignVCenter);
+    row->addWidget(new SharedKindSymbol(m_item.isDir), 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

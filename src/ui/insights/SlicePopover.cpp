@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int swatchSide = 12;
-constexpr int rowSpacing = 1;
+constexpr int sliceSwatchSide = 12;
+constexpr int sliceRowSpacing = 1;
 
 // The slice's colour as a 12 × 12 rounded square.
 class SliceSwatch : public QWidget {
 public:
-    explicit SliceSwatch(const QColor& colour) : m_colour(colour) { setFixedSize(swatchSide, swatchSide); }
+    explicit SliceSwatch(const QColor& colour) : m_colour(colour) { setFixedSize(sliceSwatchSide, sliceSwatchSide); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -40,9 +40,9 @@ private:
 };
 
 // A hairline in the separator colour across the popover.
-class PopoverDivider : public QWidget {
+class SliceDivider : public QWidget {
 public:
-    PopoverDivider()
+    SliceDivider()
     {
         setFixedHeight(1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-int64_t shareOf(const Drive& drive, const QString& id)
+int64_t sliceShareOf(const Drive& drive, const QString& id)
 {
     if (id == QLatin1String("used"))
         return drive.indexedBytes();
@@ -107,7 +107,7 @@ SlicePopover::SlicePopover(AppState& state, const StorageFigures::Slice& slice, 
         m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_column->addWidget(m_list);
         if (m_id == QLatin1String("other")) {
-            m_column->addWidget(new PopoverDivider);
+            m_column->addWidget(new SliceDivider);
             m_help = new FreeSpaceHelp;
             m_column->addWidget(m_help);
         }
@@ -133,7 +133,7 @@ std::vector<SlicePopover::DriveShare> SlicePopover::driveShares(const std::vecto
     if (id != QLatin1String("used") && id != QLatin1String("other") && id != QLatin1String("free"))
         return shares;
     for (const Drive& drive : drives) {
-        if (const int64_t value = shareOf(drive, id); value >= 1)
+        if (const int64_t value = sliceShareOf(drive, id); value >= 1)
             shares.push_back({drive, value});
     }
     std::stable_sort(shares.begin(), shares.end(),
@@ -186,7 +186,7 @@ void SlicePopover::rebuild()
     rows->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(rowSpacing);
+    column->setSpacing(sliceRowSpacing);
     for (DriveShare& share : driveShares(m_state.drives(), m_id))
         column->addWidget(new DriveLinkRow(m_state, std::move(share.drive), share.value, rows));
     column->addStretch(1);
@@ -211,7 +211,7 @@ void SlicePopover::fitList()
     for (const DriveLinkRow* row : shown)
         height += row->sizeHint().height();
     if (shown.size() > 1)
-        height += rowSpacing * int(shown.size() - 1);
+        height += sliceRowSpacing * int(shown.size() - 1);
     m_list->setFixedHeight(std::min(height, listCap));
     m_list->setVisible(height > 0);
 }

@@ -21,9 +21,9 @@
 namespace {
 
 // The plain help symbol: no button chrome, the whole square takes clicks.
-class HelpSymbol : public QAbstractButton {
+class BlockedHelpSymbol : public QAbstractButton {
 public:
-    HelpSymbol(qreal size, QWidget* parent) : QAbstractButton(parent)
+    BlockedHelpSymbol(qreal size, QWidget* parent) : QAbstractButton(parent)
     {
         const int side = int(std::ceil(size));
         setFixedSize(side, side);
@@ -42,9 +42,9 @@ protected:
 };
 
 // The popover's card: the panel colour, rounded, with a hairline edge.
-class HelpPopup : public QWidget {
+class BlockedHelpPopup : public QWidget {
 public:
-    explicit HelpPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    explicit BlockedHelpPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_DeleteOnClose);
@@ -55,6 +55,8 @@ public:
         column->setContentsMargins(pad, pad, pad, pad);
         column->addWidget(new FreeSpaceHelp);
         setFixedWidth(BlockedSpaceNote::helpWidth);
+        // As tall as the wrapped help needs at that width.
+        setFixedHeight(column->totalHeightForWidth(BlockedSpaceNote::helpWidth));
     }
 
 protected:
@@ -76,7 +78,7 @@ protected:
 
 BlockedSpaceNote::BlockedSpaceNote(int64_t bytes, qreal fontSize, QWidget* parent)
         : QWidget(parent), m_bytes(bytes), m_fontSize(fontSize), m_label(new QLabel),
-          m_help(new HelpSymbol(fontSize + 1.5, this))
+          m_help(new BlockedHelpSymbol(fontSize + 1.5, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +120,7 @@ void BlockedSpaceNote::setShowsHelp(bool show)
         m_popup->close();
         return;
     }
-    auto* popup = new HelpPopup(this);
+    auto* popup = new BlockedHelpPopup(this);
     m_popup = popup;
     popup->adjustSize();
     // Beneath the button, centred on it, kept on the screen.

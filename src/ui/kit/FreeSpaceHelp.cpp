@@ -15,12 +15,14 @@ FreeSpaceHelp::FreeSpaceHelp(QWidget* parent) : QWidget(parent)
         auto* label = new QLabel(shown[i]);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setFont(i == 0 ? Theme::font(13, QFont::DemiBold) : Theme::font(11.5));
         // The first paragraph says what to do; the others explain, in the secondary colour.
         label->setForegroundRole(i < 2 ? QPalette::WindowText : QPalette::PlaceholderText);
         column->addWidget(label);
     }
+    // Given more height than its texts need, it keeps them together at the top.
+    column->addStretch(1);
 }
 
 QStringList FreeSpaceHelp::texts()

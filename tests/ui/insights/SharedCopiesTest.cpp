@@ -8,6 +8,7 @@
 #include "ui/kit/TechButton.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
@@ -128,6 +129,15 @@ TEST_P(SharedCopiesList, EightAreShownAndTheRestOnRequest)
     EXPECT_EQ(lines.front(), nullptr);
     for (size_t i = 1; i < lines.size(); ++i)
         EXPECT_NE(lines[i], nullptr) << i;
+    if (lines.size() > 1) {
+        QImage line(lines[1]->size(), QImage::Format_ARGB32_Premultiplied);
+        line.fill(Qt::transparent);
+        lines[1]->render(&line, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int inset = int(SharedCopiesSection::hairlineInset);
+        EXPECT_EQ(qAlpha(line.pixel(inset - 2, 0)), 0);
+        EXPECT_GT(qAlpha(line.pixel(inset + 2, 0)), 0);
+        EXPECT_GT(qAlpha(line.pixel(line.width() - 2, 0)), 0);
+    }
 
     if (!c.button) {
         EXPECT_EQ(shown->toggle(), nullptr);
@@ -211,6 +221,34 @@ TEST_F(SharedCopiesTest, ChipsNameTheirDrivesAndRevealTheCopyEvenOfADriveThatLef
     ASSERT_TRUE(state.reveal());
     EXPECT_EQ(*state.reveal(), (RevealRequest{999, 30, 31}));
     EXPECT_TRUE(state.searchText().isEmpty());
+}
+
+TEST_F(SharedCopiesTest, RevealingMayTakeTheRowAwayAtOnce)
+{
+    AppState& state = startSharing(0, false);
+    auto row = std::make_unique<SharedRow>(
+        state, SharedItem{false, "clip.mov", 3 * MiB, 0, {{drives[0], 11, 10, "A"}, {drives[1], 21, 20, "B"}}});
+    row->show();
+    QObject::connect(&state, &AppState::selectionChanged, &state, [&] { row.reset(); });
+    QTest::mouseClick(row->chips()[1], Qt::LeftButton);
+    EXPECT_EQ(row, nullptr);
+    ASSERT_TRUE(state.reveal());
+    EXPECT_EQ(*state.reveal(), (RevealRequest{drives[1], 20, 21}));
+}
+
+TEST_F(SharedCopiesTest, ARowLightsUpUnderThePointer)
+{
+    AppState& state = startSharing(0, false);
+    SharedRow row(state, SharedItem{true, "Shoot", 3 * MiB, 2, {{drives[0], 11, 10, ""}}});
+    row.resize(600, row.sizeHint().height());
+    row.show();
+    EXPECT_EQ(row.hoverLevel(), 0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&row, &enter);
+    EXPECT_EQ(row.hoverLevel(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&row, &leave);
+    EXPECT_EQ(row.hoverLevel(), 0);
 }
 
 TEST_F(SharedCopiesTest, ALongNameIsCutInTheMiddle)

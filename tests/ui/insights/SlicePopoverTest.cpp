@@ -19,12 +19,14 @@ class SlicePopoverTest : public CoordinatorFixture {
 protected:
     // `count` drives "Disk1" …, each 1000 bytes with 900 in use and not scanned yet, so each
     // indexes 900 - its number (the first the largest).
-    AppState& startWith(int count)
+    AppState& startWith(int count, int connected = 0)
     {
         for (int i = 1; i <= count; ++i) {
             MountedVolume v = volume(numbered("U", i), numbered("Disk", i));
             v.available = 100 + i;
             ids.push_back(m_db->addDrive(v, v.manufacturer, std::nullopt));
+            if (i <= connected)
+                m_watcher.mountedAtStart.push_back(v);
         }
         return start();
     }
@@ -122,6 +124,18 @@ TEST_F(SlicePopoverTest, ARowShowsTheLabelElseTheNameAndOpensItsDrive)
     EXPECT_EQ(*state.selection(), SidebarItem::drive(ids[1]));
 }
 
+TEST_F(SlicePopoverTest, OpeningADriveMayTakeThePopoverAwayAtOnce)
+{
+    AppState& state = startWith(2);
+    auto used = popover(QStringLiteral("used"));
+    // As the window replaces the page: synchronously, while the row's click is still running.
+    QObject::connect(&state, &AppState::selectionChanged, &state, [&] { used.reset(); });
+    QTest::mouseClick(used->rows().back(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(used, nullptr);
+    ASSERT_TRUE(state.selection());
+    EXPECT_EQ(*state.selection(), SidebarItem::drive(ids[1]));
+}
+
 TEST_F(SlicePopoverTest, HoveringFadesTheHighlightInAndOut)
 {
     startWith(1);
@@ -138,11 +152,19 @@ TEST_F(SlicePopoverTest, HoveringFadesTheHighlightInAndOut)
 
 TEST_F(SlicePopoverTest, WhileShownItFollowsTheDrivesAndTheAnalysis)
 {
-    AppState& state = startWith(2);
+    AppState& state = startWith(2, 1);
     const auto used = popover(QStringLiteral("used"));
     const auto dup = popover(QStringLiteral("dup"));
     ASSERT_EQ(used->rows().size(), 2u);
     EXPECT_EQ(used->bytes(), 2 * 900 - 3);
+
+    // The first drive leaves: its row stays and shows it offline.
+    DriveLinkRow* first = used->rows().front();
+    EXPECT_TRUE(first->online());
+    m_watcher.onUnmount(volume("U1", "Disk1").url);
+    ASSERT_TRUE(waitUntil([&] { return !state.isConnected(first->drive()); }));
+    EXPECT_EQ(used->rows().front(), first);
+    EXPECT_FALSE(first->online());
 
     const MountedVolume v = volume("U3", "Disk3");
     m_db->addDrive(v, v.manufacturer, std::nullopt);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int64_t storageMiB = 1024 * 1024;
 
-QWidget* sceneHost(int width, int margin = 24)
+QWidget* storageHost(int width, int margin = 24)
 {
     auto* host = new QWidget;
     host->setAutoFillBackground(true);
@@ -35,7 +35,7 @@ QWidget* sceneHost(int width, int margin = 24)
     return host;
 }
 
-void finishHost(QWidget* host)
+void finishStorageHost(QWidget* host)
 {
     static_cast<QVBoxLayout*>(host->layout())->addStretch(1);
     host->adjustSize();
@@ -44,7 +44,7 @@ void finishHost(QWidget* host)
         host->resize(host->width(), host->heightForWidth(host->width()));
 }
 
-void pointerOver(QWidget* view)
+void hoverStoragePart(QWidget* view)
 {
     const QPointF at(view->width() / 2.0, view->height() / 2.0);
     QEnterEvent enter(at, at, view->mapToGlobal(at));
@@ -52,7 +52,7 @@ void pointerOver(QWidget* view)
 }
 
 // The tiles in rows of `columns`, the last padded with blanks.
-FigureTileGrid* tileGrid(const std::vector<FigureTile::Content>& tiles, size_t columns)
+FigureTileGrid* storageTileGrid(const std::vector<FigureTile::Content>& tiles, size_t columns)
 {
     auto* grid = new FigureTileGrid;
     for (size_t at = 0; at < tiles.size(); at += columns) {
@@ -65,7 +65,7 @@ FigureTileGrid* tileGrid(const std::vector<FigureTile::Content>& tiles, size_t c
 }
 
 // The four figures at the top of the page.
-std::vector<FigureTile::Content> topFigures()
+std::vector<FigureTile::Content> storageTopFigures()
 {
     return {
         {"externaldrive", "Drives", "12", "9 connected · 11 scanned", std::nullopt},
@@ -75,7 +75,7 @@ std::vector<FigureTile::Content> topFigures()
     };
 }
 
-std::vector<FigureTile::Content> categoryFigures()
+std::vector<FigureTile::Content> storageCategoryFigures()
 {
     return {
         {"photo", "Photos & Images", "412,093", "2.31 TB", 0.42},
@@ -91,32 +91,32 @@ std::vector<FigureTile::Content> categoryFigures()
 
 CK_SCENE(figure_tiles_top)
 {
-    QWidget* host = sceneHost(900, 12);
-    host->layout()->addWidget(tileGrid(topFigures(), 4));
-    finishHost(host);
+    QWidget* host = storageHost(900, 12);
+    host->layout()->addWidget(storageTileGrid(storageTopFigures(), 4));
+    finishStorageHost(host);
     return host;
 }
 
 // Six category tiles in rows of four, the second padded with two blanks, and in rows of three.
 CK_SCENE(figure_tiles_categories)
 {
-    QWidget* host = sceneHost(900, 12);
-    host->layout()->addWidget(tileGrid(categoryFigures(), 4));
-    host->layout()->addWidget(tileGrid(categoryFigures(), 3));
-    finishHost(host);
+    QWidget* host = storageHost(900, 12);
+    host->layout()->addWidget(storageTileGrid(storageCategoryFigures(), 4));
+    host->layout()->addWidget(storageTileGrid(storageCategoryFigures(), 3));
+    finishStorageHost(host);
     return host;
 }
 
 // Values too wide for the narrowest tile: shrunk, then shrunk and cut.
 CK_SCENE(figure_tiles_shrunk)
 {
-    QWidget* host = sceneHost(560, 12);
-    host->layout()->addWidget(tileGrid(
+    QWidget* host = storageHost(560, 12);
+    host->layout()->addWidget(storageTileGrid(
         {{"doc.text", "Files indexed", "12,345,678", "52,345 folders", std::nullopt},
          {"internaldrive", "Total capacity", "1,234,567,890,123", "A detail line much too long for the tile", 0.5},
          {"square.on.square", "Duplicates", "…", "Looking for duplicates…", std::nullopt}},
         3));
-    finishHost(host);
+    finishStorageHost(host);
     return host;
 }
 
@@ -124,9 +124,9 @@ namespace {
 
 // An archive for the popovers: `count` 2 TB drives, every second one scanned with 300 GB the
 // index does not account for; a few labelled and connected.
-class SliceWorld : public SceneWorld {
+class StorageSliceWorld : public SceneWorld {
 public:
-    explicit SliceWorld(int count)
+    explicit StorageSliceWorld(int count)
     {
         settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
         for (int i = 0; i < count; ++i) {
@@ -146,11 +146,11 @@ public:
     }
 };
 
-QWidget* popoverScene(int drives, const QString& id, bool hoverFirst = false)
+QWidget* storagePopoverScene(int drives, const QString& id, bool hoverFirst = false)
 {
-    auto* world = new SliceWorld(drives);
+    auto* world = new StorageSliceWorld(drives);
     AppState& state = *world->state;
-    QWidget* host = sceneHost(SlicePopover::popoverWidth + 24, 12);
+    QWidget* host = storageHost(SlicePopover::popoverWidth + 24, 12);
     world->setParent(host);
     for (const StorageFigures::Slice& slice : StorageFigures::slices(state.drives(), state.duplicates())) {
         if (slice.id != id)
@@ -159,10 +159,10 @@ QWidget* popoverScene(int drives, const QString& id, bool hoverFirst = false)
                                          StorageFigures::displayColour(slice, host->palette()),
                                          id == QLatin1String("dup") ? std::optional<int64_t>(1234) : std::nullopt);
         host->layout()->addWidget(popover);
-        finishHost(host);
+        finishStorageHost(host);
         host->show();
         if (hoverFirst && !popover->rows().empty())
-            pointerOver(popover->rows().front());
+            hoverStoragePart(popover->rows().front());
     }
     return host;
 }
@@ -171,36 +171,36 @@ QWidget* popoverScene(int drives, const QString& id, bool hoverFirst = false)
 
 CK_SCENE(slice_popover_used)
 {
-    return popoverScene(3, QStringLiteral("used"), true);
+    return storagePopoverScene(3, QStringLiteral("used"), true);
 }
 
 CK_SCENE(slice_popover_used_twenty)
 {
-    return popoverScene(20, QStringLiteral("used"));
+    return storagePopoverScene(20, QStringLiteral("used"));
 }
 
 CK_SCENE(slice_popover_free)
 {
-    return popoverScene(3, QStringLiteral("free"));
+    return storagePopoverScene(3, QStringLiteral("free"));
 }
 
 CK_SCENE(slice_popover_other)
 {
-    return popoverScene(3, QStringLiteral("other"));
+    return storagePopoverScene(3, QStringLiteral("other"));
 }
 
 CK_SCENE(slice_popover_dup)
 {
-    return popoverScene(3, QStringLiteral("dup"));
+    return storagePopoverScene(3, QStringLiteral("dup"));
 }
 
 namespace {
 
 // Three drives holding the same wedding folder, eight clips and an archive, each drive with a file
 // of its own beside the clips, so their folder is not the same.
-class SharedWorld : public SceneWorld {
+class StorageSharedWorld : public SceneWorld {
 public:
-    explicit SharedWorld(bool analyse)
+    explicit StorageSharedWorld(bool analyse)
     {
         settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
         for (int i = 0; i < 3; ++i) {
@@ -252,14 +252,14 @@ private:
     }
 };
 
-QWidget* sharedScene(bool analyse, bool showAll)
+QWidget* storageSharedScene(bool analyse, bool showAll)
 {
-    auto* world = new SharedWorld(analyse);
-    QWidget* host = sceneHost(760);
+    auto* world = new StorageSharedWorld(analyse);
+    QWidget* host = storageHost(760);
     world->setParent(host);
     auto* section = new SharedCopiesSection(*world->state, showAll);
     host->layout()->addWidget(section);
-    finishHost(host);
+    finishStorageHost(host);
     return host;
 }
 
@@ -267,7 +267,7 @@ QWidget* sharedScene(bool analyse, bool showAll)
 
 CK_SCENE(shared_copies_loading)
 {
-    return sharedScene(false, false);
+    return storageSharedScene(false, false);
 }
 
 CK_SCENE(shared_copies_empty)
@@ -276,28 +276,28 @@ CK_SCENE(shared_copies_empty)
     world->start();
     world->state->loadDuplicates();
     waitUntil([&] { return world->state->sharedCopies().has_value() && !world->state->duplicatesLoading(); });
-    QWidget* host = sceneHost(760);
+    QWidget* host = storageHost(760);
     world->setParent(host);
     host->layout()->addWidget(new SharedCopiesSection(*world->state));
-    finishHost(host);
+    finishStorageHost(host);
     return host;
 }
 
 CK_SCENE(shared_copies_collapsed)
 {
-    return sharedScene(true, false);
+    return storageSharedScene(true, false);
 }
 
 CK_SCENE(shared_copies_expanded)
 {
-    return sharedScene(true, true);
+    return storageSharedScene(true, true);
 }
 
 // A hovered row whose second copy lies on a drive that has left the archive.
 CK_SCENE(shared_row_hovered)
 {
-    auto* world = new SharedWorld(false);
-    QWidget* host = sceneHost(760);
+    auto* world = new StorageSharedWorld(false);
+    QWidget* host = storageHost(760);
     world->setParent(host);
     const int64_t first = world->state->drives().front().id;
     auto* row = new SharedRow(*world->state,
@@ -307,8 +307,8 @@ CK_SCENE(shared_row_hovered)
                                          12,
                                          {{first, 11, 10, "Projects › 2024"}, {999, 21, 20, "Old › 2024"}}});
     host->layout()->addWidget(row);
-    finishHost(host);
+    finishStorageHost(host);
     host->show();
-    pointerOver(row);
+    hoverStoragePart(row);
     return host;
 }
