@@ -83,7 +83,7 @@ SlicePopover::SlicePopover(AppState& state, const StorageFigures::Slice& slice, 
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::font(13, QFont::DemiBold));
     header->addWidget(m_title, 0, Qt::AlignVCenter);
-    header->addSpacing(12 - header->spacing());
+    header->addSpacing(12);
     header->addStretch(1);
     m_size->setTextFormat(Qt::PlainText);
     m_size->setFont(Theme::font(13, QFont::DemiBold, Theme::Digits::equal));
