@@ -93,9 +93,10 @@ TEST_F(AppTest, ShowsTheMainWindowWithTheCommands)
     EXPECT_EQ(window->contentView()->sidebarAction()->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(m_app->findCommand()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     EXPECT_EQ(m_app->newGroupCommand()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-    // The tray carries the same commands.
+    // The window's commands stay in the window's menus; the tray has its own.
     ASSERT_NE(m_app->trayIcon(), nullptr);
-    EXPECT_TRUE(m_app->trayIcon()->contextMenu()->actions().contains(m_app->aboutCommand()));
+    EXPECT_FALSE(m_app->trayIcon()->contextMenu()->actions().contains(m_app->aboutCommand()));
+    EXPECT_FALSE(m_app->trayIcon()->contextMenu()->actions().contains(m_app->findCommand()));
 }
 
 TEST_F(AppTest, FindPostsTheFocusSignalAndNewGroupOpensTheEditor)
