@@ -177,8 +177,12 @@ const QIcon& MenuBarView::icon()
         QIcon i;
         for (const qreal scale : {1.0, 2.0, 3.0, 4.0})
             i.addPixmap(drawIcon(scale));
-        for (const int side : squareSides)
-            i.addPixmap(drawIcon(1.0, side));
+        // A square at twice the scale has the pixels of the square of twice the side: the design
+        // scales as a whole, so whichever of the two the icon keeps is the same image.
+        for (const int side : squareSides) {
+            for (const qreal scale : {1.0, 2.0})
+                i.addPixmap(drawIcon(scale, side));
+        }
         return i;
     }();
     return icon;

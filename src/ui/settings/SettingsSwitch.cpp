@@ -56,12 +56,14 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xF2, 0xF2, 0xF2));
     painter.drawEllipse(knobRect);
 
-    if (hasFocus()) {
+    // The ring shows the keyboard's focus only, as the style's focus frames do.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        // Apart from the capsule by a small gap, so it reads also around an accent-coloured one.
         QColor ring = Theme::accentColor();
-        ring.setAlphaF(0.6f);
+        ring.setAlphaF(0.75f);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(ring, 2.5));
-        const QRectF around = track.adjusted(-1.5, -1.5, 1.5, 1.5);
+        painter.setPen(QPen(ring, 1.5));
+        const QRectF around = track.adjusted(-2.25, -2.25, 2.25, 2.25);
         painter.drawRoundedRect(around, around.height() / 2, around.height() / 2);
     }
 }
