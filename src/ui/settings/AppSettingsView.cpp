@@ -20,7 +20,7 @@ const QString paneKey = QStringLiteral("settingsPane");
 constexpr AppSettingsView::Pane allPanes[] = {AppSettingsView::Pane::general, AppSettingsView::Pane::theme,
                                               AppSettingsView::Pane::media};
 
-QString symbolOf(AppSettingsView::Pane pane)
+QString paneSymbol(AppSettingsView::Pane pane)
 {
     switch (pane) {
     case AppSettingsView::Pane::general:
@@ -33,7 +33,7 @@ QString symbolOf(AppSettingsView::Pane pane)
     return {};
 }
 
-QColor tintOf(AppSettingsView::Pane pane)
+QColor paneTint(AppSettingsView::Pane pane)
 {
     switch (pane) {
     case AppSettingsView::Pane::general:
@@ -68,7 +68,7 @@ AppSettingsView::AppSettingsView(AppState& state, Settings& settings, QWidget* p
     new WheelRubberBand(m_area);
 
     for (const Pane pane : allPanes)
-        m_list->addPane(title(pane), symbolOf(pane), tintOf(pane));
+        m_list->addPane(title(pane), paneSymbol(pane), paneTint(pane));
     const Pane shown = paneFor(m_settings.text(paneKey));
     m_list->setCurrentRow(static_cast<int>(shown));
     showPane(shown);

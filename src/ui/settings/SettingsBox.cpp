@@ -75,7 +75,7 @@ SettingsBox::SettingsBox(const std::optional<QString>& title, const std::optiona
         m_rows->addRow(row);
     column->addWidget(m_rows);
     if (footer) {
-        m_footer = SettingsText::label(*footer, Theme::font(11.5), true);
+        m_footer = new LeadedLabel(*footer, Theme::font(11.5), 2);
         m_footer->setContentsMargins(4, 2, 4, 0);
         column->addWidget(m_footer);
     }

@@ -2,9 +2,11 @@
 #include "ui/settings/SettingsBox.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/SettingsText.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -87,6 +89,21 @@ TEST(SettingsBox, TitleAndFooterTakeSpaceOnlyWhenGiven)
     EXPECT_DOUBLE_EQ(both.footer()->font().pointSizeF(), Theme::font(11.5).pointSizeF());
     EXPECT_EQ(both.title()->contentsMargins().left(), 4);
     EXPECT_TRUE(both.footer()->wordWrap());
+    EXPECT_EQ(both.footer()->contentsMargins(), QMargins(4, 2, 4, 0));
+
+    // A footer that wraps keeps 2 between its lines, beyond the font's own line height.
+    const QString longer = QStringLiteral("Only names, sizes and dates are read — nothing on the drive is changed.");
+    SettingsBox wrapped(std::nullopt, longer, {rowOfHeight(20)});
+    wrapped.resize(200, wrapped.heightForWidth(200));
+    wrapped.show();
+    QCoreApplication::processEvents();
+    auto* footer = static_cast<LeadedLabel*>(wrapped.footer());
+    EXPECT_EQ(footer->text(), longer);
+    const QList<qreal> tops = footer->lineTops(footer->width());
+    ASSERT_GE(tops.size(), 2);
+    EXPECT_EQ(tops[0], 2);
+    EXPECT_NEAR(tops[1] - tops[0], QFontMetricsF(footer->font()).height() + 2, 0.1);
+    EXPECT_GE(footer->height(), qCeil(tops.back() + QFontMetricsF(footer->font()).height()));
 
     SettingsBox footerOnly(std::nullopt, QStringLiteral("A footer."), {rowOfHeight(20)});
     footerOnly.resize(400, footerOnly.sizeHint().height());

@@ -4,7 +4,9 @@
 #include "ui/kit/GlassTextPicker.h"
 #include "ui/kit/WheelRubberBand.h"
 #include "ui/settings/AppSettingsView.h"
+#include "ui/kit/Glyphs.h"
 #include "ui/settings/GeneralPane.h"
+#include "ui/settings/SettingsSidebar.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/ThemePane.h"
@@ -24,7 +26,7 @@
 namespace {
 
 // Every key the settings hold, with its value.
-QStringList written(const Settings& settings)
+QStringList storedPairs(const Settings& settings)
 {
     QStringList all;
     for (const QString& key : settings.keys())
@@ -32,7 +34,7 @@ QStringList written(const Settings& settings)
     return all;
 }
 
-void click(SettingsToggle* toggle)
+void flip(SettingsToggle* toggle)
 {
     QTest::mouseClick(toggle->switchButton(), Qt::LeftButton);
 }
@@ -57,7 +59,7 @@ TEST_F(GeneralPaneTest, AFreshInstallationShowsTheDefaultsAndWritesNothing)
                                   "Daily/daily", "Weekly/weekly", "Monthly/monthly"}));
     EXPECT_EQ(pane.askOnConnect()->label()->text(), QStringLiteral("Show a Notice in the Tray"));
     EXPECT_EQ(pane.askDetails()->label()->text(), QStringLiteral("Choose Icon, Type & Brand Manually"));
-    EXPECT_TRUE(written(*m_settings).isEmpty());
+    EXPECT_TRUE(storedPairs(*m_settings).isEmpty());
 }
 
 struct StoredCase {
@@ -97,7 +99,7 @@ TEST_F(GeneralPaneTest, StoredValuesShowAsTheirReadersReadThem)
             EXPECT_EQ(toggle->isOn(), c.on) << what.toStdString();
         }
         // Shown, nothing written back.
-        EXPECT_EQ(written(*m_settings), QStringList{what}) << what.toStdString();
+        EXPECT_EQ(storedPairs(*m_settings), QStringList{what}) << what.toStdString();
     }
 }
 
@@ -114,9 +116,9 @@ TEST_F(GeneralPaneTest, EveryChangeIsWrittenAtOnce)
     };
     for (const auto& [toggle, key] : toggles) {
         const bool before = toggle->isOn();
-        click(toggle);
+        flip(toggle);
         EXPECT_EQ(m_settings->value(QString::fromLatin1(key)).toString(), before ? "false" : "true") << key;
-        click(toggle);
+        flip(toggle);
         EXPECT_EQ(m_settings->value(QString::fromLatin1(key)).toString(), before ? "true" : "false") << key;
     }
     // Back and forth: each change one write.
@@ -151,10 +153,10 @@ TEST_F(GeneralPaneTest, ConnectedDrivesFirstReordersTheSectionsAtOnce)
     settle();
     EXPECT_TRUE(drivesChanged.isEmpty());
 
-    click(pane.connectedFirst());
+    flip(pane.connectedFirst());
     EXPECT_EQ(drivesChanged.size(), 1);
     EXPECT_EQ(order(), (std::vector<int64_t>{online, offline}));
-    click(pane.connectedFirst());
+    flip(pane.connectedFirst());
     EXPECT_EQ(drivesChanged.size(), 2);
     EXPECT_EQ(order(), (std::vector<int64_t>{offline, online}));
 }
@@ -166,7 +168,7 @@ TEST_F(GeneralPaneTest, LaunchAtLoginShowsTheSystemsRecord)
     pane.show();
     SettingsToggle* toggle = pane.launchAtLogin();
 
-    click(toggle);
+    flip(toggle);
     EXPECT_TRUE(m_loginItem.enabled);
     EXPECT_TRUE(toggle->isOn());
 
@@ -177,14 +179,14 @@ TEST_F(GeneralPaneTest, LaunchAtLoginShowsTheSystemsRecord)
 
     // A refusal: the message, and the switch back off.
     m_loginItem.refusal = QStringLiteral("The folder is read-only");
-    click(toggle);
+    flip(toggle);
     EXPECT_FALSE(toggle->isOn());
     EXPECT_EQ(state.errorMessage(), QStringLiteral("Could not change Launch at Login: The folder is read-only"));
     settle();
     EXPECT_FALSE(toggle->isOn());
     EXPECT_FALSE(m_loginItem.enabled);
     // Launch at Login has no key of its own.
-    EXPECT_TRUE(written(*m_settings).isEmpty());
+    EXPECT_TRUE(storedPairs(*m_settings).isEmpty());
 }
 
 // The look the test program had, put back after a test that changes it.
@@ -297,6 +299,16 @@ TEST(AppSettingsView, EachChoiceBuildsItsPaneAnewUnderItsTitle)
     EXPECT_EQ(title->font().pixelSize(), 22);
     EXPECT_TRUE(title->font().bold());
 
+    // Taller than the window, the General pane scrolls exactly to its last box and the padding.
+    QCoreApplication::processEvents();
+    QWidget* content = view.paneArea()->widget();
+    EXPECT_GT(content->height(), view.paneArea()->viewport()->height());
+    EXPECT_EQ(content->height() - (general->geometry().bottom() + 1), 32);
+    EXPECT_EQ(general->geometry().top() - (title->geometry().bottom() + 1), 20);
+    EXPECT_EQ(title->geometry().top(), 26);
+    EXPECT_EQ(general->geometry().left(), 32);
+    EXPECT_EQ(general->width(), content->width() - 64);
+
     view.choose(AppSettingsView::Pane::theme);
     EXPECT_TRUE(general.isNull());
     QPointer<QWidget> theme = view.paneWidget();
@@ -307,6 +319,40 @@ TEST(AppSettingsView, EachChoiceBuildsItsPaneAnewUnderItsTitle)
     EXPECT_EQ(view.paneArea()->widget()->findChild<QLabel*>(QStringLiteral("paneTitle"))->text(),
               QStringLiteral("General"));
     EXPECT_EQ(view.size(), QSize(820, 600));
+}
+
+struct PaneRow {
+    const char* title;
+    const char* symbol;
+    QColor tint;
+};
+
+TEST(AppSettingsView, SidebarRowsShowEachPanesSymbolOnItsTint)
+{
+    CoordinatorHarness core;
+    AppSettingsView view(core.start(), *core.m_settings);
+    view.show();
+    const PaneRow rows[] = {
+        {"General", "gearshape.fill", QColor(142, 142, 147)},
+        {"Appearance", "circle.lefthalf.filled", QColor(255, 94, 138)},
+        {"Thumbnails", "photo.on.rectangle.angled", QColor(48, 176, 199)},
+    };
+    SettingsSidebar* list = view.sidebar();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->width(), 220);
+    for (int i = 0; i < 3; ++i) {
+        const QListWidgetItem* row = list->item(i);
+        EXPECT_EQ(row->text(), QString::fromUtf8(rows[i].title));
+        EXPECT_EQ(row->data(SettingsSidebarDelegate::SymbolRole).toString(), QString::fromUtf8(rows[i].symbol));
+        EXPECT_EQ(row->data(SettingsSidebarDelegate::TintRole).value<QColor>(), rows[i].tint);
+        EXPECT_TRUE(Glyphs::exists(QString::fromUtf8(rows[i].symbol)));
+        // The tile's 26 and 3 above and below, inside the highlight's 2 of room.
+        EXPECT_EQ(list->visualItemRect(row).height(), 26 + 2 * 3 + 4);
+    }
+    // The gradient's top is about a tenth lighter than the tint, which is its bottom.
+    const QColor top = SettingsSidebarDelegate::gradientTop(QColor(142, 142, 147));
+    EXPECT_NEAR(top.valueF(), QColor(142, 142, 147).valueF() * 1.1, 0.01);
+    EXPECT_EQ(top.hue(), QColor(142, 142, 147).hue());
 }
 
 } // namespace

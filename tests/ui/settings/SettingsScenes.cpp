@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -38,7 +40,7 @@ QWidget* settingsWindow(const QList<std::pair<QString, QString>>& stored, bool l
 }
 
 // The window's background behind what a scene lays out.
-class Backdrop : public QWidget {
+class SettingsBackdrop : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -47,9 +49,9 @@ protected:
     }
 };
 
-QWidget* column(const QList<QWidget*>& children, int width)
+QWidget* settingsColumn(const QList<QWidget*>& children, int width)
 {
-    auto* window = new Backdrop;
+    auto* window = new SettingsBackdrop;
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(32, 26, 32, 32);
     layout->setSpacing(26);
@@ -76,6 +78,16 @@ CK_SCENE(settings_general_changed)
                            {"connectedFirst", "true"},
                            {"rescanPolicy", "weekly"}},
                           true);
+}
+
+// Scrolled to its end: the pane is taller than the window.
+CK_SCENE(settings_general_scrolled)
+{
+    auto* view = static_cast<AppSettingsView*>(settingsWindow({}));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = view->paneArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    return view;
 }
 
 CK_SCENE(settings_appearance)
@@ -105,7 +117,7 @@ CK_SCENE(settings_boxes)
                                    new SettingsRow(QStringLiteral("Second"), QStringLiteral("/media/user/Backup · 1.2 GB"),
                                                    new SettingsSwitch),
                                    new SettingsToggle(QStringLiteral("Choose Icon, Type & Brand Manually"))});
-    QWidget* window = column({one, three}, 600);
+    QWidget* window = settingsColumn({one, three}, 600);
     window->show();
     return window;
 }
@@ -119,7 +131,7 @@ CK_SCENE(settings_switches)
     auto* disabled = new SettingsToggle(QStringLiteral("Disabled"));
     disabled->setEnabled(false);
     auto* box = new SettingsBox(std::nullopt, std::nullopt, {off, on, focused, disabled});
-    QWidget* window = column({box}, 400);
+    QWidget* window = settingsColumn({box}, 400);
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window))
@@ -136,7 +148,7 @@ namespace {
 QWidget* trayMenu(SceneWorld* world, std::optional<int64_t> submenu)
 {
     AppState& state = world->state ? *world->state : world->start();
-    auto* host = new Backdrop;
+    auto* host = new SettingsBackdrop;
     world->setParent(host);
     host->resize(560, 320);
     auto* menu = new MenuBarView(state, host);

@@ -19,7 +19,7 @@ QString iso(const char* name)
 }
 
 // The visible items of a menu, "-" for a separator, "(off)" after a disabled item.
-QStringList shown(const QMenu& menu)
+QStringList visibleItems(const QMenu& menu)
 {
     QStringList texts;
     for (QAction* a : menu.actions()) {
@@ -33,7 +33,7 @@ QStringList shown(const QMenu& menu)
     return texts;
 }
 
-QAction* item(const QMenu& menu, const QString& text)
+QAction* visibleItem(const QMenu& menu, const QString& text)
 {
     for (QAction* a : menu.actions()) {
         if (a->isVisible() && a->text() == text)
@@ -83,11 +83,11 @@ struct DriveCase {
 TEST_F(TrayMenuTest, AnEmptyArchiveShowsTheSixItems)
 {
     MenuBarView menu(start());
-    EXPECT_EQ(shown(menu), (QStringList{"No drives in the archive yet (off)", "-", "Open Cairnkeeper",
+    EXPECT_EQ(visibleItems(menu), (QStringList{"No drives in the archive yet (off)", "-", "Open Cairnkeeper",
                                         "Launch at Login", "-", "Quit Cairnkeeper"}));
     EXPECT_EQ(menu.actions().size(), 6);
-    EXPECT_EQ(item(menu, QStringLiteral("Open Cairnkeeper"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(item(menu, QStringLiteral("Quit Cairnkeeper"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(visibleItem(menu, QStringLiteral("Open Cairnkeeper"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(visibleItem(menu, QStringLiteral("Quit Cairnkeeper"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_TRUE(menu.launchAtLoginAction()->isCheckable());
     EXPECT_FALSE(menu.launchAtLoginAction()->isChecked());
 }
@@ -119,9 +119,9 @@ TEST_F(TrayMenuTest, EachDriveShowsItsStateTitleAndItems)
             scanning(id);
         QMenu* sub = menu.driveMenu(id);
         ASSERT_NE(sub, nullptr) << c.what;
-        EXPECT_EQ(shown(menu), (QStringList{c.title, "-", "Open Cairnkeeper", "Launch at Login", "-", "Quit Cairnkeeper"}))
+        EXPECT_EQ(visibleItems(menu), (QStringList{c.title, "-", "Open Cairnkeeper", "Launch at Login", "-", "Quit Cairnkeeper"}))
             << c.what;
-        EXPECT_EQ(shown(*sub), c.items) << c.what;
+        EXPECT_EQ(visibleItems(*sub), c.items) << c.what;
         m_scanner.released = true;
         if (c.scanning) {
             ASSERT_TRUE(waitUntil([&] { return !state.isScanning(*state.drive(id)); }));
@@ -156,15 +156,15 @@ TEST_F(TrayMenuTest, AScanChangesItsDrivesTitleInPlace)
     EXPECT_EQ(allActions(menu), before);
     EXPECT_EQ(menu.driveMenu(photos)->title(), QStringLiteral("● ") + iso("Photos") + " — scanning (12,345 files)");
     EXPECT_EQ(menu.driveMenu(music)->title(), musicTitle);
-    EXPECT_EQ(shown(*menu.driveMenu(photos)), (QStringList{"Open", "Cancel Scan"}));
+    EXPECT_EQ(visibleItems(*menu.driveMenu(photos)), (QStringList{"Open", "Cancel Scan"}));
 
     // Cancel Scan ends it; the items come back on the same actions.
-    item(*menu.driveMenu(photos), QStringLiteral("Cancel Scan"))->trigger();
+    visibleItem(*menu.driveMenu(photos), QStringLiteral("Cancel Scan"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return !state.isScanning(*state.drive(photos)); }));
     settle();
     EXPECT_EQ(allActions(menu), before);
     EXPECT_EQ(menu.driveMenu(photos)->title(), QStringLiteral("● ") + iso("Photos") + " · 2 TB");
-    EXPECT_EQ(shown(*menu.driveMenu(photos)), (QStringList{"Open", "Rescan Now", "Eject"}));
+    EXPECT_EQ(visibleItems(*menu.driveMenu(photos)), (QStringList{"Open", "Rescan Now", "Eject"}));
 }
 
 TEST_F(TrayMenuTest, SubmenusFollowDrivesThatComeGoAndReorder)
@@ -191,7 +191,7 @@ TEST_F(TrayMenuTest, SubmenusFollowDrivesThatComeGoAndReorder)
     state.reloadDrives();
     ASSERT_NE(menu.driveMenu(gamma), nullptr);
     EXPECT_EQ(menu.driveMenu(beta), betaMenu);
-    EXPECT_EQ(shown(menu).mid(0, 3), (QStringList{QStringLiteral("○ ") + iso("Beta") + " · 2 TB",
+    EXPECT_EQ(visibleItems(menu).mid(0, 3), (QStringList{QStringLiteral("○ ") + iso("Beta") + " · 2 TB",
                                                   QStringLiteral("○ ") + iso("Gamma") + " · 2 TB",
                                                   QStringLiteral("○ ") + iso("Zulu") + " · 2 TB"}));
 
@@ -199,7 +199,7 @@ TEST_F(TrayMenuTest, SubmenusFollowDrivesThatComeGoAndReorder)
     for (const int64_t id : {alpha, beta, gamma})
         state.removeDrive(*state.drive(id));
     EXPECT_EQ(menu.driveMenu(beta), nullptr);
-    EXPECT_EQ(shown(menu), (QStringList{"No drives in the archive yet (off)", "-", "Open Cairnkeeper",
+    EXPECT_EQ(visibleItems(menu), (QStringList{"No drives in the archive yet (off)", "-", "Open Cairnkeeper",
                                         "Launch at Login", "-", "Quit Cairnkeeper"}));
     EXPECT_EQ(menu.actions().size(), 6);
 }
@@ -212,25 +212,25 @@ TEST_F(TrayMenuTest, DriveItemsCallTheCoordinator)
     QSignalSpy opened(&menu, &MenuBarView::openMainWindowRequested);
     QMenu* sub = menu.driveMenu(id);
 
-    item(*sub, QStringLiteral("Open"))->trigger();
+    visibleItem(*sub, QStringLiteral("Open"))->trigger();
     EXPECT_EQ(state.selection(), SidebarItem::drive(id));
     EXPECT_EQ(opened.size(), 1);
 
-    item(*sub, QStringLiteral("Eject"))->trigger();
+    visibleItem(*sub, QStringLiteral("Eject"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return !m_ejector.requests.empty(); }));
     EXPECT_EQ(m_ejector.waiting(), (std::vector<std::string>{"eject /media/user/Photos"}));
     m_ejector.answer(false);
     settle();
 
     const std::size_t runs = m_scanner.runsSoFar().size();
-    item(*sub, QStringLiteral("Rescan Now"))->trigger();
+    visibleItem(*sub, QStringLiteral("Rescan Now"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return m_scanner.runsSoFar().size() == runs + 1; }));
     EXPECT_EQ(m_scanner.runsSoFar().back().driveId, id);
 
     QSignalSpy quit(&menu, &MenuBarView::quitRequested);
-    item(menu, QStringLiteral("Quit Cairnkeeper"))->trigger();
+    visibleItem(menu, QStringLiteral("Quit Cairnkeeper"))->trigger();
     EXPECT_EQ(quit.size(), 1);
-    item(menu, QStringLiteral("Open Cairnkeeper"))->trigger();
+    visibleItem(menu, QStringLiteral("Open Cairnkeeper"))->trigger();
     EXPECT_EQ(opened.size(), 2);
 }
 
