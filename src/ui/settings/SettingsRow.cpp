@@ -28,9 +28,11 @@ SettingsRow::SettingsRow(const QString& label, const std::optional<QString>& det
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(0);
+    // The texts take what the control leaves. Between them a flexible spacer of at least 12,
+    // with the row's spacing of 12 on either side of it: at least 36 in all.
     row->addLayout(texts, 1);
-    // The flexible spacer keeps at least 12 from the control: with the spacing, 12 in all.
+    row->addSpacing(minimumGap);
     control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(control, 0, Qt::AlignVCenter);
     if (control->accessibleName().isEmpty())

@@ -12,6 +12,9 @@ class SettingsSwitch;
 class SettingsRow : public QWidget {
     Q_OBJECT
 public:
+    // The least room between the texts and the control.
+    static constexpr int minimumGap = 36;
+
     // The row takes ownership of `control`. Texts are shown as plain text, "&" included.
     SettingsRow(const QString& label, const std::optional<QString>& detail, QWidget* control,
                 QWidget* parent = nullptr);

@@ -133,6 +133,25 @@ TEST(SettingsToggle, ShowsAmpersandsAndReportsOnlyAPersonsChange)
     EXPECT_FALSE(toggle.isOn());
 }
 
+TEST(SettingsRow, TheControlKeepsItsSizeAtTheTrailingEdge)
+{
+    auto* control = new QWidget;
+    control->setFixedSize(100, 20);
+    SettingsRow row(QStringLiteral("Rescan"), QStringLiteral("A detail"), control);
+    // The label, at least 36 of room, the control.
+    EXPECT_EQ(row.minimumSizeHint().width(),
+              std::max(row.label()->minimumSizeHint().width(), row.detail()->minimumSizeHint().width()) + 36 + 100);
+    row.resize(500, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->geometry(), QRect(400, (row.height() - 20) / 2, 100, 20));
+    EXPECT_EQ(row.label()->x(), 0);
+    // Detail beneath the label, 2 apart, in 11.
+    EXPECT_EQ(row.detail()->y(), row.label()->geometry().bottom() + 1 + 2);
+    EXPECT_EQ(row.detail()->font().pixelSize(), 11);
+    EXPECT_EQ(control->accessibleName(), QStringLiteral("Rescan"));
+}
+
 TEST(SettingsSwitch, TakesTheFocusTogglesOnSpaceAndReadsAsACheckBox)
 {
     SettingsToggle toggle(QStringLiteral("Launch at Login"));
