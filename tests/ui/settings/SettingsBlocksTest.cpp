@@ -1,4 +1,6 @@
+#include "ui/kit/AppearanceMode.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ThemeColors.h"
 #include "ui/settings/SettingsBox.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -111,6 +113,25 @@ TEST(SettingsBox, TitleAndFooterTakeSpaceOnlyWhenGiven)
     QCoreApplication::processEvents();
     EXPECT_EQ(footerOnly.title(), nullptr);
     EXPECT_EQ(footerOnly.rows()->y(), 0);
+}
+
+TEST(SettingsBox, TextsFollowTheAppearance)
+{
+    SettingsBox box(QStringLiteral("Order"), QStringLiteral("A footer."),
+                    {new SettingsRow(QStringLiteral("Label"), QStringLiteral("Detail"), new QWidget)});
+    box.show();
+    auto* row = static_cast<SettingsRow*>(box.rows()->rowFrame(0)->findChild<SettingsRow*>());
+    ASSERT_NE(row, nullptr);
+    const ThemeColors& colors = ThemeColors::current();
+    for (const AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light}) {
+        AppearanceMode::apply(mode);
+        QCoreApplication::processEvents();
+        const Appearance look = mode == AppearanceMode::dark ? Appearance::dark : Appearance::light;
+        EXPECT_EQ(box.footer()->palette().color(QPalette::WindowText), colors.dim.resolve(look));
+        EXPECT_EQ(box.title()->palette().color(QPalette::WindowText), colors.text.resolve(look));
+        EXPECT_EQ(row->detail()->palette().color(QPalette::WindowText), colors.dim.resolve(look));
+    }
+    AppearanceMode::apply(AppearanceMode::system);
 }
 
 TEST(SettingsToggle, ShowsAmpersandsAndReportsOnlyAPersonsChange)
