@@ -91,7 +91,9 @@ void MenuBarView::follow()
         // Drives that went take their submenus with them.
         for (auto it = m_drives.begin(); it != m_drives.end();) {
             if (std::find(order.begin(), order.end(), it->first) == order.end()) {
-                delete it->second.menu;
+                // Later: the change may come from within one of the menu's own actions.
+                removeAction(it->second.menu->menuAction());
+                it->second.menu->deleteLater();
                 it = m_drives.erase(it);
             } else {
                 ++it;
@@ -116,10 +118,10 @@ void MenuBarView::follow()
     }
     m_empty->setVisible(order.empty());
     for (const Drive& drive : m_state.drives())
-        update(m_drives.at(drive.id), drive);
+        showDrive(m_drives.at(drive.id), drive);
 }
 
-void MenuBarView::update(const DriveItems& items, const Drive& drive)
+void MenuBarView::showDrive(const DriveItems& items, const Drive& drive)
 {
     items.menu->setTitle(driveTitle(m_state, drive));
     const bool scanning = m_state.isScanning(drive);

@@ -53,7 +53,7 @@ private:
     DriveItems makeDriveItems(int64_t driveId);
     // Matches the submenus to the coordinator's drives, then brings every item up to date.
     void follow();
-    void update(const DriveItems& items, const Drive& drive);
+    void showDrive(const DriveItems& items, const Drive& drive);
     void showLaunchAtLogin();
 
     AppState& m_state;
