@@ -140,7 +140,7 @@ void App::makeMainWindow()
 
 void App::makeTray()
 {
-    m_trayMenu = std::make_unique<MenuBarView>(*m_state, QList<QAction*>{m_about, m_find, m_newGroup});
+    m_trayMenu = std::make_unique<MenuBarView>(*m_state);
     connect(m_trayMenu.get(), &MenuBarView::openMainWindowRequested, this, &App::showMainWindow);
     connect(m_trayMenu.get(), &MenuBarView::quitRequested, this, &App::quit);
 

@@ -320,6 +320,12 @@ std::vector<MountedVolume> AppState::visibleUnarchivedVolumes() const
     return list;
 }
 
+void AppState::announceDriveOrder()
+{
+    emit drivesChanged();
+    notifyChanged();
+}
+
 std::vector<Drive> AppState::drivesInSection(std::optional<int64_t> groupId) const
 {
     std::vector<Drive> list;

@@ -175,6 +175,9 @@ public:
     std::vector<MountedVolume> unarchivedVolumes() const;
     std::vector<MountedVolume> visibleUnarchivedVolumes() const;
     std::vector<Drive> drivesInSection(std::optional<int64_t> groupId) const;
+    // The setting that orders the sections (connected drives first) changed: every list of drives
+    // is read again at once.
+    void announceDriveOrder();
 
     // --- selection, groups and sections ---
     // A section: a group's id, or none for the main section (the drives without a group).

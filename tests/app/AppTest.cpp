@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/NotificationCenter.h"
+#include "ui/settings/MenuBarView.h"
 #include "ui/settings/WidgetUserPrompts.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
@@ -93,9 +94,10 @@ TEST_F(AppTest, ShowsTheMainWindowWithTheCommands)
     EXPECT_EQ(window->contentView()->sidebarAction()->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(m_app->findCommand()->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     EXPECT_EQ(m_app->newGroupCommand()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-    // The tray carries the same commands.
+    // The window's commands stay in the window's menus; the tray has its own.
     ASSERT_NE(m_app->trayIcon(), nullptr);
-    EXPECT_TRUE(m_app->trayIcon()->contextMenu()->actions().contains(m_app->aboutCommand()));
+    EXPECT_FALSE(m_app->trayIcon()->contextMenu()->actions().contains(m_app->aboutCommand()));
+    EXPECT_FALSE(m_app->trayIcon()->contextMenu()->actions().contains(m_app->findCommand()));
 }
 
 TEST_F(AppTest, FindPostsTheFocusSignalAndNewGroupOpensTheEditor)
@@ -117,6 +119,30 @@ TEST_F(AppTest, AClosedMainWindowComesBackWhenAsked)
     m_app->mainWindow()->close();
     EXPECT_FALSE(m_app->mainWindow()->isVisible());
     m_app->showMainWindow();
+    EXPECT_TRUE(m_app->mainWindow()->isVisible());
+}
+
+TEST_F(AppTest, TheTrayMenuOpensAClosedMainWindowOnADrive)
+{
+    MountedVolume volume;
+    volume.uuid = "T-1";
+    volume.name = "Travel";
+    volume.url = "/media/user/Travel";
+    volume.capacity = 1'000'000'000;
+    const int64_t id = m_app->state().db().addDrive(volume, std::nullopt, std::nullopt);
+    m_app->state().reloadDrives();
+    auto* menu = qobject_cast<MenuBarView*>(m_app->trayIcon()->contextMenu());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->driveMenu(id), nullptr);
+
+    m_app->mainWindow()->close();
+    ASSERT_FALSE(m_app->mainWindow()->isVisible());
+    menu->driveMenu(id)->actions().front()->trigger(); // "Open"
+    EXPECT_TRUE(m_app->mainWindow()->isVisible());
+    EXPECT_EQ(m_app->state().selection(), SidebarItem::drive(id));
+
+    m_app->mainWindow()->close();
+    menu->findChild<QAction*>(QStringLiteral("openMainWindow"))->trigger();
     EXPECT_TRUE(m_app->mainWindow()->isVisible());
 }
 

@@ -358,7 +358,7 @@ public:
             std::lock_guard lock(m_mutex);
             runs.push_back({driveId, root, name, kind});
         }
-        progress(ScanProgress{1, 0, 10, "DCIM", 0});
+        progress(report);
         while (hold && !released) {
             if (stop.stop_requested())
                 throw TaskCancelled();
@@ -391,6 +391,8 @@ public:
     // The scanner's own kind of failure, thrown as it is.
     std::exception_ptr error;
     ScanProgress result{12345, 10, 999, "", 0};
+    // What a run reports before it waits or returns.
+    ScanProgress report{1, 0, 10, "DCIM", 0};
 
 private:
     std::mutex m_mutex;

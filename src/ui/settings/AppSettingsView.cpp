@@ -1,12 +1,17 @@
 #include "ui/settings/AppSettingsView.h"
 
 #include "platform/Settings.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/ThemeColors.h"
+#include "ui/kit/WheelRubberBand.h"
+#include "ui/settings/GeneralPane.h"
+#include "ui/settings/SettingsSidebar.h"
+#include "ui/settings/ThemePane.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QPainter>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,28 +20,30 @@ const QString paneKey = QStringLiteral("settingsPane");
 constexpr AppSettingsView::Pane allPanes[] = {AppSettingsView::Pane::general, AppSettingsView::Pane::theme,
                                               AppSettingsView::Pane::media};
 
-// A pane's page: its title above the boxes that the pane fills in.
-QWidget* makePage(const QString& title)
+QString paneSymbol(AppSettingsView::Pane pane)
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 26, 32, 32);
-    column->setSpacing(26);
-    auto* heading = new QLabel(title);
-    QFont font = heading->font();
-    font.setPointSizeF(22);
-    font.setBold(true);
-    heading->setFont(font);
-    column->addWidget(heading);
-    column->addStretch();
+    switch (pane) {
+    case AppSettingsView::Pane::general:
+        return QStringLiteral("gearshape.fill");
+    case AppSettingsView::Pane::theme:
+        return QStringLiteral("circle.lefthalf.filled");
+    case AppSettingsView::Pane::media:
+        return QStringLiteral("photo.on.rectangle.angled");
+    }
+    return {};
+}
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    return scroll;
+QColor paneTint(AppSettingsView::Pane pane)
+{
+    switch (pane) {
+    case AppSettingsView::Pane::general:
+        return QColor(142, 142, 147);
+    case AppSettingsView::Pane::theme:
+        return QColor(255, 94, 138);
+    case AppSettingsView::Pane::media:
+        return QColor(48, 176, 199);
+    }
+    return {};
 }
 
 } // namespace
@@ -45,33 +52,77 @@ AppSettingsView::AppSettingsView(AppState& state, Settings& settings, QWidget* p
     : QWidget(parent)
     , m_state(state)
     , m_settings(settings)
+    , m_list(new SettingsSidebar)
+    , m_area(new QScrollArea)
 {
     setObjectName(QStringLiteral("settingsView"));
     setFixedSize(820, 600);
 
-    m_list = new QListWidget;
-    m_list->setFixedWidth(220);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_panes = new QStackedWidget;
-    for (const Pane pane : allPanes) {
-        m_list->addItem(title(pane));
-        m_panes->addWidget(makePage(title(pane)));
-    }
-    const int shown = static_cast<int>(paneFor(m_settings.text(paneKey)));
-    m_list->setCurrentRow(shown);
-    m_panes->setCurrentIndex(shown);
+    m_area->setObjectName(QStringLiteral("settingsPaneArea"));
+    m_area->setWidgetResizable(true);
+    m_area->setFrameShape(QFrame::NoFrame);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_area->setAutoFillBackground(false);
+    m_area->viewport()->setAutoFillBackground(false);
+    new WheelRubberBand(m_area);
+
+    for (const Pane pane : allPanes)
+        m_list->addPane(title(pane), paneSymbol(pane), paneTint(pane));
+    const Pane shown = paneFor(m_settings.text(paneKey));
+    m_list->setCurrentRow(static_cast<int>(shown));
+    showPane(shown);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        // A selection that becomes empty writes nothing.
         if (row < 0)
             return;
-        m_panes->setCurrentIndex(row);
         m_settings.setValue(paneKey, rawText(allPanes[row]));
+        showPane(allPanes[row]);
     });
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(m_list);
-    root->addWidget(m_panes, 1);
+    root->addWidget(m_area, 1);
+}
+
+void AppSettingsView::showPane(Pane pane)
+{
+    m_shown = pane;
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(32, 26, 32, 32);
+    column->setSpacing(0);
+    auto* heading = new QLabel(title(pane));
+    heading->setObjectName(QStringLiteral("paneTitle"));
+    heading->setFont(Theme::font(22, QFont::Bold));
+    heading->setContentsMargins(4, 0, 0, 0);
+    column->addWidget(heading);
+    // 26 between the stack's children, less the title's 6 below: 20 above the first box.
+    column->addSpacing(20);
+    switch (pane) {
+    case Pane::general:
+        m_pane = new GeneralPane(m_state, m_settings);
+        break;
+    case Pane::theme:
+        m_pane = new ThemePane(m_settings);
+        break;
+    case Pane::media:
+        m_pane = new QWidget;
+        break;
+    }
+    column->addWidget(m_pane);
+    column->addStretch();
+    // The previous pane goes with its page.
+    m_area->setWidget(content);
+}
+
+void AppSettingsView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeColors::current().bg.resolve(this));
 }
 
 AppSettingsView::Pane AppSettingsView::paneFor(const QString& stored)
@@ -107,11 +158,6 @@ QString AppSettingsView::title(Pane pane)
         return tr("Thumbnails");
     }
     return {};
-}
-
-AppSettingsView::Pane AppSettingsView::shownPane() const
-{
-    return allPanes[m_panes->currentIndex()];
 }
 
 void AppSettingsView::choose(Pane pane)

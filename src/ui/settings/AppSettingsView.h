@@ -3,12 +3,13 @@
 #include <QWidget>
 
 class AppState;
-class QListWidget;
-class QStackedWidget;
+class QScrollArea;
 class Settings;
+class SettingsSidebar;
 
 // The settings window's root: the panes in a list on the left, the chosen one on the right. The
-// chosen pane is kept in the setting `settingsPane`; the window opens on it again.
+// chosen pane is kept in the setting `settingsPane`; the window opens on it again. A pane is built
+// anew each time it is chosen, so its passing state starts afresh.
 class AppSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -21,13 +22,24 @@ public:
     static QString rawText(Pane pane);
     static QString title(Pane pane);
 
-    Pane shownPane() const;
+    Pane shownPane() const { return m_shown; }
+    // The shown pane's own widget (beneath its title).
+    QWidget* paneWidget() const { return m_pane; }
+    QScrollArea* paneArea() const { return m_area; }
+    SettingsSidebar* sidebar() const { return m_list; }
     // As a click on the pane's row.
     void choose(Pane pane);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void showPane(Pane pane);
+
     AppState& m_state;
     Settings& m_settings;
-    QListWidget* m_list;
-    QStackedWidget* m_panes;
+    SettingsSidebar* m_list;
+    QScrollArea* m_area;
+    QWidget* m_pane = nullptr;
+    Pane m_shown = Pane::general;
 };

@@ -4,8 +4,6 @@
 
 #include "support/CoordinatorHarness.h"
 
-#include <QAction>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,18 +60,6 @@ TEST(MenuBarView, IconIsThreeSlabsWithTheirLampsCutOut)
     EXPECT_LT(alphaAt(5.0, 5.5), 128);
     EXPECT_EQ(alphaAt(17.8, 8.0), 0);
     EXPECT_FALSE(MenuBarView::icon().isNull());
-}
-
-TEST(MenuBarView, OffersTheWindowTheCommandsAndQuit)
-{
-    CoordinatorHarness core;
-    QAction about(QStringLiteral("About Cairnkeeper"));
-    MenuBarView menu(core.start(), {&about});
-    QStringList texts;
-    for (QAction* a : menu.actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Open Cairnkeeper"), QStringLiteral("-"), QStringLiteral("About Cairnkeeper"),
-                                  QStringLiteral("-"), QStringLiteral("Quit Cairnkeeper")}));
 }
 
 } // namespace
