@@ -10,6 +10,7 @@
 #include "ui/kit/ThemeColors.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -168,6 +169,47 @@ bool GlassSearchField::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool GlassSearchField::onCapsule(QPointF point) const
+{
+    return capsule(capsuleRect()).contains(point);
+}
+
+void GlassSearchField::mousePressEvent(QMouseEvent* event)
+{
+    // The ring's room around the capsule stays the window's.
+    if (!onCapsule(event->position())) {
+        event->ignore();
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        m_edit->setFocus(Qt::MouseFocusReason);
+    m_pressed = true;
+    event->accept();
+}
+
+void GlassSearchField::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Else the second click of a double click on the padding would zoom the window.
+    if (!onCapsule(event->position())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void GlassSearchField::mouseMoveEvent(QMouseEvent* event)
+{
+    // A press taken here keeps its drag here.
+    event->setAccepted(m_pressed);
+}
+
+void GlassSearchField::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->setAccepted(m_pressed);
+    if (event->buttons() == Qt::NoButton)
+        m_pressed = false;
 }
 
 QRectF GlassSearchField::capsuleRect() const
