@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "ui/kit/CurrentEvent.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/NotificationCenter.h"
@@ -20,8 +21,6 @@ constexpr qreal fieldPaddingX = 12;
 constexpr qreal fieldSpacing = 6;
 constexpr qreal magnifierSize = 12.5;
 constexpr qreal clearSize = 12;
-constexpr qreal ringWidth = 2.5;
-constexpr qreal ringOpacity = 0.45;
 constexpr int secondCheckMs = 300;
 
 // The clear button: the glyph alone, dimmed; the whole frame takes clicks.
@@ -252,7 +251,6 @@ QSize GlassSearchField::minimumSizeHint() const
 
 void GlassSearchField::paintEvent(QPaintEvent*)
 {
-    const Appearance appearance = bestAppearance(palette()).value_or(Appearance::light);
     QPainter painter(this);
     m_glass->paintFill(painter);
     const QRectF capsuleArea = capsuleRect();
@@ -263,14 +261,6 @@ void GlassSearchField::paintEvent(QPaintEvent*)
                   QFont::Medium);
     m_glass->paintEdge(painter);
 
-    // The ring straddles the glass's edge: 1.5 outside to 1 inside.
-    if (m_ring.value() > 0) {
-        QColor accent = ThemeColors::current().accent.resolve(appearance);
-        accent.setAlphaF(float(ringOpacity * m_ring.value()));
-        const qreal half = ringWidth / 2;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(accent, ringWidth));
-        painter.drawPath(capsule(QRectF(rect()).adjusted(half, half, -half, -half)));
-    }
+    // The ring straddles the glass's edge: 1.5 outside (the widget's room) to 1 inside.
+    FocusRing::paint(painter, capsuleArea, capsuleArea.height() / 2, m_ring.value());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/ControlBackground.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Motion.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,7 @@ class Scheduler;
 class GlassSearchField : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal ringRoom = 1.5;
+    static constexpr qreal ringRoom = FocusRing::outside;
     static constexpr int capsuleHeight = 30;
 
     explicit GlassSearchField(Scheduler& scheduler, QWidget* parent = nullptr);
