@@ -1,5 +1,7 @@
 // Painting 40 hovered card tiles at device pixel ratio 2 (a full overview on a 2x screen), with
-// the shadow patches already cached: one frame must stay under 3 ms.
+// the shadow patches already cached: one frame must stay under 3 ms. What the window really does
+// while the pointer moves over the overview is smaller: one tile's hover animates and only its
+// area (the tile and its widest shadow's reach) is repainted; that must stay under 1 ms.
 //   build/rel/bench/ck_bench_tiles --benchmark_repetitions=10
 //
 // The frame is ARGB32_Premultiplied, the format of a window's backing store on X11 (the offscreen
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -93,6 +96,51 @@ void hoveredShadowsOnly(benchmark::State& state)
 }
 
 BENCHMARK(hoveredShadowsOnly)->Unit(benchmark::kMillisecond);
+
+// One tile hovered in the full overview frame, as the window repaints it: only the area of that tile
+// with its hover shadow's reach (as the tile block asks), clipped there: the window's background,
+// the shadows of every tile that reaches into the area (the neighbours' at rest), then the fills and
+// borders of the tiles inside it. Arguments: dark, and how far the hover has come in percent (50: a
+// frame of the animation, where the rest and hover shadows are both drawn; 100: settled).
+void oneHoveredTileRepainted(benchmark::State& state)
+{
+    const Appearance appearance = state.range(0) ? Appearance::dark : Appearance::light;
+    const qreal progress = state.range(1) / 100.0;
+    QImage frame = overviewFrame();
+    QList<QRectF> tiles;
+    eachCard([&](const QRectF& rect) { tiles.append(rect); });
+    // A tile with neighbours on every side.
+    const QRectF hovered = tiles[2 * columns + 3];
+    const QMarginsF m = Tile::margins();
+    const QMargins reach(int(std::ceil(m.left())) + 1, int(std::ceil(m.top())) + 1, int(std::ceil(m.right())) + 1,
+                         int(std::ceil(m.bottom())) + 1);
+    const QRect area = hovered.toAlignedRect().marginsAdded(reach);
+    const QColor background = appearance == Appearance::dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xF6, 0xF6, 0xF7);
+    const auto paint = [&] {
+        QPainter p(&frame);
+        p.setClipRect(area);
+        p.fillRect(area, background);
+        for (const QRectF& tile : std::as_const(tiles)) {
+            if (tile.toAlignedRect().marginsAdded(reach).intersects(area))
+                Tile::paintShadow(p, tile, 14, {tile == hovered ? progress : 0, 0, appearance});
+        }
+        for (const QRectF& tile : std::as_const(tiles)) {
+            if (!tile.intersects(area))
+                continue;
+            const Tile::Look look{tile == hovered ? progress : 0, 0, appearance};
+            Tile::paintFill(p, tile, 14, look);
+            Tile::paintBorder(p, tile, 14, look);
+        }
+    };
+    paint(); // fills the caches
+    for (auto _ : state) {
+        paint();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.SetLabel(appearance == Appearance::dark ? "dark" : "light");
+}
+
+BENCHMARK(oneHoveredTileRepainted)->Args({0, 50})->Args({0, 100})->Args({1, 50})->Unit(benchmark::kMillisecond);
 
 // The same 40 tiles drawn one over another in a frame of one tile, which stays in the caches.
 void hoveredTilesInPlace(benchmark::State& state)

@@ -1,11 +1,13 @@
 #include "ui/kit/ColorSwatchPicker.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -52,6 +54,7 @@ ColorSwatchPicker::ColorSwatchPicker(QWidget* parent) : QWidget(parent)
             ids.emplace_back(swatch.id);
         for (const std::optional<QString>& id : ids) {
             auto* button = new ColorSwatchButton(id, this);
+            button->installEventFilter(this);
             connect(button, &QAbstractButton::clicked, this, [this, id] { choose(id); });
             row->addWidget(button);
             m_buttons.push_back(button);
@@ -65,8 +68,101 @@ ColorSwatchPicker::ColorSwatchPicker(QWidget* parent) : QWidget(parent)
 void ColorSwatchPicker::setSelection(const std::optional<QString>& id)
 {
     m_selection = id;
-    for (ColorSwatchButton* button : m_buttons)
+    ColorSwatchButton* ringed = nullptr;
+    for (ColorSwatchButton* button : m_buttons) {
         button->setRinged(button->id() == m_selection);
+        if (button->ringed())
+            ringed = button;
+    }
+    // While the grid has the focus, the focused button stays the tab stop.
+    const bool focused = std::any_of(m_buttons.begin(), m_buttons.end(), [](auto* b) { return b->hasFocus(); });
+    if (!focused)
+        rove(ringed ? ringed : m_buttons.front());
+}
+
+void ColorSwatchPicker::rove(ColorSwatchButton* button)
+{
+    for (ColorSwatchButton* b : m_buttons)
+        b->setFocusPolicy(b == button ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+ColorSwatchButton* ColorSwatchPicker::neighbour(const ColorSwatchButton* from, int columns, int rows) const
+{
+    // The first row holds the no-colour button and twelve swatches; the second an empty place and
+    // twelve swatches, so both rows count their columns from the no-colour button's.
+    const auto at = std::find(m_buttons.begin(), m_buttons.end(), from);
+    if (at == m_buttons.end())
+        return nullptr;
+    const int first = 13;
+    const int index = int(at - m_buttons.begin());
+    const int row = index < first ? 0 : 1;
+    const int column = row == 0 ? index : index - first + 1;
+    const int toRow = row + rows;
+    const int toColumn = column + columns;
+    if (toRow < 0 || toRow > 1 || toColumn < 0 || toColumn > 12 || (toRow == 1 && toColumn == 0))
+        return nullptr;
+    return m_buttons[std::size_t(toRow == 0 ? toColumn : first + toColumn - 1)];
+}
+
+bool ColorSwatchPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<ColorSwatchButton*>(watched);
+    if (!button)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        rove(button);
+        update();
+        break;
+    case QEvent::FocusOut:
+        update();
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            break;
+        int columns = 0;
+        int rows = 0;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            button->click();
+            return true;
+        case Qt::Key_Left:
+            columns = -1;
+            break;
+        case Qt::Key_Right:
+            columns = 1;
+            break;
+        case Qt::Key_Up:
+            rows = -1;
+            break;
+        case Qt::Key_Down:
+            rows = 1;
+            break;
+        default:
+            return QWidget::eventFilter(watched, event);
+        }
+        // At the grid's edges the focus stays where it is.
+        if (ColorSwatchButton* next = neighbour(button, columns, rows))
+            next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ColorSwatchPicker::paintEvent(QPaintEvent*)
+{
+    // Beneath the buttons: the ring reaches past the focused one into the gap around it.
+    QPainter painter(this);
+    for (const ColorSwatchButton* button : m_buttons) {
+        if (button->hasFocus())
+            FocusRing::paint(painter, QRectF(button->geometry()), 3);
+    }
 }
 
 ColorSwatchButton* ColorSwatchPicker::button(const std::optional<QString>& id) const
@@ -89,7 +185,7 @@ void ColorSwatchPicker::choose(const std::optional<QString>& id)
 ColorSwatchButton::ColorSwatchButton(const std::optional<QString>& id, QWidget* parent)
         : QAbstractButton(parent), m_id(id)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::ClickFocus);
     setFixedSize(sizeHint());
     const QString help = id ? Palette::name(*id) : QCoreApplication::translate("ColorSwatchPicker", "Default");
     setToolTip(help);

@@ -12,6 +12,10 @@ class ColorSwatchButton;
 // A grid of colour buttons: the no-colour button, then the palette's two rows of twelve. The
 // selection is the caller's value: set with setSelection (which reports nothing), changed by a
 // click (which reports the new value).
+//
+// Keyboard: the grid is one stop of the tab chain, entered at the selection; the arrows move the
+// focus between the buttons (up and down keep the column), Return or Space choose the focused one.
+// The focused button shows the kit's focus ring.
 class ColorSwatchPicker : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +30,16 @@ public:
 signals:
     void selectionChanged(const std::optional<QString>& id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void choose(const std::optional<QString>& id);
+    // Makes `button` the grid's one tab stop.
+    void rove(ColorSwatchButton* button);
+    // The button `columns` and `rows` away from `from` in the grid, or none.
+    ColorSwatchButton* neighbour(const ColorSwatchButton* from, int columns, int rows) const;
 
     std::optional<QString> m_selection;
     std::vector<ColorSwatchButton*> m_buttons;

@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "ui/kit/CurrentEvent.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/NotificationCenter.h"
@@ -10,6 +11,7 @@
 #include "ui/kit/ThemeColors.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -19,8 +21,6 @@ constexpr qreal fieldPaddingX = 12;
 constexpr qreal fieldSpacing = 6;
 constexpr qreal magnifierSize = 12.5;
 constexpr qreal clearSize = 12;
-constexpr qreal ringWidth = 2.5;
-constexpr qreal ringOpacity = 0.45;
 constexpr int secondCheckMs = 300;
 
 // The clear button: the glyph alone, dimmed; the whole frame takes clicks.
@@ -170,6 +170,47 @@ bool GlassSearchField::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool GlassSearchField::onCapsule(QPointF point) const
+{
+    return capsule(capsuleRect()).contains(point);
+}
+
+void GlassSearchField::mousePressEvent(QMouseEvent* event)
+{
+    // The ring's room around the capsule stays the window's.
+    if (!onCapsule(event->position())) {
+        event->ignore();
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        m_edit->setFocus(Qt::MouseFocusReason);
+    m_pressed = true;
+    event->accept();
+}
+
+void GlassSearchField::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Else the second click of a double click on the padding would zoom the window.
+    if (!onCapsule(event->position())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void GlassSearchField::mouseMoveEvent(QMouseEvent* event)
+{
+    // A press taken here keeps its drag here.
+    event->setAccepted(m_pressed);
+}
+
+void GlassSearchField::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->setAccepted(m_pressed);
+    if (event->buttons() == Qt::NoButton)
+        m_pressed = false;
+}
+
 QRectF GlassSearchField::capsuleRect() const
 {
     return m_glass->glassRect();
@@ -210,7 +251,6 @@ QSize GlassSearchField::minimumSizeHint() const
 
 void GlassSearchField::paintEvent(QPaintEvent*)
 {
-    const Appearance appearance = bestAppearance(palette()).value_or(Appearance::light);
     QPainter painter(this);
     m_glass->paintFill(painter);
     const QRectF capsuleArea = capsuleRect();
@@ -221,14 +261,6 @@ void GlassSearchField::paintEvent(QPaintEvent*)
                   QFont::Medium);
     m_glass->paintEdge(painter);
 
-    // The ring straddles the glass's edge: 1.5 outside to 1 inside.
-    if (m_ring.value() > 0) {
-        QColor accent = ThemeColors::current().accent.resolve(appearance);
-        accent.setAlphaF(float(ringOpacity * m_ring.value()));
-        const qreal half = ringWidth / 2;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(accent, ringWidth));
-        painter.drawPath(capsule(QRectF(rect()).adjusted(half, half, -half, -half)));
-    }
+    // The ring straddles the glass's edge: 1.5 outside (the widget's room) to 1 inside.
+    FocusRing::paint(painter, capsuleArea, capsuleArea.height() / 2, m_ring.value());
 }

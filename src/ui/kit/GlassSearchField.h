@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/ControlBackground.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/Motion.h"
 
 #include <QAbstractButton>
@@ -23,7 +24,7 @@ class Scheduler;
 class GlassSearchField : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal ringRoom = 1.5;
+    static constexpr qreal ringRoom = FocusRing::outside;
     static constexpr int capsuleHeight = 30;
 
     explicit GlassSearchField(Scheduler& scheduler, QWidget* parent = nullptr);
@@ -60,8 +61,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A press anywhere on the capsule (the magnifier, the padding) is a press into the field: it
+    // focuses the text and never reaches a window-drag area beneath.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    bool onCapsule(QPointF point) const;
     void layOut();
     void clearByUser();
     QRectF capsuleRect() const;
@@ -72,4 +80,5 @@ private:
     QAbstractButton* m_clear;
     AnimatedReal m_ring;
     std::function<void()> m_handOff;
+    bool m_pressed = false; // a press on the capsule is held
 };

@@ -8,7 +8,8 @@ class ScaleSlider;
 
 // The size control of the toolbar row: a glass capsule 30 pt high holding a small grid glyph, the
 // scale slider (84 × 16) and a large grid glyph. Presses on the capsule around the slider are left
-// to what lies beneath (the window-drag area); presses on the slider stay with it.
+// to what lies beneath (the window-drag area); presses on the slider stay with it. Assistive
+// technology sees one slider named "Size" with the scale as its value, not its parts.
 class GlassSlider : public QWidget {
     Q_OBJECT
 public:
@@ -34,8 +35,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void tintTrack();
-
     ControlBackground* m_glass;
     ScaleSlider* m_slider;
 };

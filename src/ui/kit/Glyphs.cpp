@@ -65,6 +65,28 @@ void tint(QImage& image, QRgb colour)
     }
 }
 
+// Below 12 device pixels the 3 × 3 grid's outlined squares are under two pixels each and blur into
+// one grey patch. There it is drawn on the pixel grid instead: nine solid squares one pixel apart.
+bool pixelForm(const QString& name, int pixels, QImage& image, QRgb colour)
+{
+    if (name != QLatin1String("square.grid.3x3") || pixels >= 12 || pixels < 5)
+        return false;
+    const int cell = (pixels - 2) / 3;
+    const int offset = (pixels - (3 * cell + 2)) / 2;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const int x = offset + column * (cell + 1);
+            const int y = offset + row * (cell + 1);
+            for (int dy = 0; dy < cell; ++dy) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y + dy));
+                for (int dx = 0; dx < cell; ++dx)
+                    line[x + dx] = qPremultiply(colour);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QStringList Glyphs::names()
@@ -99,18 +121,20 @@ QImage Glyphs::image(const QString& name, qreal size, qreal ratio, const QColor&
     if (found != glyphCache().end())
         return *found;
 
-    // Small glyphs keep outlines of at least 0.9 device pixels, or they fade to grey.
-    const qreal unitsPerPixel = 24.0 / pixels;
-    const qreal width = std::max(strokeWidth(weight), 0.9 * unitsPerPixel);
-    QSvgRenderer renderer(source(name, width));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    if (renderer.isValid()) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p, QRectF(0, 0, size * ratio, size * ratio));
+    if (!pixelForm(name, pixels, image, colour.rgba())) {
+        // Small glyphs keep outlines of at least 0.9 device pixels, or they fade to grey.
+        const qreal unitsPerPixel = 24.0 / pixels;
+        const qreal width = std::max(strokeWidth(weight), 0.9 * unitsPerPixel);
+        QSvgRenderer renderer(source(name, width));
+        if (renderer.isValid()) {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&p, QRectF(0, 0, size * ratio, size * ratio));
+        }
+        tint(image, colour.rgba());
     }
-    tint(image, colour.rgba());
     image.setDevicePixelRatio(ratio);
     return *glyphCache().insert(key, image);
 }

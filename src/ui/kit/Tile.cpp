@@ -406,8 +406,10 @@ QColor bar(Appearance appearance)
 
 QColor regular(Appearance appearance)
 {
+    // Light: a cool grey rather than white, so the glass is a surface of its own between the
+    // window (#F6F6F7) and a white pill on it; white here made all three nearly one colour.
     return appearance == Appearance::dark ? QColor::fromRgbF(0x3A / 255.0, 0x3A / 255.0, 0x3D / 255.0, 0.55)
-                                          : white(0.55);
+                                          : QColor::fromRgbF(0xE2 / 255.0, 0xE2 / 255.0, 0xE6 / 255.0, 0.62);
 }
 
 } // namespace Materials

@@ -64,7 +64,7 @@ private:
 namespace Materials {
 // The bar material: the window background at 0.92.
 QColor bar(Appearance appearance);
-// The regular material: white at 0.55 in light, #3A3A3D at 0.55 in dark.
+// The regular material: #E2E2E6 at 0.62 in light, #3A3A3D at 0.55 in dark.
 QColor regular(Appearance appearance);
 } // namespace Materials
 

@@ -63,6 +63,18 @@ QWidget* picker(const std::optional<QString>& selection)
     return window;
 }
 
+QWidget* focusedPicker(const QString& focus)
+{
+    QWidget* window = picker(QStringLiteral("navy"));
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("the picker's window did not become active");
+    if (auto* p = window->findChild<ColorSwatchPicker*>())
+        p->button(focus)->setFocus(Qt::TabFocusReason);
+    return window;
+}
+
 void moveTo(QWidget* host, QPointF position)
 {
     QMouseEvent move(QEvent::MouseMove, position, host->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
@@ -80,6 +92,40 @@ CK_SCENE(colour_menu_teal)
 CK_SCENE(colour_menu_none)
 {
     return colourMenu(std::nullopt);
+}
+
+// Reached by keyboard: the menu's Down twice, then Right: the focus ring on "cyan", beside the
+// selected "teal" in the row below; the toggle shows no tick.
+CK_SCENE(colour_menu_focus)
+{
+    auto* menu = static_cast<QMenu*>(colourMenu(QStringLiteral("teal")));
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right}) {
+        QWidget* target = menu->focusWidget() ? menu->focusWidget() : menu;
+        QTest::keyClick(target, key);
+    }
+    return menu;
+}
+
+// The focus on the selected swatch ("wine", down three times): its ring inside the focus ring.
+CK_SCENE(colour_menu_focus_selected)
+{
+    auto* menu = static_cast<QMenu*>(colourMenu(QStringLiteral("wine")));
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+        QWidget* target = menu->focusWidget() ? menu->focusWidget() : menu;
+        QTest::keyClick(target, key);
+    }
+    return menu;
+}
+
+// The picker with "navy" selected and the focus on "cyan", then on "navy" itself.
+CK_SCENE(colour_picker_focus)
+{
+    return focusedPicker(QStringLiteral("cyan"));
+}
+
+CK_SCENE(colour_picker_focus_selected)
+{
+    return focusedPicker(QStringLiteral("navy"));
 }
 
 CK_SCENE(colour_picker_none)

@@ -10,9 +10,11 @@
 #include "ui/kit/GlassSlider.h"
 #include "ui/kit/GlassTextSegmented.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/ScaleSlider.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,5 +214,38 @@ CK_SCENE(glass_slider)
     if (!QTest::qWaitForWindowActive(window))
         qWarning("glass_slider: the window did not become active");
     field->lineEdit()->clearFocus();
+    return window;
+}
+
+// The slider's knob at rest, under the pointer and held, each at both ends and between.
+CK_SCENE(glass_slider_states)
+{
+    const double values[] = {0.6, 1.1, 1.6};
+    QList<GlassSlider*> hovered, held;
+    auto* rest = new GlassRow(QStringLiteral("at rest"));
+    auto* hover = new GlassRow(QStringLiteral("hovered"));
+    auto* press = new GlassRow(QStringLiteral("pressed"));
+    for (const double v : values) {
+        auto* a = new GlassSlider(0.6, 1.6);
+        a->setValue(v);
+        rest->add(a);
+        auto* b = new GlassSlider(0.6, 1.6);
+        b->setValue(v);
+        hover->add(b);
+        hovered.append(b);
+        auto* c = new GlassSlider(0.6, 1.6);
+        c->setValue(v);
+        press->add(c);
+        held.append(c);
+    }
+    QWidget* window = column({rest, hover, press}, 640);
+    window->show();
+    for (GlassSlider* s : hovered) {
+        const QPointF at = s->slider()->knobRect().center();
+        QEnterEvent enter(at, at, s->slider()->mapToGlobal(at));
+        QApplication::sendEvent(s->slider(), &enter);
+    }
+    for (GlassSlider* s : held)
+        QTest::mousePress(s->slider(), Qt::LeftButton, {}, s->slider()->knobRect().center().toPoint());
     return window;
 }

@@ -1,4 +1,5 @@
 #include "support/CoreFakes.h"
+#include "ui/kit/Appearance.h"
 #include "ui/kit/CurrentEvent.h"
 #include "ui/kit/GlassSearchField.h"
 #include "ui/kit/NotificationCenter.h"
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,16 +16,27 @@
 
 namespace {
 
-// Counts the key presses that reach it.
+// Counts the key presses and mouse presses that reach it (as they would reach a window-drag area).
 class Window : public QWidget {
 public:
     int keys = 0;
+    int presses = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         ++keys;
         QWidget::keyPressEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        event->accept();
     }
 };
 
@@ -104,6 +117,81 @@ TEST_F(GlassSearchFieldTest, AClickIntoTheFieldKeepsTheFocus)
     EXPECT_EQ(handOffs, 0);
     EXPECT_TRUE(edit()->hasFocus());
     QTest::mouseRelease(edit(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+TEST_F(GlassSearchFieldTest, APressAnywhereOnTheCapsuleFocusesTheTextAndStaysThere)
+{
+    showWindow();
+    const qreal room = GlassSearchField::ringRoom;
+    const qreal middle = field->height() / 2.0;
+    const struct {
+        const char* name;
+        QPointF at; // in the field
+        bool onCapsule;
+    } cases[] = {
+        {"magnifier", {room + 12 + 12.5 / 2, middle}, true},
+        {"left padding", {room + 4, middle}, true},
+        {"right padding", {field->width() - room - 4, middle}, true},
+        {"above the text", {field->width() / 2.0, room + 2}, true},
+        {"below the text", {field->width() / 2.0, field->height() - room - 2}, true},
+        {"the ring's room beside the capsule", {0.5, middle}, false},
+        {"the corner outside the capsule", {room + 2, room + 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sidebar->setFocus();
+        window.presses = 0;
+        const QPoint at = c.at.toPoint();
+        QTest::mousePress(field, Qt::LeftButton, {}, at);
+        QTest::mouseMove(field, at + QPoint(20, 0));
+        QTest::mouseRelease(field, Qt::LeftButton, {}, at + QPoint(20, 0));
+        // A double click, as the second click of it would zoom the window from its drag area.
+        QTest::mouseDClick(field, Qt::LeftButton, {}, at);
+        if (c.onCapsule) {
+            EXPECT_EQ(window.presses, 0);
+            EXPECT_TRUE(edit()->hasFocus());
+        } else {
+            EXPECT_GT(window.presses, 0);
+            EXPECT_TRUE(sidebar->hasFocus());
+        }
+    }
+}
+
+// The focus ring is the accent colour (#9CFF08) at 0.45 in both appearances; the first row of the
+// ring's room, outside the glass, shows it over whatever lies beneath.
+TEST_F(GlassSearchFieldTest, TheRingIsTheAccentAtFortyFiveHundredths)
+{
+    showWindow();
+    const struct {
+        Appearance appearance;
+        QColor backdrop;
+    } cases[] = {
+        {Appearance::light, Qt::white},
+        {Appearance::light, Qt::black},
+        {Appearance::dark, Qt::black},
+        {Appearance::dark, QColor(0x1C, 0x1C, 0x1E)},
+    };
+    const QColor accent(0x9C, 0xFF, 0x08);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.appearance == Appearance::dark ? "dark" : "light") << " over "
+                                        << qPrintable(c.backdrop.name()));
+        window.setPalette(appearancePalette(c.appearance));
+        for (const bool focused : {true, false}) {
+            if (focused)
+                edit()->setFocus();
+            else
+                sidebar->setFocus();
+            ASSERT_EQ(field->ringStrength(), focused ? 1 : 0);
+            QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(c.backdrop);
+            field->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QRgb seen = image.pixel(field->width() / 2, 0);
+            const double a = focused ? 0.45 : 0;
+            EXPECT_NEAR(qRed(seen), accent.red() * a + c.backdrop.red() * (1 - a), 1);
+            EXPECT_NEAR(qGreen(seen), accent.green() * a + c.backdrop.green() * (1 - a), 1);
+            EXPECT_NEAR(qBlue(seen), accent.blue() * a + c.backdrop.blue() * (1 - a), 1);
+        }
+    }
 }
 
 TEST_F(GlassSearchFieldTest, TextPresentKeepsTheFocus)

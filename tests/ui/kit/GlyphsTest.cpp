@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 
 namespace {
 
@@ -105,6 +108,57 @@ TEST(Glyphs, EveryGlyphRendersInOneColourFillingItsSquare)
             }
         }
         EXPECT_GE(std::max(used.width(), used.height()), 30) << qPrintable(name);
+    }
+}
+
+// The small grid of the size control, 9 pt at 1x: whole pixels only, nine squares of equal size
+// that neither touch nor blur; at 2x the drawing has room and is drawn as it is.
+TEST(Glyphs, TheSmallGridIsDrawnOnThePixelGridAtOneX)
+{
+    const QColor colour(0x6B, 0x6B, 0x70);
+    const struct {
+        qreal size, ratio;
+        bool snapped;
+    } cases[] = {{9, 1, true}, {10, 1, true}, {11, 1, true}, {9, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size * c.ratio);
+        const QImage image = Glyphs::image(QStringLiteral("square.grid.3x3"), c.size, c.ratio, colour);
+        int partial = 0;
+        QList<QRect> squares;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int a = qAlpha(image.pixel(x, y));
+                if (a > 0 && a < 255)
+                    ++partial;
+                if (a != 255)
+                    continue;
+                ASSERT_EQ(qUnpremultiply(image.pixel(x, y)) & 0xFFFFFF, colour.rgb() & 0xFFFFFF);
+                // Joined to the square it touches on the left or above, else a new one.
+                const QRect dot(x, y, 1, 1);
+                auto found = std::find_if(squares.begin(), squares.end(), [&](const QRect& s) {
+                    return s.adjusted(0, 0, 1, 1).intersects(dot);
+                });
+                if (found != squares.end())
+                    *found |= dot;
+                else
+                    squares.append(dot);
+            }
+        }
+        if (!c.snapped) {
+            EXPECT_GT(partial, 0);
+            continue;
+        }
+        EXPECT_EQ(partial, 0);
+        ASSERT_EQ(squares.size(), 9);
+        for (const QRect& s : squares) {
+            EXPECT_EQ(s.size(), squares.first().size());
+            EXPECT_EQ(s.width(), s.height());
+            EXPECT_GE(s.width(), 2);
+        }
+        // The grid is centred within a pixel.
+        const QRect all = std::accumulate(squares.begin(), squares.end(), QRect(), std::bit_or<>());
+        EXPECT_LE(std::abs(all.left() - (image.width() - 1 - all.right())), 1);
+        EXPECT_LE(std::abs(all.top() - (image.height() - 1 - all.bottom())), 1);
     }
 }
 

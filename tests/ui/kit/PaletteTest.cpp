@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -185,6 +187,218 @@ TEST_F(ColorMenu, ChoosingASwatchReportsItOnceAndClosesTheMenuChain)
     EXPECT_EQ(chosen[0], QStringLiteral("navy"));
     EXPECT_FALSE(colours->isVisible());
     EXPECT_FALSE(parent.isVisible());
+}
+
+// A key as the window system delivers it: to the open menu's focus widget, else to the menu.
+void menuKey(QMenu& menu, Qt::Key key)
+{
+    QWidget* target = menu.focusWidget() ? menu.focusWidget() : &menu;
+    QTest::keyClick(target, key);
+}
+
+QString focusedSwatch(QMenu& menu)
+{
+    auto* swatch = qobject_cast<ColorMenuSwatch*>(QApplication::focusWidget());
+    if (!swatch)
+        swatch = qobject_cast<ColorMenuSwatch*>(menu.focusWidget());
+    return swatch && swatch->hasFocus() ? swatch->id() : QString();
+}
+
+// The menu's swatches by keyboard alone: the menu's Up and Down reach a row at the column last
+// used (at first the selection's), Left and Right move along it, Return or Space choose.
+TEST_F(ColorMenu, SwatchesAreChosenByKeyboard)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> selection;
+        std::vector<Qt::Key> keys;
+        QString focused; // after the keys, before the choice
+        Qt::Key choose;
+    } cases[] = {
+        {"down to the selection's column", QStringLiteral("teal"), {Qt::Key_Down, Qt::Key_Down}, "mint",
+         Qt::Key_Return},
+        {"along the row and down", QStringLiteral("teal"),
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down}, "petrol", Qt::Key_Space},
+        {"no selection starts at the first", std::nullopt, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "wine",
+         Qt::Key_Return},
+        {"the row's end holds", std::nullopt,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right}, "amber", Qt::Key_Enter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen.clear();
+        QMenu menu;
+        ColorMenuItems::addTo(menu, c.selection, record);
+        menu.popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        for (const Qt::Key key : c.keys)
+            menuKey(menu, key);
+        EXPECT_EQ(focusedSwatch(menu), c.focused);
+        EXPECT_TRUE(chosen.empty());
+        menuKey(menu, c.choose);
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_EQ(chosen[0], c.focused);
+        EXPECT_FALSE(menu.isVisible());
+    }
+
+    // Up from a row gives the focus back to the menu's toggle.
+    QMenu menu;
+    ColorMenuItems::addTo(menu, std::nullopt, record);
+    menu.popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    menuKey(menu, Qt::Key_Down);
+    menuKey(menu, Qt::Key_Down);
+    ASSERT_EQ(focusedSwatch(menu), QStringLiteral("rose"));
+    menuKey(menu, Qt::Key_Up);
+    EXPECT_EQ(focusedSwatch(menu), QString());
+    EXPECT_EQ(menu.activeAction(), defaultColor(menu));
+}
+
+// "Default Color" is ticked with a bare check mark while on and shows nothing while off: no box.
+TEST_F(ColorMenu, DefaultColorShowsACheckMarkNotABox)
+{
+    const auto shot = [&](const std::optional<QString>& selection) {
+        QMenu menu;
+        ColorMenuItems::addTo(menu, selection, record);
+        menu.popup(QPoint(40, 40));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        const QRect item = menu.actionGeometry(defaultColor(menu));
+        // The part of the item before its text, where the tick stands.
+        // (Inside the menu's frame, which the first item's rect includes.)
+        const QImage image = menu.grab(QRect(item.left() + 3, item.top() + 3, 22, item.height() - 4)).toImage();
+        int ink = 0; // pixels that differ clearly from the menu's background
+        int edgeInk = 0; // of those, on the border of a box around the tick
+        const QRgb background = image.pixel(1, 1);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 40)
+                    ++ink;
+            }
+        }
+        // A check box's frame would run straight along a whole row of the area's middle.
+        for (int y = 2; y < image.height() - 2; ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                run = std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 20 ? run + 1 : 0;
+                edgeInk = std::max(edgeInk, run);
+            }
+        }
+        return std::pair(ink, edgeInk);
+    };
+    const auto [offInk, offRun] = shot(QStringLiteral("teal"));
+    const auto [onInk, onRun] = shot(std::nullopt);
+    EXPECT_EQ(offInk, 0);
+    EXPECT_EQ(offRun, 0);
+    EXPECT_GT(onInk, 8);
+    EXPECT_LT(onRun, 6);
+}
+
+// The picker by keyboard: one tab stop, entered at the selection; arrows move along rows and keep
+// the column between them; Return or Space choose; the edges hold the focus.
+TEST(ColorSwatchPicker, ChosenByKeyboard)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* picker = new ColorSwatchPicker;
+    auto* after = new QLineEdit;
+    column->addWidget(before);
+    column->addWidget(picker);
+    column->addWidget(after);
+    picker->setSelection(QStringLiteral("navy"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy changed(picker, &ColorSwatchPicker::selectionChanged);
+    const auto focused = [] {
+        auto* button = qobject_cast<ColorSwatchButton*>(QApplication::focusWidget());
+        return button ? button->id().value_or(QStringLiteral("none")) : QString();
+    };
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+    before->setFocus();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("navy"));
+
+    const struct {
+        Qt::Key key;
+        const char* focused;
+    } moves[] = {
+        {Qt::Key_Left, "petrol"}, {Qt::Key_Up, "cyan"},   {Qt::Key_Up, "cyan"},     {Qt::Key_Right, "blue"},
+        {Qt::Key_Down, "navy"},   {Qt::Key_Down, "navy"}, {Qt::Key_Left, "petrol"},
+    };
+    for (const auto& m : moves) {
+        key(m.key);
+        EXPECT_EQ(focused(), QString::fromLatin1(m.focused)) << m.key;
+    }
+    EXPECT_EQ(changed.size(), 0);
+    key(Qt::Key_Space);
+    EXPECT_EQ(picker->selection(), QStringLiteral("petrol"));
+    EXPECT_TRUE(picker->button(QStringLiteral("petrol"))->ringed());
+    // To the no-colour button: along the first row to its start, where Left holds.
+    key(Qt::Key_Up);
+    for (int i = 0; i < 9; ++i)
+        key(Qt::Key_Left);
+    EXPECT_EQ(focused(), QStringLiteral("none"));
+    key(Qt::Key_Down); // nothing under it
+    EXPECT_EQ(focused(), QStringLiteral("none"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(picker->selection(), std::nullopt);
+    ASSERT_EQ(changed.size(), 2);
+
+    // The grid is one stop: Tab leaves it, and Shift-Tab comes back to the button last focused.
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), QStringLiteral("none"));
+}
+
+// The focused swatch shows the kit's focus ring, the accent at 0.45 just beyond its edge, in the
+// menu and in the picker alike; an unfocused one has none.
+TEST_F(ColorMenu, AFocusedSwatchShowsTheFocusRing)
+{
+    const QColor accent(0x9C, 0xFF, 0x08);
+    const auto ringAt = [&](QWidget* host, QWidget* swatch) {
+        const QImage image = host->grab().toImage();
+        // Just beyond the middle of the swatch's top edge, where the ring lies 1.5 out.
+        const QPoint at = swatch->mapTo(host, QPoint(swatch->width() / 2, -1));
+        return image.pixel(at);
+    };
+    const auto accentShare = [&](QRgb seen, QRgb without) {
+        // How far the pixel moved from its ring-less self towards the accent, by the blue channel
+        // (the accent's is nearly 0, the light backgrounds' nearly full).
+        return double(qBlue(without) - qBlue(seen)) / std::max(1, qBlue(without) - accent.blue());
+    };
+
+    QMenu menu;
+    ColorMenuItems::addTo(menu, QStringLiteral("teal"), record);
+    menu.popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ColorMenuSwatch* rose = swatches(menu).front();
+    ASSERT_EQ(rose->id(), QStringLiteral("rose"));
+    const QRgb plain = ringAt(&menu, rose);
+    menuKey(menu, Qt::Key_Down);
+    menuKey(menu, Qt::Key_Down);
+    menuKey(menu, Qt::Key_Left);
+    menuKey(menu, Qt::Key_Left);
+    menuKey(menu, Qt::Key_Left);
+    menuKey(menu, Qt::Key_Left);
+    menuKey(menu, Qt::Key_Left);
+    ASSERT_EQ(focusedSwatch(menu), QStringLiteral("rose"));
+    EXPECT_NEAR(accentShare(ringAt(&menu, rose), plain), 0.45, 0.08);
+
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(10, 10, 10, 10);
+    auto* picker = new ColorSwatchPicker;
+    column->addWidget(picker);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ColorSwatchButton* navy = picker->button(QStringLiteral("navy"));
+    const QRgb bare = ringAt(&window, navy);
+    navy->setFocus();
+    EXPECT_NEAR(accentShare(ringAt(&window, navy), bare), 0.45, 0.08);
 }
 
 TEST(ColorSwatchPicker, ClickWritesTheSelectionAndMovesTheRing)

@@ -1,11 +1,13 @@
 #include "ui/kit/LampBlink.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/StatusLights.h"
+#include "ui/kit/ThemeColors.h"
 
 #include "platform/DesktopAnimations.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,37 @@ TEST(StatusLights, Label)
         lights.setOnline(c.online);
         lights.setScanning(c.scanning);
         EXPECT_EQ(lights.accessibleName().toStdString(), c.label);
+    }
+}
+
+// Unlit lamps are the primary colour (the text colour) at 0.12, read at each lamp's centre over
+// dark and light backdrops; they have no glow, so just beyond them the backdrop shows unchanged.
+TEST(StatusLights, UnlitLampsAreTheTextColourAtTwelveHundredths)
+{
+    const qreal size = 20;
+    const QSizeF column = StatusLights::columnSize(size);
+    const qreal reach = StatusLights::glowReach(size);
+    const QRectF at(reach, reach, column.width(), column.height());
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        const QColor text = ThemeColors::current().text.resolve(appearance);
+        for (const QColor backdrop : {QColor(Qt::white), QColor(Qt::black), QColor(0x1C, 0x1C, 0x1E)}) {
+            SCOPED_TRACE(testing::Message() << (appearance == Appearance::dark ? "dark" : "light") << " over "
+                                            << qPrintable(backdrop.name()));
+            QImage image((column + QSizeF(2 * reach, 2 * reach)).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(backdrop);
+            {
+                QPainter p(&image);
+                StatusLights::paint(p, at, false, false, size, 1, appearance);
+            }
+            const qreal lamps[] = {at.top() + size / 2, at.bottom() - size / 2};
+            for (const qreal y : lamps) {
+                const QRgb seen = image.pixel(QPointF(at.center().x(), y).toPoint());
+                EXPECT_NEAR(qRed(seen), text.red() * 0.12 + backdrop.red() * 0.88, 1);
+                EXPECT_NEAR(qGreen(seen), text.green() * 0.12 + backdrop.green() * 0.88, 1);
+                EXPECT_NEAR(qBlue(seen), text.blue() * 0.12 + backdrop.blue() * 0.88, 1);
+                EXPECT_EQ(image.pixel(QPointF(at.left() - 2, y).toPoint()), backdrop.rgb());
+            }
+        }
     }
 }
 

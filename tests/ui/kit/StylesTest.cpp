@@ -176,7 +176,8 @@ TEST(Materials, TranslucentFills)
 {
     EXPECT_NEAR(Materials::bar(Appearance::light).alphaF(), 0.92, 0.002);
     EXPECT_EQ(Materials::bar(Appearance::dark).rgb() & 0xFFFFFF, 0x1C1C1Eu);
-    EXPECT_EQ(Materials::regular(Appearance::light), QColor::fromRgbF(1, 1, 1, 0.55));
+    EXPECT_EQ(Materials::regular(Appearance::light).rgb() & 0xFFFFFF, 0xE2E2E6u);
+    EXPECT_NEAR(Materials::regular(Appearance::light).alphaF(), 0.62, 0.002);
     EXPECT_EQ(Materials::regular(Appearance::dark).rgb() & 0xFFFFFF, 0x3A3A3Du);
     EXPECT_NEAR(Materials::regular(Appearance::dark).alphaF(), 0.55, 0.002);
 }
