@@ -2,10 +2,8 @@
 #include "ui/kit/Motion.h"
 #include "ui/kit/StatusLights.h"
 
-#include "platform/DesktopAnimations.h"
+#include "support/ReduceMotion.h"
 
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,17 +20,7 @@ protected:
         Motion::setInstant(true);
     }
 
-    // As the desktop portal announces a change of GNOME's animation setting.
-    static void setReduceMotion(bool on)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations")
-               << QVariant::fromValue(QDBusVariant(QVariant(!on)));
-        DesktopAnimations::shared().settingChanged(signal);
-        ASSERT_EQ(Motion::reduceMotion(), on);
-    }
+    static void setReduceMotion(bool on) { announceReduceMotion(on); }
 };
 
 TEST(StatusLights, Label)
