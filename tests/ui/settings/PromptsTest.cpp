@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetricsF>
@@ -143,6 +145,27 @@ TEST(ConnectFlag, AHostileLabelCannotTurnTheQuestionAround)
     EXPECT_EQ(flag.panel()->card()->title(), question);
     // What a screen reader reads when the notice announces itself.
     EXPECT_EQ(flag.panel()->accessibleName(), question);
+    flag.close(Choice::dismiss);
+}
+
+TEST(ConnectFlag, ScreenReadersReadTheQuestionAndTheDescription)
+{
+    // (The alert event that makes them read it out needs a platform with accessibility, which
+    // the offscreen test platform is not.)
+    ConnectFlag flag;
+    Answers answers;
+    flag.show(volume("Photos"), answers.recorder());
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(flag.panel());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Add “\u2068Photos\u2069” to your archive?"));
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(flag.panel()->card());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->text(QAccessible::Description), QStringLiteral("2 TB · SSD · Samsung · exfat"));
+    // Its buttons are read by their names.
+    QStringList names;
+    for (int i = 0; i < card->childCount(); ++i)
+        names << card->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Ignore"), QStringLiteral("Add & Scan"), QStringLiteral("Not Now")}));
     flag.close(Choice::dismiss);
 }
 
