@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -60,6 +61,9 @@ public:
         m_check->setObjectName(QStringLiteral("purchasedCheck"));
         m_picker = new QDateEdit(QDate::currentDate());
         m_picker->setObjectName(QStringLiteral("purchasedDate"));
+        // Day, month and year as "17.05.2020" whatever the language: a locale of its own keeps
+        // the digits Latin too.
+        m_picker->setLocale(QLocale(QLocale::German, QLocale::Germany));
         m_picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         m_picker->setMaximumDate(QDate::currentDate());
         m_picker->setEnabled(false);

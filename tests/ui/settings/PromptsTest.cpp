@@ -680,6 +680,25 @@ TEST(NewDrivePrompt, PurchaseDateCancelledConfirmedWithoutOrWithADate)
     EXPECT_EQ(dated.date->secondsSince1970, static_cast<double>(QDate(2020, 5, 17).startOfDay().toSecsSinceEpoch()));
 }
 
+TEST(NewDrivePrompt, ThePurchaseDayReadsDayMonthYearInAnyLanguage)
+{
+    for (const QLocale& language : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Arabic, QLocale::Egypt),
+                                    QLocale(QLocale::Japanese, QLocale::Japan)}) {
+        SCOPED_TRACE(language.name().toStdString());
+        const QLocale before;
+        QLocale::setDefault(language);
+        QString shown;
+        NewDrivePrompt::askPurchaseDate(volume(), answering([&](QDialog& d) {
+            auto* picker = child<QDateEdit>(&d, "purchasedDate");
+            picker->setDate(QDate(2020, 5, 17));
+            shown = picker->text();
+            return int(QDialog::Rejected);
+        }));
+        QLocale::setDefault(before);
+        EXPECT_EQ(shown, QStringLiteral("17.05.2020"));
+    }
+}
+
 class WidgetPrompts : public testing::Test {
 protected:
     WidgetPrompts()
