@@ -376,31 +376,18 @@ TEST(ConnectFlag, TheWindowIsTheCardWithItsShadowOrAloneWhenNothingComposites)
 
 TEST(ConnectFlag, TheSubtitleIsTheUnarchivedVolumesOne)
 {
-    struct Case {
-        std::optional<DriveKind> kind;
-        std::optional<Manufacturer> maker;
-        IconStyle icon;
-        const char* filesystem;
-        QString expected;
-    };
-    const Case cases[] = {
-        {DriveKind::ssd, Manufacturer::samsung, IconStyle::t7, "exfat", QStringLiteral("2 TB · SSD · Samsung · exfat")},
-        {DriveKind::hdd, std::nullopt, IconStyle::auto_, "ext4", QStringLiteral("2 TB · HDD · ext4")},
-        {std::nullopt, std::nullopt, IconStyle::auto_, "exfat", QStringLiteral("2 TB · drive · exfat")},
-        {std::nullopt, std::nullopt, IconStyle::auto_, "", QStringLiteral("2 TB · drive")},
-        // A card reader's medium names itself, whatever the kind.
-        {DriveKind::ssd, Manufacturer::sandisk, IconStyle::sd, "", QStringLiteral("2 TB · SD · SanDisk")},
-    };
-    for (const Case& c : cases) {
-        MountedVolume v = volume();
-        v.detectedKind = c.kind;
-        v.manufacturer = c.maker;
-        v.suggestedIcon = c.icon;
-        v.filesystem = c.filesystem;
-        const FlagCard card(v);
-        EXPECT_EQ(card.subtitle(), c.expected);
-        EXPECT_EQ(card.subtitle(), UnarchivedRow::subtitle(v));
-    }
+    // The texts themselves are the row's, tested with it; here: the notice says the same.
+    MountedVolume unknown = volume();
+    unknown.detectedKind.reset();
+    unknown.manufacturer.reset();
+    unknown.suggestedIcon = IconStyle::auto_;
+    EXPECT_EQ(FlagCard(unknown).subtitle(), QStringLiteral("2 TB · drive · exfat"));
+    MountedVolume unnamedFileSystem = unknown;
+    unnamedFileSystem.filesystem.clear();
+    MountedVolume card = volume();
+    card.suggestedIcon = IconStyle::sd;
+    for (const MountedVolume& v : {volume(), unknown, unnamedFileSystem, card})
+        EXPECT_EQ(FlagCard(v).subtitle(), UnarchivedRow::subtitle(v));
 }
 
 TEST(ConnectFlag, ALongNameWithoutSpacesStaysInTheCardInTwoLines)
