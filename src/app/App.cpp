@@ -41,12 +41,15 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
     m_watcher = std::make_unique<VolumeWatcher>();
     m_events = std::make_unique<WatcherVolumeEvents>(*m_watcher);
     m_access = std::make_unique<DriveVolumeAccess>(DriveAccess::shared());
-    m_prompts = std::make_unique<WidgetUserPrompts>(Settings::shared(), [this]() -> std::optional<QRect> {
-        if (m_tray && m_tray->isVisible() && m_tray->geometry().isValid())
-            return m_tray->geometry();
-        return std::nullopt;
-    });
     m_scheduler = std::make_unique<TimerScheduler>();
+    m_prompts = std::make_unique<WidgetUserPrompts>(
+        Settings::shared(),
+        [this]() -> std::optional<QRect> {
+            if (m_tray && m_tray->isVisible() && m_tray->geometry().isValid())
+                return m_tray->geometry();
+            return std::nullopt;
+        },
+        NewDrivePrompt::runModal, m_scheduler.get());
     m_clock = std::make_unique<SystemClock>();
     m_scanner = std::make_unique<CatalogDriveScanner>(Database::shared());
     m_thumbnailJobBody = std::make_unique<RealThumbnailJobBody>();

@@ -64,6 +64,18 @@ void TechButton::changeEvent(QEvent* event)
         update();
 }
 
+void TechButton::focusInEvent(QFocusEvent* event)
+{
+    m_focusRing.focusIn(*event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void TechButton::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing.focusOut(*event);
+    QAbstractButton::focusOutEvent(event);
+}
+
 void TechButton::paintEvent(QPaintEvent*)
 {
     const Appearance appearance = bestAppearance(palette()).value_or(Appearance::light);
@@ -87,6 +99,12 @@ void TechButton::paintEvent(QPaintEvent*)
     }
     painter.fillPath(capsule(area), fill);
     paintLabel(painter, area, label);
+    if (m_focusRing.shown(*this)) {
+        // Inside the capsule: the button's size leaves no room around it.
+        painter.setPen(KeyboardFocusRing::pen(appearance));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(capsule(area.adjusted(1, 1, -1, -1)));
+    }
 }
 
 void TechButton::paintLabel(QPainter& painter, const QRectF& area, const QColor& colour)

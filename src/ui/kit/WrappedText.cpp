@@ -51,7 +51,11 @@ void paintLines(QPainter& painter, const QRectF& rect, qreal top, const QStringL
     painter.setPen(colour);
     for (int i = 0; i < shown.size(); ++i) {
         const QRectF line(rect.left(), top + i * lineHeight, rect.width(), lineHeight);
-        painter.drawText(line, (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+        // Not clipped to the line's box: a fallback face (of an isolate mark, say) makes the line's
+        // text taller than the box, and the clip then cuts off an underscore below the baseline.
+        painter.drawText(line,
+                         (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine |
+                             Qt::TextDontClip,
                          shown[i]);
     }
     painter.restore();

@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <cmath>
@@ -30,19 +31,25 @@ void bringForward(AlertDialog& alert)
 
 namespace DriveAlerts {
 
-QPixmap ageReminderIcon(DriveKind kind, IconStyle style, const QPalette& palette)
+QIcon alertIcon(DriveKind kind, IconStyle style, const QPalette& palette)
 {
     constexpr qreal size = 64;
     constexpr qreal margin = 6.4;
-    constexpr qreal ratio = 2;
-    const int pixels = int(std::ceil((size + 2 * margin) * ratio));
-    QPixmap pixmap(pixels, pixels);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    // No tint: the reminder is about the drive's kind, not the colour it was given.
-    DriveIcon::paint(painter, QRectF(margin, margin, size, size), kind, style, std::nullopt, true, palette);
-    return pixmap;
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        const int pixels = int(std::ceil((size + 2 * margin) * ratio));
+        QPixmap pixmap(pixels, pixels);
+        if (pixmap.isNull())
+            return {};
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        // No tint: the alert is about the drive's kind, not the colour it was given.
+        DriveIcon::paint(painter, QRectF(margin, margin, size, size), kind, style, std::nullopt, true, palette);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 std::unique_ptr<AlertDialog> ageReminderAlert(const UserPrompts::AgeReminder& reminder)
@@ -53,7 +60,8 @@ std::unique_ptr<AlertDialog> ageReminderAlert(const UserPrompts::AgeReminder& re
     alert->setInformativeText(QObject::tr("It was purchased on %1. Drives become less reliable with age. Make sure the "
                                           "files on it are also backed up on another drive.")
                                   .arg(reminder.purchasedOn.toString(QStringLiteral("dd.MM.yyyy"))));
-    alert->setIcon(QIcon(ageReminderIcon(reminder.kind, reminder.iconStyle, alert->palette())));
+    if (const QIcon icon = alertIcon(reminder.kind, reminder.iconStyle, alert->palette()); !icon.isNull())
+        alert->setIcon(icon);
     alert->addButton(QObject::tr("OK"), AlertDialog::defaultAction | AlertDialog::cancel);
     return alert;
 }

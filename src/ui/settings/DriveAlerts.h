@@ -3,7 +3,7 @@
 #include "core/UserPrompts.h"
 #include "ui/settings/NewDrivePrompt.h"
 
-#include <QPixmap>
+#include <QIcon>
 #include <QString>
 
 #include <memory>
@@ -19,9 +19,10 @@ namespace DriveAlerts {
 std::unique_ptr<AlertDialog> ageReminderAlert(const UserPrompts::AgeReminder& reminder);
 void ageReminder(const UserPrompts::AgeReminder& reminder,
                  const NewDrivePrompt::Runner& run = NewDrivePrompt::runModal);
-// The drive as the reminder shows it: drawn connected, 64 points with 6.4 points of room on every
-// edge, at ratio 2.
-QPixmap ageReminderIcon(DriveKind kind, IconStyle style, const QPalette& palette);
+// The drive as its alerts show it (the age reminder, the new-drive questions): drawn connected,
+// untinted, 64 points with 6.4 points of room on every edge, with pixmaps at ratios 1 and 2 so it
+// stays sharp on any screen. Null when it could not be drawn (the alert keeps its standard icon).
+QIcon alertIcon(DriveKind kind, IconStyle style, const QPalette& palette);
 
 // "“<name>” couldn't be ejected." with the refusal's cause, "Try Again" (the default), "Force
 // Eject" (destructive; only when programs hold the drive, the one case forcing helps) and

@@ -2,27 +2,37 @@
 
 #include "catalog/IsolatedName.h"
 #include "ui/kit/AlertDialog.h"
+#include "ui/kit/Appearance.h"
+#include "ui/kit/DriveIcon.h"
+#include "ui/settings/DriveAlerts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
-// Message, informative text and an optional block of controls, with "Cancel" and "Add & Scan".
+// The drive as icon, message, informative text and an optional block of controls, with "Cancel"
+// and "Add & Scan".
 class PromptDialog : public AlertDialog {
 public:
-    PromptDialog(const QString& message, const QString& informative)
+    PromptDialog(const MountedVolume& volume, const QString& message, const QString& informative)
     {
         setMessage(message);
         setInformativeText(informative);
+        // The drive as detected; without a drawing the alert keeps its standard icon.
+        if (const QIcon icon =
+                DriveAlerts::alertIcon(volume.detectedKind.value_or(DriveKind::ssd), volume.suggestedIcon, palette());
+            !icon.isNull())
+            setIcon(icon);
         m_blocks = new QWidget;
         m_body = new QVBoxLayout(m_blocks);
         m_body->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +61,9 @@ public:
         m_check->setObjectName(QStringLiteral("purchasedCheck"));
         m_picker = new QDateEdit(QDate::currentDate());
         m_picker->setObjectName(QStringLiteral("purchasedDate"));
+        // Day, month and year as "17.05.2020" whatever the language: a locale of its own keeps
+        // the digits Latin too.
+        m_picker->setLocale(QLocale(QLocale::German, QLocale::Germany));
         m_picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         m_picker->setMaximumDate(QDate::currentDate());
         m_picker->setEnabled(false);
@@ -99,20 +112,24 @@ public:
 
         m_icon = new QComboBox;
         m_icon->setObjectName(QStringLiteral("icon"));
+        // Drawn as the detected kind; they stay so when Type changes.
+        const DriveKind imageKind = volume.detectedKind.value_or(DriveKind::ssd);
+        const Appearance appearance = appearanceOf(this);
         for (const IconStyle s : IconStyle::allCases())
-            m_icon->addItem(s.displayName());
+            m_icon->addItem(DriveIcon::image(imageKind, s, std::nullopt, std::nullopt, appearance), s.displayName());
+        m_icon->setIconSize(QSize(int(DriveIcon::imageSize), int(DriveIcon::imageSize)));
         m_icon->setCurrentIndex(static_cast<int>(volume.suggestedIcon.value()));
 
         connect(m_maker, &QComboBox::activated, this, [this] { makerChanged(); });
         connect(m_kind, &QComboBox::activated, this, [this] { makerChanged(); });
         connect(m_icon, &QComboBox::activated, this, [this] { m_iconTouched = true; });
 
-        auto* form = new QFormLayout(this);
-        form->setContentsMargins(0, 0, 0, 0);
-        form->setVerticalSpacing(6);
-        form->addRow(QObject::tr("Manufacturer:"), m_maker);
-        form->addRow(QObject::tr("Type:"), m_kind);
-        form->addRow(QObject::tr("Icon:"), m_icon);
+        auto* rows = new QVBoxLayout(this);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(6);
+        addRow(rows, QObject::tr("Manufacturer:"), m_maker);
+        addRow(rows, QObject::tr("Type:"), m_kind);
+        addRow(rows, QObject::tr("Icon:"), m_icon);
     }
 
     std::optional<Manufacturer> maker() const
@@ -126,6 +143,22 @@ public:
     IconStyle icon() const { return IconStyle(static_cast<IconStyleCase>(std::max(m_icon->currentIndex(), 0))); }
 
 private:
+    // A label right-aligned in 100 px, then the pop-up, 220 wide.
+    static void addRow(QVBoxLayout* rows, const QString& title, QComboBox* popUp)
+    {
+        auto* label = new QLabel(title);
+        label->setFixedWidth(100);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setBuddy(popUp);
+        popUp->setFixedWidth(220);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(label);
+        row->addWidget(popUp);
+        row->addStretch();
+        rows->addLayout(row);
+    }
+
     void makerChanged()
     {
         if (m_iconTouched || icon().cardLabel())
@@ -150,7 +183,7 @@ int runModal(QDialog& dialog)
 
 std::optional<DriveDetails> askDetails(const MountedVolume& volume, bool withPurchaseDate, const Runner& run)
 {
-    PromptDialog dialog(QObject::tr("How should %1 appear?").arg(quotedName(volume.name)),
+    PromptDialog dialog(volume, QObject::tr("How should %1 appear?").arg(quotedName(volume.name)),
                         QObject::tr("Detected values are preselected. You can change them later in the drive's settings."));
     auto* details = new DetailsPicker(volume);
     dialog.addBlock(details);
@@ -171,7 +204,7 @@ std::optional<DriveDetails> askDetails(const MountedVolume& volume, bool withPur
 
 UserPrompts::PurchaseDateAnswer askPurchaseDate(const MountedVolume& volume, const Runner& run)
 {
-    PromptDialog dialog(QObject::tr("When was %1 purchased?").arg(quotedName(volume.name)),
+    PromptDialog dialog(volume, QObject::tr("When was %1 purchased?").arg(quotedName(volume.name)),
                         QObject::tr("Used for reminders when the drive gets old. You can change it later in the drive's settings."));
     auto* purchase = new PurchasePicker;
     dialog.addBlock(purchase);
@@ -186,6 +219,7 @@ void timeMachineNotice(const QString& driveName, const Runner& run)
     alert.setMessage(QObject::tr("%1 couldn't be fully scanned").arg(QStringLiteral("“") + driveName + QStringLiteral("”")));
     alert.setInformativeText(QObject::tr("This drive contains a Time Machine backup. Encrypted backups can't be scanned."));
     alert.addButton(QObject::tr("OK"), AlertDialog::defaultAction | AlertDialog::cancel);
+    alert.setIcon(alert.style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, &alert));
     // The notice comes after a scan in the background: bring the application forward for it.
     alert.setWindowModality(Qt::ApplicationModal);
     alert.show();

@@ -13,9 +13,10 @@
 #include <QFile>
 #include <QFileDialog>
 
-WidgetUserPrompts::WidgetUserPrompts(Settings& settings, ConnectFlag::Anchor trayAnchor, NewDrivePrompt::Runner runner)
+WidgetUserPrompts::WidgetUserPrompts(Settings& settings, ConnectFlag::Anchor trayAnchor, NewDrivePrompt::Runner runner,
+                                     Scheduler* scheduler)
     : m_settings(settings)
-    , m_flag(std::move(trayAnchor))
+    , m_flag(std::move(trayAnchor), scheduler)
     , m_runner(std::move(runner))
 {
 }

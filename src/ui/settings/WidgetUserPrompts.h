@@ -10,14 +10,16 @@
 
 class AlertDialog;
 class QDialog;
+class Scheduler;
 class Settings;
 
 // The prompts of the coordinator as widgets. Once the application quits, every prompt answers at
 // once as cancelled (the notice with `dismiss`) and the one on screen closes so.
 class WidgetUserPrompts final : public UserPrompts {
 public:
+    // The scheduler times the new-drive notice (the application's own timer when none is given).
     WidgetUserPrompts(Settings& settings, ConnectFlag::Anchor trayAnchor = {},
-                      NewDrivePrompt::Runner runner = NewDrivePrompt::runModal);
+                      NewDrivePrompt::Runner runner = NewDrivePrompt::runModal, Scheduler* scheduler = nullptr);
 
     void showConnectNotice(const MountedVolume& volume, std::function<void(ConnectChoice)> callback) override;
 

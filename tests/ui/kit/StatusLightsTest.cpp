@@ -3,10 +3,8 @@
 #include "ui/kit/StatusLights.h"
 #include "ui/kit/ThemeColors.h"
 
-#include "platform/DesktopAnimations.h"
+#include "support/ReduceMotion.h"
 
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QPainter>
 #include <QTest>
 
@@ -24,17 +22,7 @@ protected:
         Motion::setInstant(true);
     }
 
-    // As the desktop portal announces a change of GNOME's animation setting.
-    static void setReduceMotion(bool on)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations")
-               << QVariant::fromValue(QDBusVariant(QVariant(!on)));
-        DesktopAnimations::shared().settingChanged(signal);
-        ASSERT_EQ(Motion::reduceMotion(), on);
-    }
+    static void setReduceMotion(bool on) { announceReduceMotion(on); }
 };
 
 TEST(StatusLights, Label)

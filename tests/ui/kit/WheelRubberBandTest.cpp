@@ -1,11 +1,9 @@
 #include "ui/kit/WheelRubberBand.h"
 
-#include "platform/DesktopAnimations.h"
+#include "support/ReduceMotion.h"
 #include "ui/kit/Motion.h"
 
 #include <QApplication>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -83,18 +81,7 @@ TEST(WheelRubberBand, KicksOnlyAClassicWheelPushingAgainstAnEnd)
 // The desktop's reduce-motion setting as the portal reports a change of it.
 void setReduceMotion(bool on)
 {
-    QDBusMessage signal =
-        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                   QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
-    signal << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations")
-           << QVariant::fromValue(QDBusVariant(QVariant(!on)));
-    DesktopAnimations::shared().settingChanged(signal);
-    DesktopAnimations::shared().settingChanged(
-        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                   QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"))
-        << QStringLiteral("org.kde.kdeglobals.KDE") << QStringLiteral("AnimationDurationFactor")
-        << QVariant::fromValue(QDBusVariant(QVariant(1.0))));
-    ASSERT_EQ(Motion::reduceMotion(), on);
+    announceReduceMotion(on);
 }
 
 // A scroll area of 200 × 200 over content 1000 high, kicked on a clock the test steps.

@@ -54,12 +54,18 @@ TEST_F(DriveAlertsTest, TheAgeReminderNamesTheDriveItsMilestoneAndItsPurchaseDay
 
 TEST_F(DriveAlertsTest, TheReminderIconIsTheDrivesDrawingWithRoomAround)
 {
-    const QImage icon = DriveAlerts::ageReminderIcon(DriveKind::hdd, IconStyle::myBook, QPalette()).toImage();
-    ASSERT_EQ(icon.size(), QSize(154, 154));
-    // Drawn in the middle; the corners stay clear.
-    EXPECT_GT(qAlpha(icon.pixel(77, 77)), 0);
-    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
-    EXPECT_EQ(qAlpha(icon.pixel(153, 153)), 0);
+    const QIcon drawn = DriveAlerts::alertIcon(DriveKind::hdd, IconStyle::myBook, QPalette());
+    // One pixmap per ratio, so the drive is drawn sharp on any screen.
+    ASSERT_EQ(drawn.availableSizes(), (QList<QSize>{QSize(77, 77), QSize(154, 154)}));
+    for (const int ratio : {1, 2}) {
+        const int side = 77 * ratio;
+        const QImage icon = drawn.pixmap(QSize(77, 77), ratio).toImage();
+        ASSERT_EQ(icon.size(), QSize(side, side));
+        // Drawn in the middle; the corners stay clear.
+        EXPECT_GT(qAlpha(icon.pixel(side / 2, side / 2)), 0) << side;
+        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << side;
+        EXPECT_EQ(qAlpha(icon.pixel(side - 1, side - 1)), 0) << side;
+    }
 }
 
 TEST_F(DriveAlertsTest, TheEjectAlertAnswersWithTheButtonClicked)

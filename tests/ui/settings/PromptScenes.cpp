@@ -2,33 +2,111 @@
 
 #include "ui/shots/Scene.h"
 
+#include "platform/WindowCompositing.h"
 #include "ui/settings/ConnectFlag.h"
+#include "ui/settings/FlagCard.h"
+#include "ui/settings/FlagPanel.h"
+#include "ui/settings/NoticeCloseButton.h"
+#include "ui/kit/TechButton.h"
 #include "ui/settings/NewDrivePrompt.h"
 #include "volumes/MountedVolume.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QTest>
 
 #include <functional>
 
 namespace {
 
-// Kept for the program's life: the notice's panel belongs to it.
-ConnectFlag* notice(const std::string& name)
+MountedVolume sceneVolume(const std::string& name, int64_t capacity, const char* filesystem,
+                          std::optional<DriveKind> kind, std::optional<Manufacturer> maker, IconStyle icon)
 {
-    static ConnectFlag* flag = new ConnectFlag;
     MountedVolume volume;
     volume.url = "/media/user/" + name;
     volume.uuid = "scene";
     volume.name = name;
-    volume.capacity = 2'000'000'000'000;
-    volume.filesystem = "exfat";
-    volume.detectedKind = DriveKind::ssd;
+    volume.capacity = capacity;
+    volume.filesystem = filesystem;
+    volume.detectedKind = kind;
+    volume.manufacturer = maker;
+    volume.suggestedIcon = icon;
+    return volume;
+}
+
+// Kept for the program's life: the notice's window belongs to it. Drawn as where the window
+// system composites, unless the scene says otherwise.
+ConnectFlag* notice(const MountedVolume& volume, bool composites = true)
+{
+    static ConnectFlag* flag = new ConnectFlag;
+    WindowCompositing::override(&composites);
     flag->show(volume, [](ConnectFlag::Choice) {});
+    WindowCompositing::override(nullptr);
     return flag;
 }
 
+ConnectFlag* notice(const std::string& name)
+{
+    return notice(sceneVolume(name, 2'000'000'000'000, "exfat", DriveKind::ssd, std::nullopt, IconStyle::auto_));
+}
+
+MountedVolume t7()
+{
+    return sceneVolume("T7 Shield", 2'000'000'000'000, "exfat", DriveKind::ssd, Manufacturer::samsung, IconStyle::t7);
+}
+
 } // namespace
+
+CK_SCENE(notice_t7)
+{
+    return notice(t7())->panel();
+}
+
+// A name without a space anywhere: cut in the second line, inside the card.
+CK_SCENE(notice_long_name)
+{
+    return notice(sceneVolume("Archiv_Fotografie_und_Videoprojekte_2019_bis_2024_Sicherung_B", 4'000'000'000'000,
+                              "ext4", DriveKind::hdd, Manufacturer::westernDigital, IconStyle::myPassport))
+        ->panel();
+}
+
+CK_SCENE(notice_sd_card)
+{
+    return notice(sceneVolume("EOS_DIGITAL", 128'000'000'000, "vfat", std::nullopt, Manufacturer::sandisk, IconStyle::sd))
+        ->panel();
+}
+
+CK_SCENE(notice_close_hovered)
+{
+    FlagPanel* panel = notice(t7())->panel();
+    NoticeCloseButton* close = panel->card()->closeButton();
+    const QPointF middle = QRectF(close->rect()).center();
+    QEnterEvent enter(middle, close->mapTo(panel, middle), close->mapToGlobal(middle));
+    QCoreApplication::sendEvent(close, &enter);
+    return panel;
+}
+
+CK_SCENE(notice_add_focused)
+{
+    // Clicked into, then Tab pressed: the ring shows.
+    FlagPanel* panel = notice(t7())->panel();
+    panel->activateWindow();
+    if (!QTest::qWaitForWindowActive(panel))
+        qWarning("the notice was not activated");
+    panel->card()->addButton()->setFocus(Qt::TabFocusReason);
+    return panel;
+}
+
+// Where nothing composites: the card alone, opaque, edged, without a shadow.
+CK_SCENE(notice_opaque)
+{
+    return notice(t7(), false)->panel();
+}
 
 // A label with a line break, a byte that is no UTF-8 and a right-to-left override: the question
 // around it must read in order.
@@ -48,6 +126,34 @@ QWidget* pictureOf(const std::function<void(const NewDrivePrompt::Runner&)>& ask
         const QPixmap drawn = dialog.grab();
         picture->setPixmap(drawn);
         picture->setFixedSize(drawn.deviceIndependentSize().toSize());
+        return int(QDialog::Rejected);
+    });
+    return picture;
+}
+
+// The details question with its Icon pop-up open, the list drawn where it stands over the alert.
+QWidget* detailsWithIconsOpen()
+{
+    auto* picture = new QLabel;
+    NewDrivePrompt::askDetails(t7(), false, [picture](QDialog& dialog) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        auto* icon = dialog.findChild<QComboBox*>(QStringLiteral("icon"));
+        icon->showPopup();
+        QCoreApplication::processEvents();
+        QWidget* list = icon->view()->window();
+        const QRect alert = dialog.frameGeometry();
+        const QRect whole = alert.united(list->frameGeometry());
+        QPixmap drawn(whole.size() * dialog.devicePixelRatio());
+        drawn.setDevicePixelRatio(dialog.devicePixelRatio());
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.drawPixmap(alert.topLeft() - whole.topLeft(), dialog.grab());
+        painter.drawPixmap(list->geometry().topLeft() - whole.topLeft(), list->grab());
+        painter.end();
+        icon->hidePopup();
+        picture->setPixmap(drawn);
+        picture->setFixedSize(whole.size());
         return int(QDialog::Rejected);
     });
     return picture;
@@ -76,4 +182,14 @@ CK_SCENE(prompt_details_with_date)
 CK_SCENE(prompt_time_machine)
 {
     return pictureOf([](const NewDrivePrompt::Runner& run) { NewDrivePrompt::timeMachineNotice(QStringLiteral("Backup"), run); });
+}
+
+CK_SCENE(prompt_details_icons_open)
+{
+    return detailsWithIconsOpen();
+}
+
+CK_SCENE(prompt_purchase_date)
+{
+    return pictureOf([](const NewDrivePrompt::Runner& run) { NewDrivePrompt::askPurchaseDate(t7(), run); });
 }

@@ -1,6 +1,6 @@
 #include "ui/window/ScanStatusBar.h"
 
-#include "platform/DesktopAnimations.h"
+#include "support/ReduceMotion.h"
 #include "ui/kit/Motion.h"
 #include "ui/window/FadeUp.h"
 #include "ui/window/NoticeRow.h"
@@ -16,8 +16,6 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QHash>
 #include <QPointer>
 #include <QTest>
@@ -29,16 +27,9 @@
 
 namespace {
 
-// As the desktop portal announces a change of GNOME's animation setting.
 void setReduceMotion(bool on)
 {
-    QDBusMessage signal =
-        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                   QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
-    signal << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations")
-           << QVariant::fromValue(QDBusVariant(QVariant(!on)));
-    DesktopAnimations::shared().settingChanged(signal);
-    ASSERT_EQ(Motion::reduceMotion(), on);
+    announceReduceMotion(on);
 }
 
 // Counts the paint events each widget receives while it lives.
