@@ -31,12 +31,15 @@ SearchHeader::SearchHeader(QWidget* parent)
         label->setFont(Theme::font(calloutPixels));
     }
     m_status->setTextInteractionFlags(Qt::NoTextInteraction);
+    // A long query must not widen the window: the status takes the room left and is cut there.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_status->setMinimumWidth(0);
+    m_status->installEventFilter(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(8);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    row->addWidget(m_status, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    row->addWidget(m_status, 1, Qt::AlignVCenter);
     row->addWidget(m_hint, 0, Qt::AlignVCenter);
     applyColours();
     showSearching();
@@ -54,13 +57,34 @@ QString SearchHeader::summary(int64_t count, bool truncated, const QString& quer
 void SearchHeader::showSearching()
 {
     m_spinner->show();
-    m_status->setText(tr("Searching…"));
+    setStatus(tr("Searching…"));
 }
 
 void SearchHeader::showCount(int64_t count, bool truncated, const QString& query)
 {
     m_spinner->hide();
-    m_status->setText(summary(count, truncated, query));
+    setStatus(summary(count, truncated, query));
+}
+
+void SearchHeader::setStatus(const QString& text)
+{
+    m_statusText = text;
+    m_status->setAccessibleName(text);
+    fitStatus();
+}
+
+void SearchHeader::fitStatus()
+{
+    const int room = m_status->width();
+    m_status->setText(room > 0 ? m_status->fontMetrics().elidedText(m_statusText, Qt::ElideRight, room)
+                               : m_statusText);
+}
+
+bool SearchHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_status && event->type() == QEvent::Resize)
+        fitStatus();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchHeader::changeEvent(QEvent* event)

@@ -25,17 +25,23 @@ public:
     // The hint is the label colour at this opacity, fainter than the secondary text.
     static constexpr qreal tertiaryOpacity = 0.3;
 
+    // The status as written; the label shows it cut at its end when the row is too narrow.
+    const QString& statusText() const { return m_statusText; }
     QLabel* statusLabel() const { return m_status; }
     QLabel* hintLabel() const { return m_hint; }
     Spinner* spinner() const { return m_spinner; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyColours();
+    void setStatus(const QString& text);
+    void fitStatus();
 
     Spinner* m_spinner;
     QLabel* m_status;
     QLabel* m_hint;
+    QString m_statusText;
 };

@@ -9,6 +9,10 @@ SearchRuns::SearchRuns(Scheduler& scheduler, TaskBoard& tasks, Query query, QObj
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_tasks(tasks)
+    , m_slot([] {
+        static int64_t lastSlot = 0;
+        return ++lastSlot;
+    }())
     , m_query(std::move(query))
 {
 }
@@ -16,7 +20,7 @@ SearchRuns::SearchRuns(Scheduler& scheduler, TaskBoard& tasks, Query query, QObj
 SearchRuns::~SearchRuns()
 {
     if (m_inFlight)
-        m_tasks.cancel(TaskKind::search, 0);
+        m_tasks.cancel(TaskKind::search, m_slot);
 }
 
 QString SearchRuns::keyText(const QString& query, std::optional<int64_t> driveId)
@@ -36,7 +40,7 @@ void SearchRuns::setKey(const QString& query, std::optional<int64_t> driveId)
     // What was asked before is of no use any more: stop it now rather than after the quiet spell.
     m_waiting.reset();
     if (m_inFlight)
-        m_tasks.cancel(TaskKind::search, 0);
+        m_tasks.cancel(TaskKind::search, m_slot);
     emit searching();
     // No timer to cancel: a quiet spell that another key has followed finds a newer generation.
     m_scheduler.after(quietMs, this, [this, generation] { quietEnded(generation); });
@@ -61,7 +65,7 @@ void SearchRuns::startWaiting()
     const uint64_t generation = asked.generation;
     QPointer<SearchRuns> self(this);
     m_tasks.start(
-        TaskKind::search, 0, TaskPriority::userInitiated,
+        TaskKind::search, m_slot, TaskPriority::userInitiated,
         [query = m_query, asked = std::move(asked)](const TaskBoard::Context& context) {
             try {
                 return query(asked.query, asked.driveId, limit, context.stop());

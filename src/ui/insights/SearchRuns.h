@@ -38,6 +38,8 @@ public:
     static QString keyText(const QString& query, std::optional<int64_t> driveId);
 
     bool inFlight() const { return m_inFlight; }
+    // The drive number under which the board keeps this view's query.
+    int64_t slot() const { return m_slot; }
 
 signals:
     // A new key: a search is under way.
@@ -57,6 +59,8 @@ private:
 
     Scheduler& m_scheduler;
     TaskBoard& m_tasks;
+    // The board's key of this view's query: views of several windows never replace each other's.
+    int64_t m_slot;
     Query m_query;
     std::optional<QString> m_key;
     QString m_text;

@@ -73,7 +73,7 @@ protected:
         return shown;
     }
 
-    static QString status(const SearchView& view) { return view.header()->statusLabel()->text(); }
+    static QString status(const SearchView& view) { return view.header()->statusText(); }
 
     int64_t photos = 0;
     int64_t films = 0;

@@ -19,7 +19,7 @@ TEST_F(SearchRunsTest, KeysTypedInQuickSuccessionRunOneQueryForTheWholeTextAfter
     view.setKey(QStringLiteral("ph"), std::nullopt);
     view.setKey(QStringLiteral("pho"), std::nullopt);
     // Nothing is asked before the quiet spell of the last key has passed.
-    EXPECT_EQ(state->tasks().runningBodies(), 0);
+    EXPECT_FALSE(state->tasks().isRunning(TaskKind::search, view.runs().slot()));
     EXPECT_EQ(m_scheduler.pending(SearchRuns::quietMs), 3);
 
     answerNext(view);
@@ -44,11 +44,12 @@ TEST_F(SearchRunsTest, AKeyChangeStopsTheQueryInFlightAndOnlyTheNewestKeyRunsOnc
     view.setKey(QStringLiteral("photos"), std::nullopt);
     EXPECT_TRUE(held.call(0).stop.stop_requested());
     EXPECT_TRUE(view.searching());
+    const std::optional<TaskId> first = state->tasks().current(TaskKind::search, view.runs().slot());
     m_scheduler.fireAfter(SearchRuns::quietMs);
     view.setKey(QStringLiteral("videos"), std::nullopt);
     m_scheduler.fireAfter(SearchRuns::quietMs);
-    // Still one in flight; only the newest key waits.
-    EXPECT_EQ(state->tasks().runningBodies(), 1);
+    // Still the one in flight; only the newest key waits.
+    EXPECT_EQ(state->tasks().current(TaskKind::search, view.runs().slot()), first);
     EXPECT_EQ(held.count(), 1u);
 
     held.releaseOne();
@@ -114,6 +115,25 @@ TEST_F(SearchRunsTest, TheHeaderCountsTheHitsForTheQueryAsTyped)
     EXPECT_EQ(status(view), QStringLiteral("1 results for “\u2068%1 <b>\u2069”"));
     EXPECT_EQ(view.header()->statusLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(view.header()->hintLabel()->text(), QStringLiteral("Double-click a result to open its folder"));
+}
+
+TEST_F(SearchRunsTest, ALongQueryIsCutInTheHeaderAndNeverWidensTheView)
+{
+    held.setAnswer([&](const std::string&) { return Database::SearchHits{{hit(1, "a.jpg")}, false, false}; });
+    SearchView& shortQuery = makeView(QStringLiteral("a"));
+    shortQuery.resize(700, 400);
+    shortQuery.show();
+    answerNext(shortQuery);
+    SearchView& longQuery = makeView(QString(300, QLatin1Char('a')));
+    longQuery.resize(700, 400);
+    longQuery.show();
+    answerNext(longQuery);
+    EXPECT_EQ(longQuery.minimumSizeHint().width(), shortQuery.minimumSizeHint().width());
+    EXPECT_TRUE(longQuery.header()->statusText().contains(QString(300, QLatin1Char('a'))));
+    const QString shown = longQuery.header()->statusLabel()->text();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(longQuery.header()->statusLabel()->fontMetrics().horizontalAdvance(shown),
+              longQuery.header()->statusLabel()->width());
 }
 
 TEST_F(SearchRunsTest, NoHitsOrAFailingQueryShowTheEmptyViewOnlyOnceSearchingEnded)
