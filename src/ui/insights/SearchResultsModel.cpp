@@ -125,6 +125,11 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
         if (column == name)
             return fileIcon(hit->entry);
         break;
+    case Qt::AccessibleTextRole:
+        // The dot is only painted: its meaning goes with the drive's name.
+        if (column == drive && m_online && m_online(hit->entry.driveId))
+            return tr("%1, connected").arg(isolatedName(hit->driveName));
+        break;
     case onlineRole:
         return m_online && m_online(hit->entry.driveId);
     case entryIdRole:

@@ -183,6 +183,10 @@ TEST_F(SearchTableTest, AMountRepaintsTheDotsAndKeepsTheSelection)
     m_watcher.mount(volume("P", "Photos"));
     EXPECT_TRUE(online(apple));
     EXPECT_FALSE(online(zebra));
+    // Read out as well as painted.
+    EXPECT_EQ(view.model()->index(apple, SearchResultsModel::drive).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("\u2068Photos\u2069, connected"));
+    EXPECT_FALSE(view.model()->index(zebra, SearchResultsModel::drive).data(Qt::AccessibleTextRole).isValid());
     EXPECT_EQ(resets.count(), 0);
     ASSERT_GE(changes.count(), 1);
     const QModelIndex from = changes.last().at(0).value<QModelIndex>();
