@@ -7,6 +7,7 @@
 #include "ui/insights/SearchView.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/SidebarView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,6 +96,7 @@ public:
     MainWindow* window(const QString& query)
     {
         auto* w = new MainWindow(state.get());
+        w->contentView()->setSidebar(new SidebarView(*state));
         setParent(w);
         w->resize(1100, 700);
         w->show();
