@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,35 @@ private:
     TimerScheduler m_timers;
 };
 
+// Notes the longest single event the main thread handled, and what it went to: the cause of a late
+// ticker.
+class TimingApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        const auto t0 = SteadyClock::now();
+        const int type = event->type();
+        const QString receiverClass = QString::fromLatin1(receiver->metaObject()->className());
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
+        --m_depth;
+        if (ms > longestMs) {
+            longestMs = ms;
+            longest = receiverClass + QStringLiteral(" event ") + QString::number(type);
+        }
+        return handled;
+    }
+    double longestMs = 0;
+    QString longest;
+
+private:
+    int m_depth = 0;
+};
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -104,14 +134,16 @@ struct Figures {
     int queries = 0;
     int results = 0;
     double worstTickerLateness = 0;
+    double longestEventMs = 0;
+    QString longestEvent;
 };
 
+// Runs the event loop, idle between events, as the application's own would.
 void waitFor(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Types the script into a fresh search view in `window`, as the field would give it.
@@ -169,6 +201,8 @@ Figures play(const Script& script, AppState& state, NotingScheduler& scheduler, 
     });
     ticker.start(10);
 
+    auto* timing = static_cast<TimingApplication*>(QCoreApplication::instance());
+    timing->longestMs = 0;
     QString typed;
     for (std::size_t w = 0; w < script.words.size(); ++w) {
         if (w > 0) {
@@ -181,10 +215,22 @@ Figures play(const Script& script, AppState& state, NotingScheduler& scheduler, 
             view->setKey(typed, drive);
             waitFor(120);
         }
-        // A pause: long enough for a query of the words so far.
-        waitFor(w + 1 < script.words.size() ? 600 : 2500);
+        // A pause between words; at the end, until the last query's rows are on show (a query of
+        // the catalog's own statement takes seconds on a large archive).
+        if (w + 1 < script.words.size()) {
+            waitFor(600);
+        } else {
+            QElapsedTimer pause;
+            pause.start();
+            waitFor(SearchRuns::quietMs + 50);
+            while (view->searching() && pause.elapsed() < 60'000)
+                waitFor(20);
+            waitFor(300);
+        }
     }
     ticker.stop();
+    figures.longestEventMs = timing->longestMs;
+    figures.longestEvent = timing->longest;
     // What is still running ends before the next script.
     view->table()->viewport()->removeEventFilter(&watch);
     view->emptyView()->removeEventFilter(&watch);
@@ -202,7 +248,7 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
 
     int64_t entries = 10'000'000;
     int rounds = 3;
@@ -303,8 +349,17 @@ int main(int argc, char** argv)
             {"several terms", {"2017", "wedding", "shoot"}},
             {"one drive", {"img"}, true},
         };
-        std::printf("%-14s %8s %8s %8s %8s %10s\n", "script", "p50 ms", "p95 ms", "queries", "results",
-                    "ticker ms");
+        std::printf("%-14s %8s %8s %8s %8s %10s  %s\n", "script", "p50 ms", "p95 ms", "queries", "results",
+                    "ticker ms", "longest main-thread event");
+        // The session's first rows load the icon theme and draw the first file icons once; that
+        // first run is shown apart from the figures.
+        {
+            const Script first{"first (cold)", {"img"}};
+            const Figures f = play(first, state, scheduler, window, std::nullopt);
+            std::printf("%-14s %8.1f %8s %8d %8d %10.1f  %.1f ms (%s)\n", first.name, percentile(f.toPainted, 0.5),
+                        "", f.queries, f.results, f.worstTickerLateness, f.longestEventMs,
+                        qPrintable(f.longestEvent));
+        }
         for (const Script& script : scripts) {
             Figures all;
             for (int round = 0; round < rounds; ++round) {
@@ -313,10 +368,15 @@ int main(int argc, char** argv)
                 all.queries += f.queries;
                 all.results += f.results;
                 all.worstTickerLateness = std::max(all.worstTickerLateness, f.worstTickerLateness);
+                if (f.longestEventMs > all.longestEventMs) {
+                    all.longestEventMs = f.longestEventMs;
+                    all.longestEvent = f.longestEvent;
+                }
             }
-            std::printf("%-14s %8.1f %8.1f %8.1f %8.1f %10.1f\n", script.name, percentile(all.toPainted, 0.5),
-                        percentile(all.toPainted, 0.95), double(all.queries) / rounds, double(all.results) / rounds,
-                        all.worstTickerLateness);
+            std::printf("%-14s %8.1f %8.1f %8.1f %8.1f %10.1f  %.1f ms (%s)\n", script.name,
+                        percentile(all.toPainted, 0.5), percentile(all.toPainted, 0.95), double(all.queries) / rounds,
+                        double(all.results) / rounds, all.worstTickerLateness, all.longestEventMs,
+                        qPrintable(all.longestEvent));
         }
         analyses.stop();
         if (load)
