@@ -19,6 +19,7 @@
 #include "BenchArgs.h"
 #include "BenchFolder.h"
 #include "CatalogGenerator.h"
+#include "NoScanner.h"
 #include "SilentPrompts.h"
 
 #include "catalog/Database.h"
@@ -55,15 +56,6 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-class NoScanner final : public DriveScanner {
-public:
-    ScanProgress scan(int64_t, const std::string&, const std::string&, DriveKind, const ProgressHandler&,
-                      std::stop_token) override
-    {
-        throw std::runtime_error("not scanning in this benchmark");
-    }
-};
 
 // Real timers; notes when the last quiet spell of the search view ended.
 class NotingScheduler final : public Scheduler {

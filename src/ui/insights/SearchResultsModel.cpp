@@ -64,6 +64,8 @@ void SearchResultsModel::setResults(std::vector<SearchResult> results)
     m_results = std::move(results);
     std::stable_sort(m_results.begin(), m_results.end(),
                      [this](const SearchResult& a, const SearchResult& b) { return before(a, b); });
+    m_dates.assign(m_results.size(), QString());
+    m_zone = QTimeZone::systemTimeZone();
     endResetModel();
 }
 
@@ -115,8 +117,12 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
             return isolatedName(hit->folderPath);
         case size:
             return SizeFormat::byteCount(hit->entry.size);
-        case modified:
-            return DateText::abbreviated(hit->entry.modified);
+        case modified: {
+            QString& text = m_dates[std::size_t(index.row())];
+            if (text.isNull())
+                text = DateText::abbreviated(hit->entry.modified, QLocale(), m_zone);
+            return text;
+        }
         case columnCount_:
             break;
         }
@@ -178,6 +184,8 @@ void SearchResultsModel::applyOrder()
 
     std::stable_sort(m_results.begin(), m_results.end(),
                      [this](const SearchResult& a, const SearchResult& b) { return before(a, b); });
+    // The date texts are made again as the rows are drawn in their new places.
+    m_dates.assign(m_results.size(), QString());
 
     // Each id's new row, for the selection and the current cell to follow their rows.
     std::unordered_map<int64_t, int> rows;

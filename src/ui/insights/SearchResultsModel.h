@@ -3,6 +3,7 @@
 #include "catalog/SearchResult.h"
 
 #include <QAbstractTableModel>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -56,5 +57,9 @@ private:
 
     Online m_online;
     std::vector<SearchResult> m_results;
+    // The date texts, made when a row is first drawn (a date costs a time-zone conversion) and kept
+    // with their row; the zone is read once per result.
+    mutable std::vector<QString> m_dates;
+    QTimeZone m_zone;
     std::vector<std::pair<Column, Qt::SortOrder>> m_keys{{name, Qt::AscendingOrder}};
 };

@@ -124,23 +124,31 @@ public:
     int64_t archiveId = 0;
 };
 
+// The window after searching for `query` in an archive with `bulk` holiday photos; its world
+// stays reachable through `world`.
+MainWindow* searched(const QString& query, int bulk = 0, SearchWorld** world = nullptr)
+{
+    auto* made = new SearchWorld;
+    made->fill(bulk);
+    if (world)
+        *world = made;
+    return made->window(query);
+}
+
 } // namespace
 
 // Hits on the connected drive (green dot) and the offline one (gray), a long name cut in the
 // middle, a deep folder cut at its head, a name that is not UTF-8 and an undated file.
 CK_SCENE(search_rows_online_offline)
 {
-    auto* world = new SearchWorld;
-    world->fill(0);
-    return world->window(QStringLiteral("img"));
+    return searched(QStringLiteral("img"));
 }
 
 // "Searching…" over the rows of the previous query.
 CK_SCENE(search_searching_over_old_rows)
 {
-    auto* world = new SearchWorld;
-    world->fill(0);
-    MainWindow* w = world->window(QStringLiteral("img"));
+    SearchWorld* world = nullptr;
+    MainWindow* w = searched(QStringLiteral("img"), 0, &world);
     world->state->setSearchText(QStringLiteral("img 48"));
     return w;
 }
@@ -148,15 +156,11 @@ CK_SCENE(search_searching_over_old_rows)
 // More hits than are shown, for a long query.
 CK_SCENE(search_first_2000_long_query)
 {
-    auto* world = new SearchWorld;
-    world->fill(2100);
-    return world->window(QStringLiteral("holiday 2019 final edit export img jpg"));
+    return searched(QStringLiteral("holiday 2019 final edit export img jpg"), 2100);
 }
 
 // Nothing found: the empty view names the query.
 CK_SCENE(search_empty)
 {
-    auto* world = new SearchWorld;
-    world->fill(0);
-    return world->window(QStringLiteral("kilimanjaro summit"));
+    return searched(QStringLiteral("kilimanjaro summit"));
 }

@@ -1,5 +1,7 @@
 #include "SearchViewFixture.h"
 
+#include "ui/kit/DateText.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -82,6 +84,13 @@ TEST_F(SearchTableTest, HeaderClicksSortTheRowsOnShowWithoutANewQuery)
         // The selection follows its row.
         ASSERT_EQ(selectedRows(view).size(), 1u);
         EXPECT_EQ(view.model()->resultAt(selectedRows(view).front())->entry.name, "apple");
+        // Every cell goes with its row, the date texts too.
+        const int apple = *view.model()->rowOf(1);
+        EXPECT_EQ(view.model()->index(apple, SearchResultsModel::modified).data().toString(),
+                  DateText::abbreviated(Date{1'600'000'000}));
+        EXPECT_EQ(view.model()->index(*view.model()->rowOf(3), SearchResultsModel::modified).data().toString(),
+                  QStringLiteral("\u2014"));
+        EXPECT_EQ(view.model()->index(apple, SearchResultsModel::size).data().toString(), QStringLiteral("10 bytes"));
     }
     EXPECT_EQ(held.count(), 1u);
 
