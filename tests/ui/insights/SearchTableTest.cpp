@@ -1,11 +1,14 @@
 #include "SearchViewFixture.h"
 
 #include "ui/kit/DateText.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -159,6 +162,50 @@ TEST_F(SearchTableTest, MenuDoubleClickAndReturnOpenTheTopmostHitOnce)
         state->setReveal(std::nullopt);
         views.clear();
     }
+}
+
+// In the window: a hit opened from the catalog's own results ends search mode, and the view that
+// opened it goes without anything touching it afterwards.
+TEST_F(SearchTableTest, OpeningAHitInTheWindowReplacesTheSearchByTheDrive)
+{
+    int64_t file = 0, folder = 0;
+    m_db->sync([&] {
+        Connection& c = m_db->connection();
+        c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir) VALUES(?, 1, NULL, 'Photos', 1)",
+              {photos});
+        const int64_t root = c.lastInsertRowId();
+        c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir) VALUES(?, 1, ?, 'DCIM', 1)",
+              {photos, root});
+        folder = c.lastInsertRowId();
+        c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size) VALUES(?, 1, ?, 'q.jpg', 0, 5)",
+              {photos, folder});
+        file = c.lastInsertRowId();
+        c.run("UPDATE drives SET snapshot=1, root_id=? WHERE id=?", {root, photos});
+    });
+    state->reloadDrives();
+    MainWindow window(state);
+    window.resize(1100, 700);
+    window.show();
+    state->setSearchText(QStringLiteral("q"));
+    QPointer<SearchView> view = qobject_cast<SearchView*>(window.contentView()->detailView());
+    ASSERT_TRUE(view);
+    m_scheduler.fireAfter(SearchRuns::quietMs);
+    ASSERT_TRUE(waitUntil([&] { return !view->searching(); }));
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    EXPECT_EQ(view->model()->results().front().folderPath, "/DCIM");
+
+    const QPoint at = view->table()->visualRect(view->model()->index(0, 0)).center();
+    QTest::mousePress(view->table()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->table()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(state->searchText(), QString());
+    EXPECT_EQ(state->selection(), SidebarItem::drive(photos));
+    ASSERT_TRUE(state->reveal());
+    EXPECT_EQ(*state->reveal(), (RevealRequest{photos, folder, file}));
+    EXPECT_NE(window.contentView()->detailView(), view.data());
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.isNull();
+    }));
 }
 
 TEST_F(SearchTableTest, AMenuBelowTheRowsIsEmptyAndAStaleMenuOpensNothing)
