@@ -11,6 +11,7 @@
 #include "BenchArgs.h"
 #include "BenchFolder.h"
 #include "CatalogGenerator.h"
+#include "NoScanner.h"
 #include "SilentPrompts.h"
 
 #include "catalog/Database.h"
@@ -38,16 +39,6 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// No volume is scanned while the window comes up.
-class NoScanner final : public DriveScanner {
-public:
-    ScanProgress scan(int64_t, const std::string&, const std::string&, DriveKind, const ProgressHandler&,
-                      std::stop_token) override
-    {
-        throw std::runtime_error("not scanning in this benchmark");
-    }
-};
 
 struct Run {
     double windowShown = 0; // open to window exposed

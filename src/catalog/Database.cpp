@@ -181,7 +181,8 @@ Database::~Database()
         // The last connection to close would merge the log into the damaged file.
         m_readerQueue.reset();
         m_analysisQueue.reset();
-        for (Connection* conn : {m_conn.get(), m_readerConn.get(), m_analysisConn.get()}) {
+        m_searchQueue.reset();
+        for (Connection* conn : {m_conn.get(), m_readerConn.get(), m_analysisConn.get(), m_searchConn.get()}) {
             if (conn)
                 sqlite3_db_config(conn->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
@@ -227,8 +228,10 @@ void Database::openFile(const std::string& file)
     });
     openReaderConnection();
     openAnalysisConnection();
+    openSearchConnection();
     m_readerQueue->sync([&] { m_readerConn->onDamage([this](const DBError& error) { markDamaged(error); }); });
     m_analysisQueue->sync([&] { m_analysisConn->onDamage([this](const DBError& error) { markDamaged(error); }); });
+    m_searchQueue->sync([&] { m_searchConn->onDamage([this](const DBError& error) { markDamaged(error); }); });
 }
 
 std::string Database::fileIn(const std::string& folder)

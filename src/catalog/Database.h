@@ -283,17 +283,20 @@ public:
         std::vector<SearchResult> hits;
         // More matching entries exist than the limit allowed.
         bool hasMore = false;
-        // A later search started before this one ended: it stopped early and found nothing.
+        // A later search started before this one ended, or its caller asked it to stop: it
+        // stopped early and found nothing.
         bool superseded = false;
         friend bool operator==(const SearchHits&, const SearchHits&) = default;
     };
     // Entries of the current indexes whose names contain every white-space separated term of
     // `query` (ASCII letters case-insensitive), in all drives or in one; at most `limit` hits, in
     // the catalog's order. The names held in memory answer when they are up to date for every
-    // drive searched, else the catalog itself on the analysis connection; both give the same
+    // drive searched, else the catalog itself on the search connection; both give the same
     // hits. A search started while another runs supersedes it: the earlier one stops within
-    // milliseconds and gives no hits, marked superseded.
-    SearchHits search(const std::string& query, std::optional<int64_t> driveId, int64_t limit);
+    // milliseconds and gives no hits, marked superseded; so does one whose `stop` is asked. Its
+    // reads run on a connection and queue of their own, never behind an analysis.
+    SearchHits search(const std::string& query, std::optional<int64_t> driveId, int64_t limit,
+                      std::stop_token stop = {});
 
     // Brings the entries held in memory up to date with every drive's current index, reading
     // the catalog on a connection of its own in the calling thread; drives removed or rescanned
@@ -314,7 +317,7 @@ public:
 
     // --- analysis connection ---
     // A second, read-only connection to the same file with its own queue, for the long
-    // whole-archive reads (search, totals, duplicates, media, shared copies): they take seconds
+    // whole-archive reads (totals, duplicates, media, shared copies): they take seconds
     // on a large archive and must not hold "Cairnkeeper.database", where the views list folders
     // synchronously. Write-ahead logging gives each read a consistent snapshot of what was
     // committed, so results equal those of the main connection. Everything that writes, and the
@@ -328,6 +331,14 @@ public:
     }
 
     SerialQueue& analysisQueue() { return *m_analysisQueue; }
+    // The search's own read-only connection and queue, like the analysis ones, so a typed search
+    // never waits behind a whole-archive analysis. Runs `fn(connection)` there and waits for it.
+    template <typename F>
+    auto searchSync(F&& fn)
+    {
+        return m_searchQueue->sync([&] { return fn(*m_searchConn); });
+    }
+    SerialQueue& searchQueue() { return *m_searchQueue; }
 
     // --- analyses ---
     // Whole-archive reads over the current indexes, on the analysis connection: each holds the
@@ -402,7 +413,10 @@ private:
     struct Found;
     // The indexes held for every drive read (all, or the one given) as the drive rows are now;
     // absent when any is missing or out of date.
-    std::optional<std::vector<std::shared_ptr<const NameIndex>>> heldIndexes(std::optional<int64_t> driveId);
+    // The drive rows are read on the analysis connection, or on the search's own.
+    enum class Lane { analysis, search };
+    std::optional<std::vector<std::shared_ptr<const NameIndex>>> heldIndexes(std::optional<int64_t> driveId,
+                                                                             Lane lane = Lane::analysis);
     // Looks the terms up in the names held in memory. Gives false, with nothing found, when those
     // do not cover every drive searched as it is now.
     bool searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId, std::size_t wanted,
@@ -417,4 +431,10 @@ private:
     std::unique_ptr<Connection> m_analysisConn;
     // Declared after its connection so it is joined before the connection closes.
     std::unique_ptr<SerialQueue> m_analysisQueue;
+
+    // --- search connection ---
+    void openSearchConnection();
+    std::unique_ptr<Connection> m_searchConn;
+    // Declared after its connection so it is joined before the connection closes.
+    std::unique_ptr<SerialQueue> m_searchQueue;
 };

@@ -15,3 +15,10 @@ void Database::openReaderConnection()
     m_readerQueue = std::make_unique<SerialQueue>("Cairnkeeper.reads");
     m_readerQueue->sync([&] { m_readerConn = openCatalogFile(file(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX); });
 }
+
+void Database::openSearchConnection()
+{
+    // Like the analysis connection, so that what it finds equals what the catalog holds.
+    m_searchQueue = std::make_unique<SerialQueue>("Cairnkeeper.search");
+    m_searchQueue->sync([&] { m_searchConn = openCatalogFile(file(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX); });
+}

@@ -45,7 +45,8 @@ struct Database::Found {
     std::string driveName;
 };
 
-std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndexes(std::optional<int64_t> driveId)
+std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndexes(std::optional<int64_t> driveId,
+                                                                                   Lane lane)
 {
     // Every drive as it is now; a drive without a finished scan has no rows to read unless
     // something wrote some (then the catalog answers).
@@ -55,7 +56,7 @@ std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndex
     };
     std::vector<Current> drives;
     bool unscannedRows = false;
-    analysisSync([&](Connection& c) {
+    const auto readDrives = [&](Connection& c) {
         c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives", {}, [&](const Row& row) {
             if (driveId && row.int64(0) != *driveId)
                 return;
@@ -67,7 +68,11 @@ std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndex
                          {drive.source.driveId, drive.source.snapshot}))
                 unscannedRows = true;
         }
-    });
+    };
+    if (lane == Lane::search)
+        searchSync(readDrives);
+    else
+        analysisSync(readDrives);
     if (unscannedRows)
         return std::nullopt;
     std::vector<std::shared_ptr<const NameIndex>> indexes;
@@ -90,7 +95,7 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
         if (!NameIndex::isPlain(term))
             return false;
     }
-    const auto held = heldIndexes(driveId);
+    const auto held = heldIndexes(driveId, Lane::search);
     if (!held)
         return false;
     const std::vector<std::shared_ptr<const NameIndex>>& indexes = *held;
@@ -108,7 +113,7 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
         ids.resize(wanted);
     if (stopped())
         return true;
-    analysisSync([&](Connection& c) {
+    searchSync([&](Connection& c) {
         // Thousands of lookups: the statement is taken from the cache once.
         sqlite3_stmt* statement = c.prepare(hitById);
         for (int64_t id : ids) {
@@ -127,15 +132,16 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
     return true;
 }
 
-Database::SearchHits Database::search(const std::string& query, std::optional<int64_t> driveId, int64_t limit)
+Database::SearchHits Database::search(const std::string& query, std::optional<int64_t> driveId, int64_t limit,
+                                      std::stop_token stop)
 {
     const std::vector<std::string> terms = splitSearchTerms(query);
     if (terms.empty())
         return {};
     limit = std::max<int64_t>(limit, 0);
     const uint64_t generation = ++m_searchGeneration;
-    const std::function<bool()> superseded = [this, generation] {
-        return m_searchGeneration.load(std::memory_order_relaxed) != generation;
+    const std::function<bool()> superseded = [this, generation, stop] {
+        return m_searchGeneration.load(std::memory_order_relaxed) != generation || stop.stop_requested();
     };
     SearchHits stale;
     stale.superseded = true;
@@ -165,7 +171,7 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
         values.emplace_back(unlimited ? int64_t(-1) : limit + 1);
         const std::string sql = searchStatement(terms.size(), driveId.has_value());
         try {
-            analysisSync([&](Connection& c) {
+            searchSync([&](Connection& c) {
                 sqlite3_progress_handler(c.handle(), 1000, &stopWhenAsked,
                                          const_cast<std::function<bool()>*>(&superseded));
                 struct Unhook {
@@ -184,7 +190,7 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
     if (result.hasMore)
         rows.resize(std::size_t(limit));
     try {
-        analysisSync([&](Connection& c) {
+        searchSync([&](Connection& c) {
             PathMemo memo;
             result.hits.reserve(rows.size());
             for (Found& found : rows) {

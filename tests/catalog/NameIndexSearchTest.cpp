@@ -2,7 +2,11 @@
 
 #include "catalog/NameIndex.h"
 #include "catalog/SearchTerms.h"
+#include "support/QueueLatch.h"
 
+#include <chrono>
+#include <future>
+#include <limits>
 #include <semaphore>
 #include <thread>
 
@@ -147,10 +151,10 @@ protected:
         m_db->refreshNameIndexes();
     }
 
-    // Whether the last search on `db` ran the LIKE statement on the analysis connection.
+    // Whether the last search on `db` ran the LIKE statement on the search connection.
     static bool ranStatement(Database& db, std::size_t terms, bool oneDrive)
     {
-        return db.analysisSync([&](Connection& c) { return c.isCached(likeStatement(terms, oneDrive)); });
+        return db.searchSync([&](Connection& c) { return c.isCached(likeStatement(terms, oneDrive)); });
     }
 
     std::unique_ptr<CatalogRows> rows;
@@ -228,10 +232,10 @@ TEST_F(NameIndexSearchTest, ASearchThatANewerOneReplacesGivesNothingAndSaysSo)
 {
     for (Database* db : {m_db.get(), plain.get()}) {
         SCOPED_TRACE(db == m_db.get() ? "names in memory" : "catalog");
-        // Both searches wait behind a block on the analysis queue; the first is replaced before
+        // Both searches wait behind a block on the search queue; the first is replaced before
         // it gets there.
         std::binary_semaphore letGo{0};
-        db->analysisQueue().async([&] { letGo.acquire(); });
+        db->searchQueue().async([&] { letGo.acquire(); });
         const uint64_t started = db->searchesStarted();
         Database::SearchHits older, newer;
         std::thread first([&] { older = db->search("img", std::nullopt, 100); });
@@ -248,6 +252,58 @@ TEST_F(NameIndexSearchTest, ASearchThatANewerOneReplacesGivesNothingAndSaysSo)
         EXPECT_FALSE(newer.superseded);
         EXPECT_EQ(newer, plain->search("img", std::nullopt, 100));
     }
+}
+
+TEST_F(NameIndexSearchTest, AnAnalysisHoldingItsQueueNeverDelaysASearch)
+{
+    for (Database* db : {m_db.get(), plain.get()}) {
+        SCOPED_TRACE(db == m_db.get() ? "names in memory" : "catalog");
+        const Database::SearchHits expected = db->search("img", std::nullopt, 100);
+        ASSERT_FALSE(expected.hits.empty());
+        QueueLatch analysis(db->analysisQueue());
+        auto found = std::async(std::launch::async, [db] { return db->search("img", std::nullopt, 100); });
+        ASSERT_EQ(found.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(found.get(), expected);
+        analysis.release();
+    }
+}
+
+TEST_F(NameIndexSearchTest, ASearchWhoseStopIsAskedGivesNothingAndSaysSo)
+{
+    for (Database* db : {m_db.get(), plain.get()}) {
+        SCOPED_TRACE(db == m_db.get() ? "names in memory" : "catalog");
+        std::stop_source stop;
+        stop.request_stop();
+        const Database::SearchHits stopped = db->search("img", std::nullopt, 100, stop.get_token());
+        EXPECT_TRUE(stopped.superseded);
+        EXPECT_TRUE(stopped.hits.empty());
+        // Only the caller's own stop counts: a token never asked changes nothing.
+        EXPECT_EQ(db->search("img", std::nullopt, 100, std::stop_source().get_token()),
+                  plain->search("img", std::nullopt, 100));
+    }
+}
+
+TEST_F(NameIndexSearchTest, AStopAskedWhileTheCatalogsStatementRunsEndsItWithNothing)
+{
+    // Enough rows that reading them all takes a while; the search asks for every one.
+    const int64_t drive = drives[0];
+    raw()->run("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<300000) "
+               "INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir) "
+               "SELECT ?1, 2, (SELECT root_id FROM drives WHERE id=?1), 'bulk '||x, 0 FROM n",
+               {drive});
+    constexpr int64_t everything = std::numeric_limits<int64_t>::max();
+    std::stop_source stop;
+    const uint64_t started = plain->searchesStarted();
+    auto found = std::async(std::launch::async,
+                            [&] { return plain->search("bulk", std::nullopt, everything, stop.get_token()); });
+    while (plain->searchesStarted() == started)
+        std::this_thread::yield();
+    stop.request_stop();
+    ASSERT_EQ(found.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const Database::SearchHits stopped = found.get();
+    EXPECT_TRUE(stopped.superseded);
+    EXPECT_TRUE(stopped.hits.empty());
+    EXPECT_EQ(plain->search("bulk", std::nullopt, everything).hits.size(), 300000u);
 }
 
 TEST(NameIndexTest, PlainTextIsUtf8ThatBytesCanStandFor)

@@ -16,9 +16,9 @@ protected:
         return names;
     }
 
-    std::size_t analysisStatements()
+    std::size_t searchStatements()
     {
-        return m_db->analysisSync([](Connection& c) { return c.cachedStatementCount(); });
+        return m_db->searchSync([](Connection& c) { return c.cachedStatementCount(); });
     }
 };
 
@@ -27,10 +27,10 @@ using Names = std::set<std::string>;
 TEST_F(SearchTest, WhiteSpaceAloneFindsNothingAndRunsNoStatement)
 {
     rows->file(drive, root, "a b.txt");
-    const std::size_t before = analysisStatements();
+    const std::size_t before = searchStatements();
     for (const char* query : {"", "   ", "\t\n", "\u3000"})
         EXPECT_EQ(m_db->search(query, std::nullopt, 10), Database::SearchHits{}) << query;
-    EXPECT_EQ(analysisStatements(), before);
+    EXPECT_EQ(searchStatements(), before);
 }
 
 TEST_F(SearchTest, EveryTermMustOccurAnywhereInTheName)

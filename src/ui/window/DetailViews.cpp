@@ -1,6 +1,7 @@
 #include "ui/window/DetailViews.h"
 
 #include "catalog/IsolatedName.h"
+#include "ui/insights/SearchView.h"
 #include "ui/kit/Fonts.h"
 #include "ui/window/DrivesGridView.h"
 
@@ -39,6 +40,13 @@ DetailViews DetailViews::standard(AppState& state)
     DetailViews views = placeholders();
     // A new overview at each showing, with a new anchor.
     views.makeOverview = [&state]() -> QWidget* { return new DrivesGridView(state); };
+    views.makeSearch = [&state](const QString& query, std::optional<int64_t> driveId) -> QWidget* {
+        return new SearchView(state, query, driveId);
+    };
+    views.updateSearch = [](QWidget* view, const QString& query, std::optional<int64_t> driveId) {
+        if (auto* search = qobject_cast<SearchView*>(view))
+            search->setKey(query, driveId);
+    };
     return views;
 }
 
