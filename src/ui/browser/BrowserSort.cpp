@@ -1,0 +1,103 @@
+#include "ui/browser/BrowserSort.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <variant>
+
+namespace {
+
+// One sort key taken out of every entry, by position.
+using KeyColumn = std::variant<std::vector<std::string_view>, std::vector<int64_t>, std::vector<double>>;
+
+KeyColumn keyColumn(const std::vector<Entry>& items, BrowserColumn column)
+{
+    switch (column) {
+    case BrowserColumn::name:
+    case BrowserColumn::kind: {
+        std::vector<std::string_view> keys;
+        keys.reserve(items.size());
+        for (const Entry& e : items)
+            keys.emplace_back(column == BrowserColumn::name ? e.name : e.kindDesc);
+        return keys;
+    }
+    case BrowserColumn::size: {
+        std::vector<int64_t> keys;
+        keys.reserve(items.size());
+        for (const Entry& e : items)
+            keys.push_back(e.size);
+        return keys;
+    }
+    case BrowserColumn::created:
+    case BrowserColumn::modified: {
+        std::vector<double> keys;
+        keys.reserve(items.size());
+        for (const Entry& e : items)
+            keys.push_back((column == BrowserColumn::created ? e.createdSortKey() : e.modifiedSortKey()).secondsSince1970);
+        return keys;
+    }
+    }
+    return std::vector<int64_t>(items.size(), 0);
+}
+
+// -1, 0 or 1 for the entries at positions a and b.
+int compareAt(const KeyColumn& keys, std::size_t a, std::size_t b)
+{
+    return std::visit(
+        [a, b](const auto& column) -> int {
+            // string_view compares as char_traits<char> does: byte by byte, unsigned.
+            if (column[a] < column[b])
+                return -1;
+            if (column[b] < column[a])
+                return 1;
+            return 0;
+        },
+        keys);
+}
+
+BrowserListing sortBy(const std::vector<Entry>& items, const std::vector<uint32_t>& rank,
+                      const BrowserSortOrder& order, std::stop_token stop)
+{
+    std::vector<KeyColumn> keys;
+    std::vector<bool> descending;
+    for (const BrowserSortKey& key : order) {
+        keys.push_back(keyColumn(items, key.column));
+        descending.push_back(key.descending);
+    }
+    if (stop.stop_requested())
+        return {};
+    std::vector<uint32_t> positions(items.size());
+    std::iota(positions.begin(), positions.end(), 0u);
+    std::sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) {
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const int c = compareAt(keys[k], a, b);
+            if (c != 0)
+                return descending[k] ? c > 0 : c < 0;
+        }
+        return rank[a] < rank[b];
+    });
+    if (stop.stop_requested())
+        return {};
+    BrowserListing sorted;
+    sorted.items.reserve(items.size());
+    sorted.catalogRank.reserve(items.size());
+    for (const uint32_t p : positions) {
+        sorted.items.push_back(items[p]);
+        sorted.catalogRank.push_back(rank[p]);
+    }
+    return sorted;
+}
+
+} // namespace
+
+BrowserListing sortedListing(std::vector<Entry> catalogOrder, const BrowserSortOrder& order, std::stop_token stop)
+{
+    std::vector<uint32_t> rank(catalogOrder.size());
+    std::iota(rank.begin(), rank.end(), 0u);
+    return sortBy(catalogOrder, rank, order, std::move(stop));
+}
+
+BrowserListing resortedListing(const BrowserListing& listing, const BrowserSortOrder& order, std::stop_token stop)
+{
+    return sortBy(listing.items, listing.catalogRank, order, std::move(stop));
+}
