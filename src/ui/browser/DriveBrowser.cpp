@@ -224,8 +224,14 @@ void DriveBrowser::open(const Entry& entry)
         navigate(std::move(deeper));
         return;
     }
-    if (const std::optional<std::string> url = liveURL(entry); url && m_showFile)
-        m_showFile(*url);
+    if (const std::optional<std::string> url = liveURL(entry))
+        showInFileManager(*url);
+}
+
+void DriveBrowser::showInFileManager(const std::string& absolutePath)
+{
+    if (m_showFile)
+        m_showFile(absolutePath);
 }
 
 void DriveBrowser::goUp()

@@ -80,6 +80,8 @@ public:
     bool restoreBrowseSpot();
     void saveBrowseSpot();
     void appearLoad();
+    // Selects the file at that place of the mounted volume in the file manager.
+    void showInFileManager(const std::string& absolutePath);
     // The layout's selection; the browser remembers it and keeps the preview on it.
     void setSelection(std::vector<int64_t> ids);
     void setSortOrder(BrowserSortOrder order);
