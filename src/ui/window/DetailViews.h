@@ -26,7 +26,8 @@ struct DetailViews {
     std::function<QWidget*()> makeOverview;
 
     static DetailViews placeholders();
-    // The placeholders with the views that stand already: the overview of all drives.
+    // The placeholders with the views that stand already: the overview of all drives and the drive
+    // browser.
     static DetailViews standard(AppState& state);
 };
 
