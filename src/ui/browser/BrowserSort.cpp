@@ -55,9 +55,37 @@ int compareAt(const KeyColumn& keys, std::size_t a, std::size_t b)
         keys);
 }
 
-BrowserListing sortBy(const std::vector<Entry>& items, const std::vector<uint32_t>& rank,
-                      const BrowserSortOrder& order, std::stop_token stop)
+// The entries are moved out of `owned` when given (it is `items` itself), else copied.
+// One key: (key, position) pairs sorted side by side, without a look-up per comparison.
+template <typename Key>
+std::vector<uint32_t> positionsBy(const std::vector<Key>& keys, bool descending)
 {
+    struct Ranked {
+        Key key;
+        uint32_t position;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        ranked.push_back({keys[i], static_cast<uint32_t>(i)});
+    std::sort(ranked.begin(), ranked.end(), [descending](const Ranked& a, const Ranked& b) {
+        if (a.key < b.key)
+            return !descending;
+        if (b.key < a.key)
+            return descending;
+        return a.position < b.position;
+    });
+    std::vector<uint32_t> positions;
+    positions.reserve(ranked.size());
+    for (const Ranked& r : ranked)
+        positions.push_back(r.position);
+    return positions;
+}
+
+BrowserListing sortBy(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
+                      std::stop_token stop)
+{
+    const std::vector<Entry>& items = *entries;
     std::vector<KeyColumn> keys;
     std::vector<bool> descending;
     for (const BrowserSortKey& key : order) {
@@ -66,25 +94,25 @@ BrowserListing sortBy(const std::vector<Entry>& items, const std::vector<uint32_
     }
     if (stop.stop_requested())
         return {};
-    std::vector<uint32_t> positions(items.size());
-    std::iota(positions.begin(), positions.end(), 0u);
-    std::sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) {
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            const int c = compareAt(keys[k], a, b);
-            if (c != 0)
-                return descending[k] ? c > 0 : c < 0;
-        }
-        return rank[a] < rank[b];
-    });
+    BrowserListing sorted;
+    if (keys.size() == 1) {
+        sorted.order = std::visit([&](const auto& column) { return positionsBy(column, descending.front()); },
+                                  keys.front());
+    } else {
+        sorted.order.resize(items.size());
+        std::iota(sorted.order.begin(), sorted.order.end(), 0u);
+        std::sort(sorted.order.begin(), sorted.order.end(), [&](uint32_t a, uint32_t b) {
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const int c = compareAt(keys[k], a, b);
+                if (c != 0)
+                    return descending[k] ? c > 0 : c < 0;
+            }
+            return a < b;
+        });
+    }
     if (stop.stop_requested())
         return {};
-    BrowserListing sorted;
-    sorted.items.reserve(items.size());
-    sorted.catalogRank.reserve(items.size());
-    for (const uint32_t p : positions) {
-        sorted.items.push_back(items[p]);
-        sorted.catalogRank.push_back(rank[p]);
-    }
+    sorted.entries = std::move(entries);
     return sorted;
 }
 
@@ -92,12 +120,12 @@ BrowserListing sortBy(const std::vector<Entry>& items, const std::vector<uint32_
 
 BrowserListing sortedListing(std::vector<Entry> catalogOrder, const BrowserSortOrder& order, std::stop_token stop)
 {
-    std::vector<uint32_t> rank(catalogOrder.size());
-    std::iota(rank.begin(), rank.end(), 0u);
-    return sortBy(catalogOrder, rank, order, std::move(stop));
+    return sortBy(std::make_shared<const std::vector<Entry>>(std::move(catalogOrder)), order, std::move(stop));
 }
 
 BrowserListing resortedListing(const BrowserListing& listing, const BrowserSortOrder& order, std::stop_token stop)
 {
-    return sortBy(listing.items, listing.catalogRank, order, std::move(stop));
+    if (!listing.entries)
+        return {};
+    return sortBy(listing.entries, order, std::move(stop));
 }

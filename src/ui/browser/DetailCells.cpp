@@ -16,6 +16,16 @@ DetailCells::DetailCells(DriveBrowser& browser, FileThumb& thumbs, QObject* pare
     , m_browser(browser)
     , m_thumbs(thumbs)
 {
+    setScale(1.0);
+}
+
+void DetailCells::setScale(double scale)
+{
+    m_scale = scale;
+    m_font = Theme::font(13 * scale);
+    m_digitsFont = Theme::font(13 * scale, QFont::Normal, Theme::Digits::equal);
+    m_metrics = QFontMetricsF(m_font);
+    m_digitsMetrics = QFontMetricsF(m_digitsFont);
 }
 
 QSize DetailCells::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -44,7 +54,7 @@ void DetailCells::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const QColor primary = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
     const QColor secondary =
         selected ? palette.color(QPalette::HighlightedText) : ThemeColors::current().dim.resolve(palette);
-    const QFont font = Theme::font(13 * m_scale);
+    const QFont& font = m_font;
     QRectF area = QRectF(option.rect).adjusted(padding, 0, -padding, 0);
 
     painter->save();
@@ -58,7 +68,7 @@ void DetailCells::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         area.setLeft(square.right() + 6 * m_scale);
         painter->setPen(primary);
         const QString text =
-            QFontMetricsF(font).elidedText(DetailTableModel::nameText(entry), Qt::ElideMiddle, area.width());
+            m_metrics.elidedText(DetailTableModel::nameText(entry), Qt::ElideMiddle, area.width());
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         break;
     }
@@ -67,21 +77,20 @@ void DetailCells::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         const double fraction = static_cast<double>(entry.size) / static_cast<double>(std::max<int64_t>(m_divisor, 1));
         SizeBar::paint(*painter, bar, fraction, appearanceOf(widget));
         area.setLeft(bar.right() + 8);
-        painter->setFont(Theme::font(13 * m_scale, QFont::Normal, Theme::Digits::equal));
+        painter->setFont(m_digitsFont);
         painter->setPen(secondary);
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetricsF(painter->font())
-                              .elidedText(DetailTableModel::sizeText(entry), Qt::ElideRight, area.width()));
+                          m_digitsMetrics.elidedText(DetailTableModel::sizeText(entry), Qt::ElideRight, area.width()));
         break;
     }
     case BrowserColumn::kind:
     case BrowserColumn::created:
     case BrowserColumn::modified: {
-        const QString text = column == BrowserColumn::kind ? DetailTableModel::kindText(entry)
-                                                           : DetailTableModel::dateText(entry, column);
+        const QString text =
+            column == BrowserColumn::kind ? DetailTableModel::kindText(entry) : model->dateText(entry, column);
         painter->setPen(secondary);
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width()));
+                          m_metrics.elidedText(text, Qt::ElideRight, area.width()));
         break;
     }
     }

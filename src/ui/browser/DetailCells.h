@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
 #include <cstdint>
@@ -16,7 +18,7 @@ class DetailCells : public QStyledItemDelegate {
 public:
     DetailCells(DriveBrowser& browser, FileThumb& thumbs, QObject* parent = nullptr);
 
-    void setScale(double scale) { m_scale = scale; }
+    void setScale(double scale);
     // The bar's whole length: the drive's capacity or its indexed bytes, whichever is larger.
     void setSizeDivisor(int64_t divisor) { m_divisor = divisor; }
     int64_t sizeDivisor() const { return m_divisor; }
@@ -31,5 +33,8 @@ private:
     DriveBrowser& m_browser;
     FileThumb& m_thumbs;
     double m_scale = 1.0;
+    // Made once per zoom: every visible cell is painted with them.
+    QFont m_font, m_digitsFont;
+    QFontMetricsF m_metrics{QFont()}, m_digitsMetrics{QFont()};
     int64_t m_divisor = 1;
 };

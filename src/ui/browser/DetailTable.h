@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
@@ -14,7 +15,7 @@ class DetailCells;
 class DetailTableModel;
 class DriveBrowser;
 class FileThumb;
-class QMenu;
+
 
 // The "detail" layout of the drive browser: the open folder as a table of five sortable columns,
 // several rows selectable, a menu for a single entry and opening on a double click or Return. It

@@ -20,7 +20,7 @@ DetailTableModel::DetailTableModel(DriveBrowser& browser, QObject* parent)
 
 int DetailTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_browser.items().size());
+    return parent.isValid() ? 0 : static_cast<int>(m_browser.itemCount());
 }
 
 int DetailTableModel::columnCount(const QModelIndex& parent) const
@@ -30,7 +30,7 @@ int DetailTableModel::columnCount(const QModelIndex& parent) const
 
 const Entry& DetailTableModel::entryAt(int row) const
 {
-    return m_browser.items()[static_cast<std::size_t>(row)];
+    return m_browser.item(static_cast<std::size_t>(row));
 }
 
 QString DetailTableModel::nameText(const Entry& entry)
@@ -51,9 +51,10 @@ QString DetailTableModel::kindText(const Entry& entry)
     return tr("%1 · %2 files").arg(kind, QLocale().toString(static_cast<qlonglong>(entry.itemCount)));
 }
 
-QString DetailTableModel::dateText(const Entry& entry, BrowserColumn column)
+QString DetailTableModel::dateText(const Entry& entry, BrowserColumn column) const
 {
-    return DateText::abbreviated(column == BrowserColumn::created ? entry.created : entry.modified);
+    return DateText::abbreviated(column == BrowserColumn::created ? entry.created : entry.modified, m_locale, m_zone,
+                                 m_dateFormat);
 }
 
 DetailTableModel::ColumnWidths DetailTableModel::widths(BrowserColumn column)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/browser/BrowserSort.h"
+#include "ui/kit/DateText.h"
 
 #include <QAbstractTableModel>
+#include <QLocale>
+#include <QTimeZone>
 
 #include <cstdint>
 
@@ -33,7 +36,7 @@ public:
     static QString nameText(const Entry& entry);
     static QString sizeText(const Entry& entry);
     static QString kindText(const Entry& entry);
-    static QString dateText(const Entry& entry, BrowserColumn column);
+    QString dateText(const Entry& entry, BrowserColumn column) const;
 
     struct ColumnWidths {
         int minimum;
@@ -43,4 +46,8 @@ public:
 
 private:
     DriveBrowser& m_browser;
+    // Made once: every visible date cell is formatted at each paint.
+    QLocale m_locale;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    QString m_dateFormat = DateText::abbreviatedFormat(m_locale);
 };

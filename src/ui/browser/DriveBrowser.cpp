@@ -12,28 +12,32 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 
 const QString DriveBrowser::layoutKey = QStringLiteral("driveLayout");
 const QString DriveBrowser::scaleKey = QStringLiteral("browserScale");
 
+// A listing with its rows by entry id, made on the worker. (A sorted array rather than a hash
+// map: letting go of an old listing on the main thread then frees a few blocks, not a node per row.)
 struct DriveBrowser::Listing {
     BrowserListing sorted;
-    std::unordered_map<int64_t, int> rows;
+    std::vector<std::pair<int64_t, int>> rows;
 
     explicit Listing(BrowserListing listing)
         : sorted(std::move(listing))
     {
-        rows.reserve(sorted.items.size());
-        for (std::size_t i = 0; i < sorted.items.size(); ++i)
-            rows.emplace(sorted.items[i].id, static_cast<int>(i));
+        rows.reserve(sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            rows.emplace_back(sorted.at(i).id, static_cast<int>(i));
+        std::sort(rows.begin(), rows.end());
+    }
+
+    std::optional<int> row(int64_t id) const
+    {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), std::pair<int64_t, int>(id, INT_MIN));
+        return it != rows.end() && it->first == id ? std::optional<int>(it->second) : std::nullopt;
     }
 };
-
-namespace {
-
-const std::vector<Entry> noEntries;
-
-} // namespace
 
 DriveBrowser::DriveBrowser(AppState& state, const Drive& drive, QObject* parent)
     : QObject(parent)
@@ -71,17 +75,28 @@ bool DriveBrowser::isConnected() const
     return m_state && m_state->isConnected(m_drive);
 }
 
-const std::vector<Entry>& DriveBrowser::items() const
+std::size_t DriveBrowser::itemCount() const
 {
-    return m_listing ? m_listing->sorted.items : noEntries;
+    return m_listing ? m_listing->sorted.size() : 0;
+}
+
+const Entry& DriveBrowser::item(std::size_t row) const
+{
+    return m_listing->sorted.at(row);
+}
+
+std::vector<Entry> DriveBrowser::items() const
+{
+    std::vector<Entry> all;
+    all.reserve(itemCount());
+    for (std::size_t row = 0; row < itemCount(); ++row)
+        all.push_back(item(row));
+    return all;
 }
 
 std::optional<int> DriveBrowser::row(int64_t id) const
 {
-    if (!m_listing)
-        return std::nullopt;
-    const auto it = m_listing->rows.find(id);
-    return it == m_listing->rows.end() ? std::nullopt : std::optional<int>(it->second);
+    return m_listing ? m_listing->row(id) : std::nullopt;
 }
 
 std::optional<Entry> DriveBrowser::entry(std::optional<int64_t> id) const
@@ -89,7 +104,7 @@ std::optional<Entry> DriveBrowser::entry(std::optional<int64_t> id) const
     if (!id)
         return std::nullopt;
     const std::optional<int> r = row(*id);
-    return r ? std::optional<Entry>(items()[static_cast<std::size_t>(*r)]) : std::nullopt;
+    return r ? std::optional<Entry>(item(static_cast<std::size_t>(*r))) : std::nullopt;
 }
 
 std::vector<std::string> DriveBrowser::relativeComponents(const Entry& entry) const
@@ -182,7 +197,7 @@ void DriveBrowser::apply(uint64_t serial, Step step, std::shared_ptr<const Listi
 
 void DriveBrowser::resort()
 {
-    if (!m_state || !m_listing || m_listing->sorted.items.empty())
+    if (!m_state || !m_listing || m_listing->sorted.size() == 0)
         return;
     const uint64_t serial = ++m_serial;
     const BrowserSortOrder order = m_sortOrder;

@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class AppState;
@@ -48,7 +47,11 @@ public:
     bool isConnected() const;
 
     const std::vector<Entry>& path() const { return m_path; }
-    const std::vector<Entry>& items() const;
+    // The listed entries in their order, by row.
+    std::size_t itemCount() const;
+    const Entry& item(std::size_t row) const;
+    // All of them, copied: for small folders.
+    std::vector<Entry> items() const;
     // Selected entry ids; the first is the one a single action applies to.
     const std::vector<int64_t>& selection() const { return m_selection; }
     const BrowserSortOrder& sortOrder() const { return m_sortOrder; }

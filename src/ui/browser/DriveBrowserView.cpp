@@ -255,7 +255,7 @@ void DriveBrowserView::showCounts()
     const Entry& folder = path.back();
     const QLocale locale;
     m_counts->setText(tr("%1 items · %2 · %3 files in this folder")
-                          .arg(locale.toString(static_cast<qlonglong>(m_browser->items().size())),
+                          .arg(locale.toString(static_cast<qlonglong>(m_browser->itemCount())),
                                SizeFormat::byteCount(folder.size),
                                locale.toString(static_cast<qlonglong>(folder.itemCount))));
 }

@@ -34,10 +34,36 @@ void FileThumb::paint(QPainter& painter, const QRectF& square, const Drive& driv
     } else if (slot.askedAt != m_state.thumbsVersion()) {
         m_missed.insert(entry.id);
     }
-    if (!slot.shown.isNull())
-        paintPicture(painter, square, slot.shown);
-    else
+    if (slot.shown.isNull()) {
         paintIcon(painter, square, entry);
+        return;
+    }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (square.size() * ratio).toSize();
+    if (slot.fittedFor != pixels || slot.fittedFrom != slot.shown.cacheKey()) {
+        QImage fitted = slot.shown.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(ratio);
+        slot.fitted = QPixmap::fromImage(std::move(fitted));
+        slot.fittedFor = pixels;
+        slot.fittedFrom = slot.shown.cacheKey();
+    }
+    paintPicture(painter, square, slot.fitted);
+}
+
+void FileThumb::paintPicture(QPainter& painter, const QRectF& square, const QPixmap& picture)
+{
+    const QSizeF fitted = (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(square.size(), Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), fitted);
+    target.moveCenter(square.center());
+    const qreal radius = std::max(square.width() * 0.0625, 1.0);
+    QPainterPath clip;
+    clip.addRoundedRect(target, radius, radius);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    painter.drawPixmap(target, picture, QRectF(picture.rect()));
+    painter.restore();
 }
 
 void FileThumb::paintPicture(QPainter& painter, const QRectF& square, const QImage& picture)
@@ -63,12 +89,15 @@ void FileThumb::paintIcon(QPainter& painter, const QRectF& square, const Entry& 
 
 void FileThumb::request(const std::set<int64_t>& onScreen)
 {
-    // Requests of entries that left the screen are given up: their reads are skipped.
-    for (auto& [id, slot] : m_slots) {
-        if (slot.context && !onScreen.contains(id)) {
-            delete slot.context;
-            slot.askedAt.reset();
+    // Entries that left the screen are forgotten: their requests are given up (the reads are
+    // skipped) and their pictures let go.
+    for (auto it = m_slots.begin(); it != m_slots.end();) {
+        if (onScreen.contains(it->first)) {
+            ++it;
+            continue;
         }
+        delete it->second.context;
+        it = m_slots.erase(it);
     }
     const int64_t version = m_state.thumbsVersion();
     const std::set<int64_t> missed = std::exchange(m_missed, {});

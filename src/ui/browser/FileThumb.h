@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 
 #include <cstdint>
@@ -34,10 +35,11 @@ public:
                const std::optional<std::string>& path);
     // A picture fitted into the square, keeping its shape, with rounded corners.
     static void paintPicture(QPainter& painter, const QRectF& square, const QImage& picture);
+    static void paintPicture(QPainter& painter, const QRectF& square, const QPixmap& picture);
     static void paintIcon(QPainter& painter, const QRectF& square, const Entry& entry);
 
-    // Asks for the noted thumbnails of the entries in `onScreen`, and gives up the requests of
-    // entries no longer in it.
+    // Asks for the noted thumbnails of the entries in `onScreen`, and forgets the entries no
+    // longer in it (their requests are given up).
     void request(const std::set<int64_t>& onScreen);
     // Another folder: everything noted, shown and asked is forgotten.
     void clear();
@@ -55,6 +57,10 @@ signals:
 private:
     struct Slot {
         QImage shown;
+        // `shown` fitted to the square last painted, made once rather than at every paint.
+        QPixmap fitted;
+        QSize fittedFor;
+        qint64 fittedFrom = 0;
         std::string path;
         // The thumbnail version at which it was asked for; answered or not.
         std::optional<int64_t> askedAt;

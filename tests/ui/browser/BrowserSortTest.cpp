@@ -23,8 +23,8 @@ Entry sortable(int64_t id, std::string name, int64_t size, std::optional<double>
 std::vector<int64_t> order(const BrowserListing& listing)
 {
     std::vector<int64_t> ids;
-    for (const Entry& e : listing.items)
-        ids.push_back(e.id);
+    for (std::size_t row = 0; row < listing.size(); ++row)
+        ids.push_back(listing.at(row).id);
     return ids;
 }
 
@@ -66,14 +66,16 @@ TEST(BrowserSortTest, SortingAgainBreaksTiesByTheCatalogsOrderNotTheOldOne)
     ASSERT_EQ(order(byName), (std::vector<int64_t>{1, 3, 2}));
     const BrowserListing bySize = resortedListing(byName, {{BrowserColumn::size, false}});
     EXPECT_EQ(order(bySize), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(bySize.catalogRank, (std::vector<uint32_t>{0, 1, 2}));
+    // The new order shares the entries.
+    EXPECT_EQ(bySize.entries, byName.entries);
+    EXPECT_EQ(bySize.order, (std::vector<uint32_t>{0, 1, 2}));
 }
 
 TEST(BrowserSortTest, AStoppedSortGivesNothing)
 {
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_TRUE(sortedListing({sortable(1, "a", 1)}, initialBrowserSortOrder(), stop.get_token()).items.empty());
+    EXPECT_TRUE(sortedListing({sortable(1, "a", 1)}, initialBrowserSortOrder(), stop.get_token()).size() == 0);
 }
 
 } // namespace
