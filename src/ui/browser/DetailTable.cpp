@@ -93,6 +93,8 @@ void DetailTable::setScale(double scale)
     m_scale = scale;
     m_cells->setScale(scale);
     setFont(Theme::font(13 * scale));
+    // The titles stay as they are, as the widths do.
+    horizontalHeader()->setFont(Theme::font(13));
     verticalHeader()->setDefaultSectionSize(static_cast<int>(std::lround(24 * scale)));
     viewport()->update();
 }

@@ -88,6 +88,7 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     headerBlock->addWidget(m_headerSlot);
     headerBlock->addWidget(m_storageSlot);
 
+    m_body->setContentsMargins(0, 0, 0, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -144,7 +145,7 @@ QWidget* DriveBrowserView::makePlaceholder()
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setFont(Theme::font(13));
-    m_description->setMaximumWidth(420);
+    m_description->setFixedWidth(420);
     QPalette colours = m_description->palette();
     colours.setColor(QPalette::WindowText, dim);
     m_description->setPalette(colours);
@@ -173,6 +174,7 @@ QWidget* DriveBrowserView::makeBrowsePane()
     m_gallerySlot = new QWidget(pane);
     m_gallerySlot->setObjectName(QStringLiteral("gallerySlot"));
     m_content = new QStackedLayout;
+    m_content->setContentsMargins(0, 0, 0, 0);
     m_content->addWidget(m_table);
     m_content->addWidget(m_gallerySlot);
     m_tasks = new ScanStatusBar(m_state, 4, pane);

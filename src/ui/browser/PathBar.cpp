@@ -49,9 +49,11 @@ PathBar::PathBar(DriveBrowser& browser, QWidget* parent)
 
     m_crumbs->setContentsMargins(0, 0, 0, 0);
     m_crumbs->setSpacing(2);
-    m_row->setAutoFillBackground(false);
     m_area->setWidget(m_row);
     m_area->setWidgetResizable(true);
+    // The strip's own colour shows through (setWidget turns filling on).
+    m_row->setAutoFillBackground(false);
+    m_area->setAutoFillBackground(false);
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -132,6 +134,7 @@ void PathBar::rebuild()
         m_crumbs->addWidget(crumb);
     }
     m_crumbs->addStretch(1);
+    m_area->setFixedHeight(m_row->sizeHint().height());
 }
 
 void PathBar::paintEvent(QPaintEvent*)
