@@ -1,14 +1,15 @@
 #include "ui/browser/DriveBrowser.h"
 
 #include "catalog/Database.h"
+#include "catalog/IsolatedName.h"
 #include "core/AppState.h"
 #include "core/LivePath.h"
 #include "core/TaskBoard.h"
 #include "platform/Settings.h"
 #include "platform/ShowInFileManager.h"
+#include "thumbnails/FreedesktopThumbnails.h"
 #include "ui/browser/QuickLook.h"
 
-#include <QFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -385,8 +386,9 @@ void DriveBrowser::selectionDidChange()
     if (const std::optional<Entry> e = entry(m_selection.empty() ? std::nullopt : std::optional(m_selection.front()))) {
         item = QuickLook::Item{};
         if (const std::optional<std::string> url = liveURL(*e))
-            item->previewItemURL = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(*url)));
-        item->previewItemTitle = QString::fromUtf8(e->name);
+            item->previewItemURL = QUrl::fromEncoded(QByteArray::fromStdString(FreedesktopThumbnails::fileUri(*url)),
+                                                     QUrl::StrictMode);
+        item->previewItemTitle = isolatedName(e->name);
     }
     QuickLook::update(item);
 }

@@ -118,6 +118,22 @@ TEST_F(DetailTableTest, TheMenuOfAConnectedFileShowsItAndCopiesItsPathBelowTheMo
     EXPECT_FALSE(table->entryMenu({notes}));
 }
 
+TEST_F(DetailTableTest, CopyPathOfANameThatIsNotUtf8CopiesItLossily)
+{
+    build(true);
+    const int64_t odd = rows->file(driveId, root, std::string("\xFF\xFE.jpg"));
+    browser_ = browser();
+    browser_->appearLoad();
+    ASSERT_TRUE(settled(*browser_));
+    DetailTable view(*m_state, *browser_);
+    view.copyPath(odd);
+    // The clipboard holds text: the bytes that are not UTF-8 come through as replacement marks.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/run/media/u/Card 1/\uFFFD\uFFFD.jpg"));
+    // Showing it in the file manager keeps the bytes.
+    view.entryMenu({odd})->actions().at(0)->trigger();
+    EXPECT_EQ(shown, std::vector<std::string>{"/run/media/u/Card 1/\xFF\xFE.jpg"});
+}
+
 TEST_F(DetailTableTest, AnOfflineFileOffersOnlyCopyPathAndADoubleClickDoesNothing)
 {
     openTable(false);
