@@ -55,8 +55,9 @@ DriveBrowser::DriveBrowser(AppState& state, const Drive& drive, QObject* parent)
 
 DriveBrowser::~DriveBrowser()
 {
-    // A listing still running for this browser is of no use to anyone.
-    if (m_pending && m_state)
+    // A listing still running for this browser is of no use to anyone; one that another browser
+    // of the drive started since is left alone.
+    if (m_task && m_state && m_state->tasks().isCurrent(*m_task))
         m_state->tasks().cancel(TaskKind::browse, m_drive.id);
 }
 
@@ -154,7 +155,7 @@ void DriveBrowser::run(Plan plan)
         Step step;
         std::shared_ptr<const Listing> listing;
     };
-    m_state->tasks().start(
+    m_task = m_state->tasks().start(
         TaskKind::browse, m_drive.id, TaskPriority::userInitiated,
         [plan = std::move(plan), lister = m_lister, &db = m_state->db(), order](const TaskBoard::Context& context) {
             Result result{plan(db), nullptr};
@@ -202,7 +203,7 @@ void DriveBrowser::resort()
         return;
     const uint64_t serial = ++m_serial;
     const BrowserSortOrder order = m_sortOrder;
-    m_state->tasks().start(
+    m_task = m_state->tasks().start(
         TaskKind::browse, m_drive.id, TaskPriority::userInitiated,
         [listing = m_listing, order](const TaskBoard::Context& context) {
             return std::make_shared<const Listing>(resortedListing(listing->sorted, order, context.stop()));

@@ -2,6 +2,7 @@
 
 #include "catalog/Drive.h"
 #include "catalog/Entry.h"
+#include "core/TaskBoard.h"
 #include "ui/browser/BrowserSort.h"
 
 #include <QObject>
@@ -136,6 +137,8 @@ private:
     BrowserSortOrder m_sortOrder = initialBrowserSortOrder();
     QString m_layout;
     uint64_t m_serial = 0;
+    // The task started last, to be stopped with the browser while it is still the drive's.
+    std::optional<TaskId> m_task;
     bool m_pending = false;
     // The pending task is a listing (not a sort), which sorts by the newest order itself.
     bool m_navigating = false;

@@ -152,6 +152,27 @@ TEST_F(DriveBrowserTest, AnOlderListingIsDroppedAndADroppedBrowserIgnoresItsOwn)
     settle();
 }
 
+TEST_F(DriveBrowserTest, ABrowserLetGoLeavesTheListingOfANewerOneOfTheDriveAlone)
+{
+    // As when the window shows the drive again while the old view still goes away.
+    HeldLister held;
+    const auto heldBrowser = [&] {
+        auto made = browser();
+        made->setLister(held.wrap([&db = *m_db](int64_t id) { return db.children(id); }));
+        return made;
+    };
+    held.hold(dcim);
+    auto old = heldBrowser();
+    old->navigate({*m_db->entry(root), *m_db->entry(dcim)});
+    auto fresh = heldBrowser();
+    fresh->navigate({*m_db->entry(root), *m_db->entry(dcim)});
+    old.reset();
+    held.release(dcim);
+    ASSERT_TRUE(settled(*fresh));
+    EXPECT_EQ(ids(fresh->path()), (std::vector<int64_t>{root, dcim}));
+    EXPECT_EQ(fresh->itemCount(), 3u);
+}
+
 TEST_F(DriveBrowserTest, ASortChosenWhileListingAppliesToTheNewFolder)
 {
     HeldLister held;
