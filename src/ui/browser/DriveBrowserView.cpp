@@ -53,12 +53,6 @@ QWidget* hairline(QWidget* parent)
     return line;
 }
 
-QLabel* glyphLabel(const QString& glyph, qreal size, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(QPixmap::fromImage(Glyphs::image(glyph, size, parent->devicePixelRatioF(), colour)));
-    return label;
-}
 
 } // namespace
 
@@ -122,9 +116,37 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     connect(m_browser, &DriveBrowser::pathChanged, this, &DriveBrowserView::showCounts);
     connect(m_browser, &DriveBrowser::itemsChanged, this, &DriveBrowserView::showCounts);
 
+    recolour();
     showFacts();
     showLayout();
     m_browser->appearLoad();
+}
+
+QLabel* DriveBrowserView::glyphLabel(const QString& glyph, qreal size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    m_glyphs.push_back({label, glyph, size});
+    return label;
+}
+
+void DriveBrowserView::recolour()
+{
+    const QColor dim = ThemeColors::current().dim.resolve(this);
+    for (QLabel* text : m_dimTexts) {
+        QPalette colours = text->palette();
+        colours.setColor(QPalette::WindowText, dim);
+        text->setPalette(colours);
+    }
+    for (const GlyphLabel& g : m_glyphs)
+        g.label->setPixmap(QPixmap::fromImage(Glyphs::image(g.glyph, g.size, devicePixelRatioF(), dim)));
+}
+
+void DriveBrowserView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Light and dark switch at run time: the colours set by hand follow.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        recolour();
 }
 
 DriveBrowserView::~DriveBrowserView() = default;
@@ -133,8 +155,7 @@ QWidget* DriveBrowserView::makePlaceholder()
 {
     auto* pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("notScannedPlaceholder"));
-    const QColor dim = ThemeColors::current().dim.resolve(this);
-    auto* glyph = glyphLabel(QStringLiteral("doc.text.magnifyingglass"), 40, dim, pane);
+    auto* glyph = glyphLabel(QStringLiteral("doc.text.magnifyingglass"), 40, pane);
     glyph->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(tr("Not scanned yet"), pane);
     title->setObjectName(QStringLiteral("placeholderTitle"));
@@ -146,9 +167,7 @@ QWidget* DriveBrowserView::makePlaceholder()
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setFont(Theme::font(13));
     m_description->setFixedWidth(420);
-    QPalette colours = m_description->palette();
-    colours.setColor(QPalette::WindowText, dim);
-    m_description->setPalette(colours);
+    m_dimTexts.push_back(m_description);
     m_scanControls = new ScanControls(pane);
     new ScanControlsBinder(m_state, m_scanControls, m_browser->drive().id);
 
@@ -182,22 +201,19 @@ QWidget* DriveBrowserView::makeBrowsePane()
     auto* status = new BrowserStrip(ThemeColors::current().panel, pane);
     status->setObjectName(QStringLiteral("statusLine"));
     const QFont small = Theme::font(10, QFont::Normal, Theme::Digits::equal);
-    const QColor dim = ThemeColors::current().dim.resolve(this);
-    QPalette dimmed = status->palette();
-    dimmed.setColor(QPalette::WindowText, dim);
     m_counts = new QLabel(status);
     m_counts->setObjectName(QStringLiteral("counts"));
     m_counts->setFont(small);
-    m_counts->setPalette(dimmed);
+    m_dimTexts.push_back(m_counts);
     m_offline = new QWidget(status);
     m_offline->setObjectName(QStringLiteral("offlineLabel"));
     auto* offlineText = new QLabel(tr("Offline — showing the archived index"), m_offline);
     offlineText->setFont(small);
-    offlineText->setPalette(dimmed);
+    m_dimTexts.push_back(offlineText);
     auto* offlineRow = new QHBoxLayout(m_offline);
     offlineRow->setContentsMargins(0, 0, 0, 0);
     offlineRow->setSpacing(4);
-    offlineRow->addWidget(glyphLabel(QStringLiteral("archivebox"), 10, dim, m_offline));
+    offlineRow->addWidget(glyphLabel(QStringLiteral("archivebox"), 10, m_offline));
     offlineRow->addWidget(offlineText);
     auto* statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(14, 6, 14, 6);

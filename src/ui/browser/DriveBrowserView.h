@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class AppState;
 class CommandScrollZoom;
 class DetailTable;
@@ -46,6 +48,7 @@ public:
     QWidget* gallerySlot() const { return m_gallerySlot; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -55,6 +58,8 @@ private:
     void showCounts();
     QWidget* makePlaceholder();
     QWidget* makeBrowsePane();
+    QLabel* glyphLabel(const QString& glyph, qreal size, QWidget* parent);
+    void recolour();
 
     AppState& m_state;
     DriveBrowser* m_browser;
@@ -75,4 +80,12 @@ private:
     QLabel* m_counts = nullptr;
     QWidget* m_offline = nullptr;
     CommandScrollZoom* m_zoom = nullptr;
+    // Texts and symbols in the secondary colour, coloured again when the appearance changes.
+    std::vector<QLabel*> m_dimTexts;
+    struct GlyphLabel {
+        QLabel* label;
+        QString glyph;
+        qreal size;
+    };
+    std::vector<GlyphLabel> m_glyphs;
 };

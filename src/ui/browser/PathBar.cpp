@@ -142,3 +142,14 @@ void PathBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), ThemeColors::current().panel.resolve(palette()));
 }
+
+void PathBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The crumbs' colours are set by hand: they follow a switch between light and dark.
+    if (event->type() == QEvent::PaletteChange && !m_rebuilding) {
+        m_rebuilding = true;
+        rebuild();
+        m_rebuilding = false;
+    }
+}

@@ -29,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
@@ -39,4 +40,5 @@ private:
     QWidget* m_row;
     QHBoxLayout* m_crumbs;
     Spinner* m_spinner;
+    bool m_rebuilding = false;
 };

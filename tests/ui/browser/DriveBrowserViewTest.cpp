@@ -6,10 +6,13 @@
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/browser/PathBar.h"
 #include "ui/browser/QuickLook.h"
+#include "ui/kit/AppearanceMode.h"
+#include "ui/kit/ThemeColors.h"
 #include "ui/window/DetailViews.h"
 #include "ui/window/ScanControls.h"
 #include "ui/window/ScanStatusBar.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
@@ -115,6 +118,18 @@ TEST_F(DriveBrowserViewTest, TheLayoutAndZoomSettingsAreFollowed)
     m_state->settings().setValue(DriveBrowser::scaleKey, 1.6);
     EXPECT_EQ(view->table()->verticalHeader()->defaultSectionSize(), 38);
     EXPECT_EQ(view->table()->horizontalHeader()->sectionSize(0), widthBefore);
+}
+
+TEST_F(DriveBrowserViewTest, TheSecondaryTextsFollowASwitchOfAppearance)
+{
+    build(false);
+    auto view = showView();
+    for (const AppearanceMode mode : {AppearanceMode(AppearanceMode::dark), AppearanceMode(AppearanceMode::light)}) {
+        AppearanceMode::apply(mode);
+        settle();
+        EXPECT_EQ(view->countsLabel()->palette().color(QPalette::WindowText),
+                  ThemeColors::current().dim.resolve(QApplication::palette()));
+    }
 }
 
 TEST_F(DriveBrowserViewTest, HidingTheBrowserClosesThePreview)
