@@ -262,6 +262,7 @@ public:
     int64_t files() const { return m_files; }
     int64_t folders() const { return m_folders.empty() ? 0 : int64_t(m_folders.size()) - 1; }
     int64_t rootId() const { return m_folders.empty() ? 0 : m_folders.front().id; }
+    int64_t folderId(int folder) const { return m_folders[std::size_t(folder)].id; }
     int64_t totalSize() const { return m_folders.empty() ? 0 : m_folders.front().size; }
 
 private:
@@ -574,10 +575,30 @@ ProjectKind chooseKind(Random& r)
     return ProjectKind::software;
 }
 
+// One folder of `count` files of every kind, side by side, as a camera dump or a download folder
+// grows: names of several patterns in both cases, sizes across the types' ranges, dates over years.
+int bigFolder(TreeWriter& w, int root, Random& r, int64_t count)
+{
+    static const std::array<const FileType*, 12> types{&jpeg, &nef, &heic, &png, &mp4, &mov, &pdf,
+                                                       &docx, &txt, &mp3, &zip, &plain};
+    static const std::array<std::string_view, 6> stems{"IMG_", "img_", "DSC", "Scan ", "zebra-", "Report "};
+    const int folder = w.folder(root, "Everything", projectDate(r));
+    for (int64_t i = 0; i < count && !w.full(); ++i) {
+        const FileType& type = *types[r.next() % types.size()];
+        std::string name(stems[r.next() % stems.size()]);
+        name += padded(r.between(0, 999999), 6);
+        name += '-';
+        name += std::to_string(i);
+        w.file(folder, withExtension(name, type), type, sizeOf(type, r), projectDate(r));
+    }
+    return folder;
+}
+
 // Fills one index of a drive until the writer is full. Only the current index adds its
 // projects to `library`, from which later drives take their backups.
 void fillDrive(TreeWriter& w, uint64_t seed, const std::string& volumeName, double copiedShare,
-               std::vector<PlacedProject>& library, bool addToLibrary)
+               std::vector<PlacedProject>& library, bool addToLibrary, int64_t bigFolderFiles = 0,
+               std::optional<int64_t>* bigFolderId = nullptr)
 {
     Random r(seed);
     const double formatted = projectDate(r);
@@ -593,6 +614,12 @@ void fillDrive(TreeWriter& w, uint64_t seed, const std::string& volumeName, doub
     };
     for (const char* name : {"Photos", "Video", "Documents", "Music", "Projects", "Backups"})
         child(root, name);
+    if (bigFolderFiles > 0 && root != TreeWriter::dropped) {
+        Random br(seed ^ 0x5eedf01dULL);
+        const int folder = bigFolder(w, root, br, bigFolderFiles);
+        if (bigFolderId && folder != TreeWriter::dropped)
+            *bigFolderId = w.folderId(folder);
+    }
 
     while (!w.full()) {
         Project project{};
@@ -749,8 +776,10 @@ GeneratedCatalog generateCatalog(const std::string& folder, const CatalogShape& 
             previous.finish();
             result.staleEntries += previous.rows();
         }
-        TreeWriter index(rows, driveId, snapshot, current[std::size_t(i)]);
-        fillDrive(index, seed, name, shape.copiedProjectShare, library, true);
+        const int64_t big = i == 0 ? shape.bigFolderFiles + (shape.bigFolderFiles > 0 ? 1 : 0) : 0;
+        TreeWriter index(rows, driveId, snapshot, current[std::size_t(i)] + big);
+        fillDrive(index, seed, name, shape.copiedProjectShare, library, true, i == 0 ? shape.bigFolderFiles : 0,
+                  &result.bigFolderId);
         index.finish();
         result.currentEntries += index.rows();
         result.files += index.files();

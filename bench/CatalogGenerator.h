@@ -24,6 +24,10 @@ struct CatalogShape {
     double copiedProjectShare = 0.15;
     // Seeds every choice: the same shape and seed give the same catalog, byte for byte in its rows.
     uint64_t seed = 1;
+    // Files of one more folder, "Everything", directly in the first live drive's root: a mix of
+    // types, names in both cases, sizes and dates, for views that list one very large folder.
+    // Its rows come on top of currentEntries.
+    int64_t bigFolderFiles = 0;
     // Rows per transaction while writing.
     int64_t rowsPerTransaction = 1000000;
 };
@@ -32,6 +36,8 @@ struct CatalogShape {
 struct GeneratedCatalog {
     std::vector<int64_t> driveIds; // live drives, in the order they were added
     std::optional<int64_t> removedDriveId;
+    // The folder of CatalogShape::bigFolderFiles, when asked for.
+    std::optional<int64_t> bigFolderId;
     int64_t currentEntries = 0;
     int64_t staleEntries = 0; // older, unfinished and removed-drive rows together
     int64_t files = 0; // current files of all live drives

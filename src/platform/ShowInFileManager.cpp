@@ -1,5 +1,7 @@
 #include "platform/ShowInFileManager.h"
 
+#include "thumbnails/FreedesktopThumbnails.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -9,18 +11,15 @@
 
 namespace ShowInFileManager {
 
-void show(const QString& path, Done done)
-{
-    show(path, QDBusConnection::sessionBus(), std::move(done));
-}
+namespace {
 
-void show(const QString& path, QDBusConnection bus, Done done)
+// Asks the file manager to show `uri`; `fallback` is what the desktop opens when it cannot.
+void ask(const QString& uri, const QUrl& fallback, QDBusConnection bus, Done done)
 {
-    const QUrl url = QUrl::fromLocalFile(path);
     // Either route ends from the event loop, never inside the call.
-    const auto handOn = [url, done = std::move(done)](Route route) {
+    const auto handOn = [fallback, done = std::move(done)](Route route) {
         if (route == Route::desktop)
-            QDesktopServices::openUrl(url);
+            QDesktopServices::openUrl(fallback);
         if (done)
             done(route);
     };
@@ -32,13 +31,45 @@ void show(const QString& path, QDBusConnection bus, Done done)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
+    call << QStringList{uri} << QString();
     // The application keeps the watcher should it quit before the answer.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, answerTimeoutMs), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [handOn](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         handOn(finished->isError() ? Route::desktop : Route::fileManager);
     });
+}
+
+// A URL that keeps every byte of the escaped URI, valid UTF-8 or not.
+QUrl exactUrl(const std::string& uri)
+{
+    return QUrl::fromEncoded(QByteArray::fromStdString(uri), QUrl::StrictMode);
+}
+
+} // namespace
+
+void show(const QString& path, Done done)
+{
+    show(path, QDBusConnection::sessionBus(), std::move(done));
+}
+
+void show(const QString& path, QDBusConnection bus, Done done)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    ask(url.toString(QUrl::FullyEncoded), url, std::move(bus), std::move(done));
+}
+
+void showPath(const std::string& absolutePath, Done done)
+{
+    showPath(absolutePath, QDBusConnection::sessionBus(), std::move(done));
+}
+
+void showPath(const std::string& absolutePath, QDBusConnection bus, Done done)
+{
+    const std::string uri = FreedesktopThumbnails::fileUri(absolutePath);
+    const std::size_t slash = absolutePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos || slash == 0 ? "/" : absolutePath.substr(0, slash);
+    ask(QString::fromLatin1(uri), exactUrl(FreedesktopThumbnails::fileUri(folder)), std::move(bus), std::move(done));
 }
 
 } // namespace ShowInFileManager

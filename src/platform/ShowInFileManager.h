@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 // Shows a file or folder selected in the desktop's file manager: the file manager's own service
 // (org.freedesktop.FileManager1, ShowItems) is asked without waiting for it; when that call fails
@@ -18,6 +19,12 @@ using Done = std::function<void(Route)>;
 // On the user's session bus.
 void show(const QString& path, Done done = {});
 void show(const QString& path, QDBusConnection bus, Done done = {});
+
+// The same for a file of a mounted volume given by its path's bytes, which need not be UTF-8: the
+// file manager gets its URI escaped byte for byte, so it finds the very file; the desktop's own
+// way opens the folder that holds it (opening the file itself would start its application).
+void showPath(const std::string& absolutePath, Done done = {});
+void showPath(const std::string& absolutePath, QDBusConnection bus, Done done = {});
 
 // A file manager started for the call has this long to answer before the desktop is asked.
 inline constexpr int answerTimeoutMs = 5000;

@@ -107,6 +107,30 @@ TEST_F(CatalogGeneratorTest, TheSameSeedGivesTheSameRows)
     EXPECT_EQ(rows, allRows(other.path().toStdString() + "/catalog.sqlite"));
 }
 
+TEST_F(CatalogGeneratorTest, OneLargeFolderComesOnTopOfTheAskedRows)
+{
+    CatalogShape shape = smallShape();
+    shape.bigFolderFiles = 2000;
+    const GeneratedCatalog made = generateCatalog(folder(), shape);
+    ASSERT_TRUE(made.bigFolderId);
+    EXPECT_EQ(made.currentEntries, 5000 + 2001);
+    const int64_t first = made.driveIds.front();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM entries f JOIN drives d ON d.root_id = f.parent_id "
+                    "WHERE f.id = ? AND d.id = ? AND f.name = 'Everything' AND f.is_dir = 1 AND f.item_count = 2000",
+                    {*made.bigFolderId, first}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM entries WHERE parent_id = ? AND is_dir = 0", {*made.bigFolderId}), 2000);
+    // A mix: several kinds, names in both cases.
+    EXPECT_GE(count("SELECT COUNT(DISTINCT kind_desc) FROM entries WHERE parent_id = ?", {*made.bigFolderId}), 8);
+    EXPECT_GT(count("SELECT COUNT(*) FROM entries WHERE parent_id = ? AND name GLOB 'img_*'", {*made.bigFolderId}), 0);
+    EXPECT_GT(count("SELECT COUNT(*) FROM entries WHERE parent_id = ? AND name GLOB 'IMG_*'", {*made.bigFolderId}), 0);
+    // The drive's totals take the folder in.
+    EXPECT_EQ(count("SELECT file_count FROM drives WHERE id=?", {first}),
+              count("SELECT COUNT(*) FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot "
+                    "WHERE d.id = ? AND e.is_dir = 0",
+                    {first}));
+}
+
 TEST_F(CatalogGeneratorTest, RefusesAFolderThatHoldsACatalog)
 {
     openCatalog();

@@ -71,4 +71,32 @@ TEST_F(ShowInFileManagerTest, WithoutAFileManagerOrWithoutABusTheDesktopOpensThe
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
 }
 
+TEST_F(ShowInFileManagerTest, AFileGivenByBytesIsShownByItsExactURIOrItsFolderIsOpened)
+{
+    // A name that is not UTF-8 and one that needs escaping.
+    const std::string path = "/run/media/u/Card 1/DCIM/\xFF\xFE #1.jpg";
+    {
+        FakeFileManager fileManager;
+        ASSERT_TRUE(fileManager.publish(connection(QStringLiteral("fileManager"))));
+        DesktopOpener desktop;
+        std::optional<Route> route;
+        ShowInFileManager::showPath(path, connection(QStringLiteral("program")), [&](Route r) { route = r; });
+        ASSERT_TRUE(waitUntil([&] { return route.has_value(); }));
+        EXPECT_EQ(route, Route::fileManager);
+        ASSERT_EQ(fileManager.shown.size(), 1);
+        EXPECT_EQ(fileManager.shown.front(),
+                  QStringList{QStringLiteral("file:///run/media/u/Card%201/DCIM/%FF%FE%20%231.jpg")});
+        EXPECT_TRUE(desktop.opened.isEmpty());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("fileManager"));
+    DesktopOpener desktop;
+    std::optional<Route> route;
+    ShowInFileManager::showPath(path, connection(QStringLiteral("program")), [&](Route r) { route = r; });
+    ASSERT_TRUE(waitUntil([&] { return route.has_value(); }));
+    EXPECT_EQ(route, Route::desktop);
+    // The folder, never the file (which would start its application).
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.front().toEncoded(), QByteArray("file:///run/media/u/Card%201/DCIM"));
+}
+
 } // namespace

@@ -69,12 +69,17 @@ QString abbreviatedFormat(const QLocale& locale)
 
 QString abbreviated(std::optional<Date> date, const QLocale& locale, const QTimeZone& zone)
 {
+    return abbreviated(date, locale, zone, abbreviatedFormat(locale));
+}
+
+QString abbreviated(std::optional<Date> date, const QLocale& locale, const QTimeZone& zone, const QString& format)
+{
     // The catalog can be edited by hand: a date no clock can show reads as none.
     if (!date || !std::isfinite(date->secondsSince1970))
         return QStringLiteral("\u2014");
     constexpr double limit = 8.64e15; // about 270,000 years either side, in milliseconds
     const auto ms = static_cast<qint64>(std::clamp(date->secondsSince1970 * 1000.0, -limit, limit));
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(ms, zone), abbreviatedFormat(locale));
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(ms, zone), format);
 }
 
 } // namespace DateText

@@ -18,5 +18,7 @@ QString abbreviated(std::optional<Date> date, const QLocale& locale = QLocale(),
 
 // The QDateTime format behind `abbreviated`, made once per locale by whoever formats many dates.
 QString abbreviatedFormat(const QLocale& locale);
+// The same with that format made beforehand, for views that format many dates in a row.
+QString abbreviated(std::optional<Date> date, const QLocale& locale, const QTimeZone& zone, const QString& format);
 
 } // namespace DateText

@@ -1,6 +1,7 @@
 #include "ui/window/DetailViews.h"
 
 #include "catalog/IsolatedName.h"
+#include "ui/browser/DriveBrowserView.h"
 #include "ui/insights/SearchView.h"
 #include "ui/kit/Fonts.h"
 #include "ui/window/DrivesGridView.h"
@@ -40,6 +41,12 @@ DetailViews DetailViews::standard(AppState& state)
     DetailViews views = placeholders();
     // A new overview at each showing, with a new anchor.
     views.makeOverview = [&state]() -> QWidget* { return new DrivesGridView(state); };
+    // The browser keeps its state across new records of its drive; equal ones change nothing.
+    views.makeBrowser = [&state](const Drive& drive) -> QWidget* { return new DriveBrowserView(state, drive); };
+    views.updateBrowser = [](QWidget* view, const Drive& drive) {
+        if (auto* browser = qobject_cast<DriveBrowserView*>(view))
+            browser->setDrive(drive);
+    };
     views.makeSearch = [&state](const QString& query, std::optional<int64_t> driveId) -> QWidget* {
         return new SearchView(state, query, driveId);
     };

@@ -26,8 +26,8 @@ struct DetailViews {
     std::function<QWidget*()> makeOverview;
 
     static DetailViews placeholders();
-    // The placeholders with the views that stand already: the overview of all drives and the
-    // search results.
+    // The placeholders with the views that stand already: the overview of all drives, the drive
+    // browser and the search results.
     static DetailViews standard(AppState& state);
 };
 

@@ -1,0 +1,131 @@
+#include "ui/browser/BrowserSort.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <variant>
+
+namespace {
+
+// One sort key taken out of every entry, by position.
+using KeyColumn = std::variant<std::vector<std::string_view>, std::vector<int64_t>, std::vector<double>>;
+
+KeyColumn keyColumn(const std::vector<Entry>& items, BrowserColumn column)
+{
+    switch (column) {
+    case BrowserColumn::name:
+    case BrowserColumn::kind: {
+        std::vector<std::string_view> keys;
+        keys.reserve(items.size());
+        for (const Entry& e : items)
+            keys.emplace_back(column == BrowserColumn::name ? e.name : e.kindDesc);
+        return keys;
+    }
+    case BrowserColumn::size: {
+        std::vector<int64_t> keys;
+        keys.reserve(items.size());
+        for (const Entry& e : items)
+            keys.push_back(e.size);
+        return keys;
+    }
+    case BrowserColumn::created:
+    case BrowserColumn::modified: {
+        std::vector<double> keys;
+        keys.reserve(items.size());
+        for (const Entry& e : items)
+            keys.push_back((column == BrowserColumn::created ? e.createdSortKey() : e.modifiedSortKey()).secondsSince1970);
+        return keys;
+    }
+    }
+    return std::vector<int64_t>(items.size(), 0);
+}
+
+// -1, 0 or 1 for the entries at positions a and b.
+int compareAt(const KeyColumn& keys, std::size_t a, std::size_t b)
+{
+    return std::visit(
+        [a, b](const auto& column) -> int {
+            // string_view compares as char_traits<char> does: byte by byte, unsigned.
+            if (column[a] < column[b])
+                return -1;
+            if (column[b] < column[a])
+                return 1;
+            return 0;
+        },
+        keys);
+}
+
+// The entries are moved out of `owned` when given (it is `items` itself), else copied.
+// One key: (key, position) pairs sorted side by side, without a look-up per comparison.
+template <typename Key>
+std::vector<uint32_t> positionsBy(const std::vector<Key>& keys, bool descending)
+{
+    struct Ranked {
+        Key key;
+        uint32_t position;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        ranked.push_back({keys[i], static_cast<uint32_t>(i)});
+    std::sort(ranked.begin(), ranked.end(), [descending](const Ranked& a, const Ranked& b) {
+        if (a.key < b.key)
+            return !descending;
+        if (b.key < a.key)
+            return descending;
+        return a.position < b.position;
+    });
+    std::vector<uint32_t> positions;
+    positions.reserve(ranked.size());
+    for (const Ranked& r : ranked)
+        positions.push_back(r.position);
+    return positions;
+}
+
+BrowserListing sortBy(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
+                      std::stop_token stop)
+{
+    const std::vector<Entry>& items = *entries;
+    std::vector<KeyColumn> keys;
+    std::vector<bool> descending;
+    for (const BrowserSortKey& key : order) {
+        keys.push_back(keyColumn(items, key.column));
+        descending.push_back(key.descending);
+    }
+    if (stop.stop_requested())
+        return {};
+    BrowserListing sorted;
+    if (keys.size() == 1) {
+        sorted.order = std::visit([&](const auto& column) { return positionsBy(column, descending.front()); },
+                                  keys.front());
+    } else {
+        sorted.order.resize(items.size());
+        std::iota(sorted.order.begin(), sorted.order.end(), 0u);
+        std::sort(sorted.order.begin(), sorted.order.end(), [&](uint32_t a, uint32_t b) {
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const int c = compareAt(keys[k], a, b);
+                if (c != 0)
+                    return descending[k] ? c > 0 : c < 0;
+            }
+            return a < b;
+        });
+    }
+    if (stop.stop_requested())
+        return {};
+    sorted.entries = std::move(entries);
+    return sorted;
+}
+
+} // namespace
+
+BrowserListing sortedListing(std::vector<Entry> catalogOrder, const BrowserSortOrder& order, std::stop_token stop)
+{
+    return sortBy(std::make_shared<const std::vector<Entry>>(std::move(catalogOrder)), order, std::move(stop));
+}
+
+BrowserListing resortedListing(const BrowserListing& listing, const BrowserSortOrder& order, std::stop_token stop)
+{
+    if (!listing.entries)
+        return {};
+    return sortBy(listing.entries, order, std::move(stop));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "catalog/Entry.h"
+
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <vector>
+
+// The detail table's columns, in their order, which are also its sort keys.
+enum class BrowserColumn { name, size, kind, created, modified };
+
+struct BrowserSortKey {
+    BrowserColumn column = BrowserColumn::size;
+    bool descending = true;
+    friend bool operator==(const BrowserSortKey&, const BrowserSortKey&) = default;
+};
+
+// The first key decides, each later one breaks the ties of those before; what is still tied
+// keeps the catalog's order. Starts as Size, largest first.
+using BrowserSortOrder = std::vector<BrowserSortKey>;
+inline BrowserSortOrder initialBrowserSortOrder()
+{
+    return {BrowserSortKey{BrowserColumn::size, true}};
+}
+
+// How a new column starts when its header is first clicked: ascending.
+inline constexpr bool browserColumnStartsDescending = false;
+
+// A folder's listing: its entries as the catalog gave them, and the order they are shown in. A
+// new order shares the entries: sorting a big folder moves only numbers.
+struct BrowserListing {
+    std::shared_ptr<const std::vector<Entry>> entries;
+    // Row -> position among the entries.
+    std::vector<uint32_t> order;
+
+    std::size_t size() const { return order.size(); }
+    const Entry& at(std::size_t row) const { return (*entries)[order[row]]; }
+};
+
+// The listing of `catalogOrder` sorted by `order`: names and kinds compare as bytes ("Z" before
+// "a"), sizes as integers, dates as times with an undated entry before every dated one; what is
+// still tied keeps the catalog's order. The keys are taken out once, before sorting. Gives an
+// empty listing when `stop` is asked for meanwhile.
+BrowserListing sortedListing(std::vector<Entry> catalogOrder, const BrowserSortOrder& order,
+                             std::stop_token stop = {});
+// The same entries in another order; ties fall back to the catalog's order, not the old one.
+BrowserListing resortedListing(const BrowserListing& listing, const BrowserSortOrder& order,
+                               std::stop_token stop = {});

@@ -1,0 +1,439 @@
+#include "ui/browser/DriveBrowser.h"
+
+#include "catalog/Database.h"
+#include "catalog/IsolatedName.h"
+#include "core/AppState.h"
+#include "core/LivePath.h"
+#include "core/TaskBoard.h"
+#include "platform/Settings.h"
+#include "platform/ShowInFileManager.h"
+#include "thumbnails/FreedesktopThumbnails.h"
+#include "ui/browser/QuickLook.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <climits>
+
+const QString DriveBrowser::layoutKey = QStringLiteral("driveLayout");
+const QString DriveBrowser::scaleKey = QStringLiteral("browserScale");
+
+// A listing with its rows by entry id, made on the worker. (A sorted array rather than a hash
+// map: letting go of an old listing on the main thread then frees a few blocks, not a node per row.)
+struct DriveBrowser::Listing {
+    BrowserListing sorted;
+    std::vector<std::pair<int64_t, int>> rows;
+
+    explicit Listing(BrowserListing listing)
+        : sorted(std::move(listing))
+    {
+        rows.reserve(sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            rows.emplace_back(sorted.at(i).id, static_cast<int>(i));
+        std::sort(rows.begin(), rows.end());
+    }
+
+    std::optional<int> row(int64_t id) const
+    {
+        const auto it = std::lower_bound(rows.begin(), rows.end(), std::pair<int64_t, int>(id, INT_MIN));
+        return it != rows.end() && it->first == id ? std::optional<int>(it->second) : std::nullopt;
+    }
+};
+
+DriveBrowser::DriveBrowser(AppState& state, const Drive& drive, QObject* parent)
+    : QObject(parent)
+    , m_state(&state)
+    , m_drive(drive)
+    , m_layout(state.settings().text(layoutKey, QStringLiteral("detail")))
+    , m_lister([&db = state.db()](int64_t folderId) { return db.children(folderId); })
+    , m_showFile([](const std::string& path) { ShowInFileManager::showPath(path); })
+{
+    connect(&state.settings(), &Settings::valueChanged, this, &DriveBrowser::settingChanged);
+    // A request that arrives while this drive is shown is served at once; its result is not needed.
+    connect(&state, &AppState::revealChanged, this, [this] { (void)applyReveal(); });
+}
+
+DriveBrowser::~DriveBrowser()
+{
+    // A listing still running for this browser is of no use to anyone; one that another browser
+    // of the drive started since is left alone.
+    if (m_task && m_state && m_state->tasks().isCurrent(*m_task))
+        m_state->tasks().cancel(TaskKind::browse, m_drive.id);
+}
+
+void DriveBrowser::setDrive(const Drive& drive)
+{
+    if (drive == m_drive)
+        return;
+    const bool newRoot = drive.rootId != m_drive.rootId;
+    m_drive = drive;
+    emit driveChanged();
+    if (newRoot)
+        loadRoot();
+}
+
+bool DriveBrowser::isConnected() const
+{
+    return m_state && m_state->isConnected(m_drive);
+}
+
+std::size_t DriveBrowser::itemCount() const
+{
+    return m_listing ? m_listing->sorted.size() : 0;
+}
+
+const Entry& DriveBrowser::item(std::size_t row) const
+{
+    return m_listing->sorted.at(row);
+}
+
+std::vector<Entry> DriveBrowser::items() const
+{
+    std::vector<Entry> all;
+    all.reserve(itemCount());
+    for (std::size_t row = 0; row < itemCount(); ++row)
+        all.push_back(item(row));
+    return all;
+}
+
+std::optional<int> DriveBrowser::row(int64_t id) const
+{
+    return m_listing ? m_listing->row(id) : std::nullopt;
+}
+
+std::optional<Entry> DriveBrowser::entry(std::optional<int64_t> id) const
+{
+    if (!id)
+        return std::nullopt;
+    const std::optional<int> r = row(*id);
+    return r ? std::optional<Entry>(item(static_cast<std::size_t>(*r))) : std::nullopt;
+}
+
+std::vector<std::string> DriveBrowser::relativeComponents(const Entry& entry) const
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < m_path.size(); ++i)
+        names.push_back(m_path[i].name);
+    names.push_back(entry.name);
+    return names;
+}
+
+std::optional<std::string> DriveBrowser::relativePath(const Entry& entry) const
+{
+    return LivePath::relative(relativeComponents(entry));
+}
+
+std::optional<std::string> DriveBrowser::liveURL(const Entry& entry)
+{
+    if (!m_state)
+        return std::nullopt;
+    const std::optional<std::string> mountPoint = m_state->volumeURL(m_drive);
+    if (!mountPoint)
+        return std::nullopt;
+    return LivePath::under(*mountPoint, relativeComponents(entry));
+}
+
+std::optional<QString> DriveBrowser::copyPathText(const Entry& entry)
+{
+    if (!m_state)
+        return std::nullopt;
+    const std::optional<std::string> text =
+        LivePath::copyText(m_state->volumeURL(m_drive), LivePath::loginName(), m_drive.name, relativeComponents(entry));
+    // The clipboard takes text: bytes that are not UTF-8 cannot come through unchanged.
+    return text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
+}
+
+// --- navigation ---
+
+void DriveBrowser::run(Plan plan)
+{
+    if (!m_state)
+        return;
+    const uint64_t serial = ++m_serial;
+    const BrowserSortOrder order = m_sortOrder;
+    struct Result {
+        Step step;
+        std::shared_ptr<const Listing> listing;
+    };
+    m_task = m_state->tasks().start(
+        TaskKind::browse, m_drive.id, TaskPriority::userInitiated,
+        [plan = std::move(plan), lister = m_lister, &db = m_state->db(), order](const TaskBoard::Context& context) {
+            Result result{plan(db), nullptr};
+            std::vector<Entry> children;
+            if (!result.step.path.empty() && !context.stopRequested())
+                children = lister(result.step.path.back().id);
+            result.listing = std::make_shared<const Listing>(sortedListing(std::move(children), order, context.stop()));
+            return result;
+        },
+        [self = QPointer<DriveBrowser>(this), serial, order](Result result) {
+            // A browser dropped meanwhile ignores its listing.
+            if (self)
+                self->apply(serial, std::move(result.step), std::move(result.listing), order);
+        });
+    m_navigating = true;
+    setPending(true);
+}
+
+void DriveBrowser::apply(uint64_t serial, Step step, std::shared_ptr<const Listing> listing,
+                         const BrowserSortOrder& used)
+{
+    if (serial != m_serial)
+        return;
+    m_navigating = false;
+    setPending(false);
+    m_path = std::move(step.path);
+    m_listing = std::move(listing);
+    std::vector<int64_t> select;
+    for (const int64_t id : step.select) {
+        if (!step.onlyListed || row(id))
+            select.push_back(id);
+    }
+    emit itemsChanged();
+    emit pathChanged();
+    saveBrowseSpot();
+    setSelectionFromBrowser(std::move(select));
+    // The order changed while the folder was being listed.
+    if (used != m_sortOrder)
+        resort();
+}
+
+void DriveBrowser::resort()
+{
+    if (!m_state || !m_listing || m_listing->sorted.size() == 0)
+        return;
+    const uint64_t serial = ++m_serial;
+    const BrowserSortOrder order = m_sortOrder;
+    m_task = m_state->tasks().start(
+        TaskKind::browse, m_drive.id, TaskPriority::userInitiated,
+        [listing = m_listing, order](const TaskBoard::Context& context) {
+            return std::make_shared<const Listing>(resortedListing(listing->sorted, order, context.stop()));
+        },
+        [self = QPointer<DriveBrowser>(this), serial, order](std::shared_ptr<const Listing> listing) {
+            if (!self || serial != self->m_serial)
+                return;
+            self->setPending(false);
+            self->m_listing = std::move(listing);
+            emit self->itemsChanged();
+            if (order != self->m_sortOrder)
+                self->resort();
+        });
+    setPending(true);
+}
+
+void DriveBrowser::setPending(bool pending)
+{
+    if (m_pending == pending)
+        return;
+    m_pending = pending;
+    emit loadingChanged();
+}
+
+void DriveBrowser::navigate(std::vector<Entry> path)
+{
+    run([path = std::move(path)](Database&) { return Step{path, {}, false}; });
+}
+
+void DriveBrowser::open(const Entry& entry)
+{
+    if (entry.isDir) {
+        std::vector<Entry> deeper = m_path;
+        deeper.push_back(entry);
+        navigate(std::move(deeper));
+        return;
+    }
+    if (const std::optional<std::string> url = liveURL(entry))
+        showInFileManager(*url);
+}
+
+void DriveBrowser::showInFileManager(const std::string& absolutePath)
+{
+    if (m_showFile)
+        m_showFile(absolutePath);
+}
+
+void DriveBrowser::goUp()
+{
+    if (m_path.size() < 2)
+        return;
+    std::vector<Entry> up(m_path.begin(), m_path.end() - 1);
+    const int64_t left = m_path.back().id;
+    run([up = std::move(up), left](Database&) { return Step{up, {left}, false}; });
+}
+
+void DriveBrowser::jumpTo(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_path.size())
+        return;
+    navigate(std::vector<Entry>(m_path.begin(), m_path.begin() + index + 1));
+}
+
+DriveBrowser::Plan DriveBrowser::rootPlan() const
+{
+    return [rootId = *m_drive.rootId](Database& db) {
+        if (std::optional<Entry> root = db.entry(rootId))
+            return Step{{std::move(*root)}, {}, false};
+        return Step{};
+    };
+}
+
+void DriveBrowser::loadRoot()
+{
+    if (m_drive.rootId) {
+        run(rootPlan());
+        return;
+    }
+    // Nothing to read: the placeholder shows, and a listing under way is void.
+    ++m_serial;
+    m_navigating = false;
+    setPending(false);
+    m_path.clear();
+    m_listing.reset();
+    emit itemsChanged();
+    emit pathChanged();
+}
+
+bool DriveBrowser::applyReveal()
+{
+    if (!m_state)
+        return false;
+    const std::optional<RevealRequest> request = m_state->reveal();
+    if (!request || request->driveId != m_drive.id)
+        return false;
+    m_state->setReveal(std::nullopt);
+    // The reveal shows the table; the layout's own restore must not follow this write, or an
+    // older position would replace the revealed one.
+    m_layout = QStringLiteral("detail");
+    m_writingLayout = true;
+    m_state->settings().setValue(layoutKey, m_layout);
+    m_writingLayout = false;
+
+    const std::optional<int64_t> rootId = m_drive.rootId;
+    const Plan fallback = rootId ? rootPlan() : Plan([](Database&) { return Step{}; });
+    run([request = *request, rootId, fallback](Database& db) {
+        std::vector<Entry> chain = db.ancestors(request.folderId);
+        const bool reachesRoot = chain.empty() ? !rootId : (rootId && chain.front().id == *rootId);
+        if (reachesRoot)
+            return Step{std::move(chain), {request.entryId}, false};
+        return fallback(db);
+    });
+    return true;
+}
+
+bool DriveBrowser::restoreBrowseSpot()
+{
+    if (!m_state || !m_drive.rootId)
+        return false;
+    const auto spot = m_state->browseSpots().find(m_drive.id);
+    if (spot == m_state->browseSpots().end() || spot->second.rootId != *m_drive.rootId)
+        return false;
+    std::vector<int64_t> select;
+    if (spot->second.selected)
+        select.push_back(spot->second.selected->id);
+    // The stored folders are not read again: only the last one's id matters for the listing.
+    run([rootId = *m_drive.rootId, folders = spot->second.folders, select](Database& db) {
+        std::optional<Entry> root = db.entry(rootId);
+        if (!root)
+            return Step{};
+        std::vector<Entry> path{std::move(*root)};
+        path.insert(path.end(), folders.begin(), folders.end());
+        return Step{std::move(path), select, true};
+    });
+    return true;
+}
+
+void DriveBrowser::saveBrowseSpot()
+{
+    if (!m_state || !m_drive.rootId || m_path.empty() || m_path.front().id != *m_drive.rootId)
+        return;
+    BrowseSpot spot;
+    spot.rootId = *m_drive.rootId;
+    spot.folders.assign(m_path.begin() + 1, m_path.end());
+    if (m_selection.size() == 1)
+        spot.selected = entry(m_selection.front());
+    m_state->browseSpots()[m_drive.id] = std::move(spot);
+}
+
+void DriveBrowser::appearLoad()
+{
+    if (!applyReveal() && !restoreBrowseSpot())
+        loadRoot();
+}
+
+// --- selection, sort, settings ---
+
+void DriveBrowser::setSelection(std::vector<int64_t> ids)
+{
+    if (ids == m_selection)
+        return;
+    m_selection = std::move(ids);
+    selectionDidChange();
+}
+
+void DriveBrowser::setSelectionFromBrowser(std::vector<int64_t> ids)
+{
+    const bool changed = ids != m_selection;
+    m_selection = std::move(ids);
+    if (changed)
+        selectionDidChange();
+    emit selectionSet();
+}
+
+void DriveBrowser::selectionDidChange()
+{
+    saveBrowseSpot();
+    emit selectionChanged();
+    // The preview follows the selection while it is open.
+    std::optional<QuickLook::Item> item;
+    if (const std::optional<Entry> e = entry(m_selection.empty() ? std::nullopt : std::optional(m_selection.front()))) {
+        item = QuickLook::Item{};
+        if (const std::optional<std::string> url = liveURL(*e))
+            item->previewItemURL = QUrl::fromEncoded(QByteArray::fromStdString(FreedesktopThumbnails::fileUri(*url)),
+                                                     QUrl::StrictMode);
+        item->previewItemTitle = isolatedName(e->name);
+    }
+    QuickLook::update(item);
+}
+
+void DriveBrowser::setSortOrder(BrowserSortOrder order)
+{
+    if (order.empty() || order == m_sortOrder)
+        return;
+    m_sortOrder = std::move(order);
+    emit sortOrderChanged();
+    // A listing under way sorts again when it lands; a sort under way is replaced.
+    if (!m_navigating)
+        resort();
+}
+
+double DriveBrowser::scale() const
+{
+    if (!m_state)
+        return 1.0;
+    return std::clamp(m_state->settings().real(scaleKey, 1.0), minScale, maxScale);
+}
+
+QString DriveBrowser::layout() const
+{
+    return m_layout;
+}
+
+void DriveBrowser::zoom(double delta)
+{
+    if (!m_state)
+        return;
+    const double current = m_state->settings().real(scaleKey, 1.0);
+    m_state->settings().setValue(scaleKey, std::min(std::max(current + delta, minScale), maxScale));
+}
+
+void DriveBrowser::settingChanged(const QString& key)
+{
+    if (key != layoutKey || !m_state)
+        return;
+    const QString layout = m_state->settings().text(layoutKey, QStringLiteral("detail"));
+    if (layout == m_layout)
+        return;
+    m_layout = layout;
+    // "detail" and "gallery" resume where the other layout left off.
+    if (!m_writingLayout && layout != QLatin1String("columns"))
+        (void)restoreBrowseSpot();
+}

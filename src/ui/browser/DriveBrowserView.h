@@ -1,0 +1,91 @@
+#pragma once
+
+#include "catalog/Drive.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class AppState;
+class CommandScrollZoom;
+class DetailTable;
+class DriveBrowser;
+class PathBar;
+class QLabel;
+class QStackedLayout;
+class ScanControls;
+class ScanStatusBar;
+
+// The offline browser of one drive's index, as the main window's detail view: the drive's header
+// block, then the placeholder of a drive never scanned, or the layout the setting "driveLayout"
+// names framed by the path bar, the task list and the status line. Ctrl and the wheel zoom it;
+// Ctrl+[ goes back to the enclosing folder; hiding it closes the preview.
+class DriveBrowserView : public QWidget {
+    Q_OBJECT
+public:
+    DriveBrowserView(AppState& state, const Drive& drive, QWidget* parent = nullptr);
+    ~DriveBrowserView() override;
+
+    DriveBrowser& browser() const { return *m_browser; }
+    // A new record of the drive; an equal one changes nothing.
+    void setDrive(const Drive& drive);
+
+    // The detail table, while the layout shows it.
+    DetailTable* table() const { return m_table; }
+    PathBar* pathBar() const { return m_pathBar; }
+    ScanStatusBar* taskList() const { return m_tasks; }
+    QWidget* placeholder() const { return m_placeholder; }
+    ScanControls* scanControls() const { return m_scanControls; }
+    QLabel* countsLabel() const { return m_counts; }
+    QWidget* offlineLabel() const { return m_offline; }
+    QLabel* placeholderDescription() const { return m_description; }
+    CommandScrollZoom* zoom() const { return m_zoom; }
+    // Where the drive header, the storage bar, the column browser and the gallery go.
+    QWidget* headerSlot() const { return m_headerSlot; }
+    QWidget* storageBarSlot() const { return m_storageSlot; }
+    QWidget* columnsSlot() const { return m_columnsSlot; }
+    QWidget* gallerySlot() const { return m_gallerySlot; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showLayout();
+    void showFacts();
+    void showCounts();
+    QWidget* makePlaceholder();
+    QWidget* makeBrowsePane();
+    QLabel* glyphLabel(const QString& glyph, qreal size, QWidget* parent);
+    void recolour();
+
+    AppState& m_state;
+    DriveBrowser* m_browser;
+    QWidget* m_headerSlot;
+    QLabel* m_title;
+    QWidget* m_storageSlot;
+    QStackedLayout* m_body;
+    QWidget* m_placeholder = nullptr;
+    QLabel* m_description = nullptr;
+    ScanControls* m_scanControls = nullptr;
+    QWidget* m_columnsSlot = nullptr;
+    QWidget* m_browsePane = nullptr;
+    PathBar* m_pathBar = nullptr;
+    QStackedLayout* m_content = nullptr;
+    DetailTable* m_table = nullptr;
+    QWidget* m_gallerySlot = nullptr;
+    ScanStatusBar* m_tasks = nullptr;
+    QLabel* m_counts = nullptr;
+    QWidget* m_offline = nullptr;
+    CommandScrollZoom* m_zoom = nullptr;
+    // Texts and symbols in the secondary colour, coloured again when the appearance changes.
+    std::vector<QLabel*> m_dimTexts;
+    struct GlyphLabel {
+        QLabel* label;
+        QString glyph;
+        qreal size;
+    };
+    std::vector<GlyphLabel> m_glyphs;
+};

@@ -1,0 +1,167 @@
+#include "BrowserFixture.h"
+
+#include "catalog/IsolatedName.h"
+#include "platform/Settings.h"
+#include "ui/browser/DetailTable.h"
+#include "ui/browser/DriveBrowserView.h"
+#include "ui/browser/PathBar.h"
+#include "ui/browser/QuickLook.h"
+#include "ui/kit/AppearanceMode.h"
+#include "ui/kit/ThemeColors.h"
+#include "ui/window/DetailViews.h"
+#include "ui/window/ScanControls.h"
+#include "ui/window/ScanStatusBar.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class DriveBrowserViewTest : public BrowserFixture {
+protected:
+    std::unique_ptr<DriveBrowserView> showView()
+    {
+        auto view = std::make_unique<DriveBrowserView>(*m_state, drive());
+        view->browser().setFileShower([this](const std::string& path) { shown.push_back(path); });
+        view->resize(1100, 700);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(settled(view->browser()));
+        return view;
+    }
+};
+
+TEST_F(DriveBrowserViewTest, ADriveNeverScannedShowsThePlaceholderForItsConnection)
+{
+    for (const bool connected : {true, false}) {
+        startOver();
+        rows = std::make_unique<CatalogRows>(m_db->file());
+        driveId = rows->drive("Card 1");
+        if (connected) {
+            m_watcher.mountedAtStart.clear();
+            m_watcher.mountedAtStart.push_back(volume("uuid-Card 1", "Card 1"));
+        } else {
+            m_watcher.mountedAtStart.clear();
+        }
+        start();
+        auto view = showView();
+        EXPECT_TRUE(view->placeholder()->isVisible());
+        EXPECT_FALSE(view->taskList()->isVisible());
+        EXPECT_TRUE(view->scanControls()->isVisible());
+        EXPECT_EQ(view->placeholderDescription()->text(),
+                  connected ? QStringLiteral("Scan this drive to build its offline index. Only names, sizes, dates "
+                                             "and types are read — nothing on the drive is changed.")
+                            : QStringLiteral("Connect this drive, then scan it to build its offline index."));
+        EXPECT_TRUE(view->browser().path().empty());
+    }
+}
+
+TEST_F(DriveBrowserViewTest, TheFrameShowsTheFolderItsCountsAndTheOfflineLine)
+{
+    build(false);
+    auto view = showView();
+    ASSERT_TRUE(view->table()->isVisible());
+    EXPECT_TRUE(view->offlineLabel()->isVisible());
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 items · 10 bytes · 0 files in this folder"));
+    ASSERT_EQ(view->pathBar()->crumbs().size(), 1u);
+    EXPECT_FALSE(view->pathBar()->backButton()->isEnabled());
+
+    view->browser().open(*view->browser().entry(dcim));
+    ASSERT_TRUE(settled(view->browser()));
+    ASSERT_EQ(view->pathBar()->crumbs().size(), 2u);
+    EXPECT_TRUE(view->pathBar()->backButton()->isEnabled());
+    // Ctrl+[ within the browser goes back, selecting the folder left.
+    QTest::keyClick(view->table(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    ASSERT_TRUE(settled(view->browser()));
+    EXPECT_EQ(ids(view->browser().path()), std::vector<int64_t>{root});
+    EXPECT_EQ(view->browser().selection(), std::vector<int64_t>{dcim});
+    // The first crumb reopens the root.
+    view->pathBar()->crumbs().front()->click();
+    ASSERT_TRUE(settled(view->browser()));
+    EXPECT_TRUE(view->browser().selection().empty());
+}
+
+TEST_F(DriveBrowserViewTest, CrumbsShowNamesAsTheyAre)
+{
+    build(false);
+    const int64_t markup = rows->folder(driveId, root, "<b>x</b>");
+    const int64_t amp = rows->folder(driveId, markup, "Tom & Jerry");
+    auto view = showView();
+    view->browser().navigate({*m_db->entry(root), *m_db->entry(markup), *m_db->entry(amp)});
+    ASSERT_TRUE(settled(view->browser()));
+    const std::vector<QToolButton*> crumbs = view->pathBar()->crumbs();
+    ASSERT_EQ(crumbs.size(), 3u);
+    EXPECT_EQ(crumbs[1]->text(), isolatedName(std::string("<b>x</b>")));
+    // A button reads a single "&" as a shortcut mark: it is doubled to show.
+    EXPECT_EQ(crumbs[2]->text(), isolatedName(std::string("Tom && Jerry")));
+}
+
+TEST_F(DriveBrowserViewTest, TheLayoutAndZoomSettingsAreFollowed)
+{
+    build(true);
+    auto view = showView();
+    EXPECT_FALSE(view->offlineLabel()->isVisible());
+    EXPECT_TRUE(view->taskList()->parentWidget()->isVisible());
+    m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("gallery"));
+    EXPECT_TRUE(view->gallerySlot()->isVisible());
+    EXPECT_FALSE(view->table()->isVisible());
+    m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("columns"));
+    EXPECT_TRUE(view->columnsSlot()->isVisible());
+    EXPECT_FALSE(view->pathBar()->isVisible());
+    m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
+    EXPECT_TRUE(view->table()->isVisible());
+
+    const int widthBefore = view->table()->horizontalHeader()->sectionSize(0);
+    m_state->settings().setValue(DriveBrowser::scaleKey, 1.6);
+    EXPECT_EQ(view->table()->verticalHeader()->defaultSectionSize(), 38);
+    EXPECT_EQ(view->table()->horizontalHeader()->sectionSize(0), widthBefore);
+}
+
+TEST_F(DriveBrowserViewTest, TheSecondaryTextsFollowASwitchOfAppearance)
+{
+    build(false);
+    auto view = showView();
+    for (const AppearanceMode mode : {AppearanceMode(AppearanceMode::dark), AppearanceMode(AppearanceMode::light)}) {
+        AppearanceMode::apply(mode);
+        settle();
+        EXPECT_EQ(view->countsLabel()->palette().color(QPalette::WindowText),
+                  ThemeColors::current().dim.resolve(QApplication::palette()));
+    }
+}
+
+TEST_F(DriveBrowserViewTest, HidingTheBrowserClosesThePreview)
+{
+    build(false);
+    auto view = showView();
+    QWidget panel;
+    QuickLook::setPanel(&panel);
+    panel.show();
+    ASSERT_TRUE(QuickLook::isPanelVisible());
+    view->hide();
+    EXPECT_FALSE(QuickLook::isPanelVisible());
+    QuickLook::setPanel(nullptr);
+}
+
+TEST_F(DriveBrowserViewTest, TheWindowsBrowserKeepsItsStateForAnEqualOrNewerRecord)
+{
+    build(false);
+    const DetailViews views = DetailViews::standard(*m_state);
+    std::unique_ptr<QWidget> made(views.makeBrowser(drive()));
+    auto* view = qobject_cast<DriveBrowserView*>(made.get());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(settled(view->browser()));
+    view->browser().open(*view->browser().entry(dcim));
+    ASSERT_TRUE(settled(view->browser()));
+    views.updateBrowser(view, drive());
+    Drive renamed = drive();
+    renamed.label = "Renamed";
+    views.updateBrowser(view, renamed);
+    EXPECT_FALSE(view->browser().isLoading());
+    EXPECT_EQ(ids(view->browser().path()), (std::vector<int64_t>{root, dcim}));
+    EXPECT_EQ(view->browser().drive().label, "Renamed");
+}
+
+} // namespace
