@@ -727,6 +727,8 @@ TEST_F(ThumbnailFilesTest, UnusedStoresAreOfferedOnceAndArchivedOnesNever)
     AppState& state = start();
     state.deleteUnusedThumbnails();
     ASSERT_TRUE(waitUntil([&] { return !fileExists(thumbsFolder() + "/Gone.thumbs"); }));
+    // The first store gone means the deleting has begun, not that it has ended.
+    ASSERT_TRUE(waitUntil([&] { return state.tasks().runningBodies() == 0; }));
     EXPECT_EQ(m_prompts.unusedAsked, (std::vector<std::pair<int, int64_t>>{{2, 2000}}));
     EXPECT_FALSE(fileExists(thumbsFolder() + "/A_2.thumbs"));
     EXPECT_FALSE(fileExists(thumbsFolder() + "/Gone.thumbs-journal"));
