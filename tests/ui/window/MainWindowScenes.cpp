@@ -78,6 +78,19 @@ CK_SCENE(main_overview)
     return windowAt([](MainWorld&) {});
 }
 
+// As on a desktop without a platform theme: the generic family, which fontconfig draws with one of
+// its own (here DejaVu Sans). Titles and headers keep their weights.
+CK_SCENE(main_overview_generic_font)
+{
+    const QFont before = QApplication::font();
+    QFont generic(QStringLiteral("Sans Serif"));
+    generic.setPixelSize(13);
+    QApplication::setFont(generic);
+    MainWindow* window = windowAt([](MainWorld&) {});
+    QObject::connect(window, &QObject::destroyed, [before] { QApplication::setFont(before); });
+    return window;
+}
+
 CK_SCENE(main_drive_selected)
 {
     return windowAt([](MainWorld& w) { w.state->setSelection(SidebarItem::drive(w.photos)); });
