@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -237,6 +238,26 @@ void SidebarList::dropEvent(QDropEvent* event)
         m_model.drop(*event->mimeData(), insertionRow(event->position().toPoint()), originOf(*event, this));
     setState(NoState);
     viewport()->update();
+}
+
+// A right press only asks for the row's menu (which follows the press as its own event): the
+// list's own handling would select the row, and selecting a drive opens it.
+void SidebarList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void SidebarList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
 }
 
 void SidebarList::startDrag(Qt::DropActions supportedActions)

@@ -9,6 +9,7 @@
 #include "ui/kit/ThemeColors.h"
 
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -194,6 +195,48 @@ TEST_F(SidebarTest, SelectedFixedEntryKeepsItsSymbolVisible)
             }
         }
         EXPECT_GT(unlike, 20) << (item == SidebarItem::overview() ? "All Drives" : "Stats");
+    }
+}
+
+// Presses go through the window, as the windowing system sends them: there a right press is also
+// the context-menu request. A right press opens the drive's menu and leaves the selection alone;
+// only a left press chooses.
+TEST_F(SidebarTest, RightPressOpensTheMenuWithoutChoosingTheRow)
+{
+    startWith(3);
+    showSidebar();
+    struct Case {
+        const char* what;
+        SidebarItem before;
+        int row;
+        Qt::MouseButton button;
+        bool menu;
+        SidebarItem after;
+    };
+    const std::vector<Case> cases{
+        {"right on a drive, Stats chosen", SidebarItem::stats(), 4, Qt::RightButton, true, SidebarItem::stats()},
+        {"right on a drive, another drive chosen", SidebarItem::drive(ids[0]), 4, Qt::RightButton, true,
+         SidebarItem::drive(ids[0])},
+        {"right on a fixed entry", SidebarItem::stats(), 0, Qt::RightButton, false, SidebarItem::stats()},
+        {"left on a drive", SidebarItem::stats(), 4, Qt::LeftButton, false, SidebarItem::drive(ids[1])},
+    };
+    for (const Case& c : cases) {
+        state->setSelection(c.before);
+        settle();
+        SidebarList& list = *sidebar->list();
+        const QPoint at =
+            list.viewport()->mapTo(sidebar.get(), list.visualRect(sidebar->model()->index(c.row)).center());
+        QTest::mousePress(sidebar->windowHandle(), c.button, Qt::NoModifier, at);
+        settle();
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(qobject_cast<QMenu*>(popup) != nullptr, c.menu) << c.what;
+        EXPECT_EQ(state->selection(), c.after) << c.what;
+        if (popup)
+            popup->close();
+        settle();
+        QTest::mouseRelease(sidebar->windowHandle(), c.button, Qt::NoModifier, at);
+        settle();
+        EXPECT_EQ(state->selection(), c.after) << c.what;
     }
 }
 
