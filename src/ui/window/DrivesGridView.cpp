@@ -1,5 +1,6 @@
 #include "ui/window/DrivesGridView.h"
 
+#include "catalog/IsolatedName.h"
 #include "catalog/SidebarItem.h"
 #include "core/AppState.h"
 #include "platform/Settings.h"
@@ -206,7 +207,7 @@ std::optional<QuickLook::Item> DrivesGridView::previewItem(const Drive& drive) c
     if (!volume)
         return std::nullopt;
     return QuickLook::Item{QUrl::fromLocalFile(QString::fromStdString(volume->url)),
-                           QString::fromStdString(drive.displayName())};
+                           isolatedName(drive.displayName())};
 }
 
 bool DrivesGridView::handleKey(ArrowKeys::Key key, ArrowKeys& hook)

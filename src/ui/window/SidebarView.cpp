@@ -1,5 +1,6 @@
 #include "ui/window/SidebarView.h"
 
+#include "catalog/IsolatedName.h"
 #include "core/AppState.h"
 #include "ui/kit/ArrowKeys.h"
 #include "ui/kit/DriveIcon.h"
@@ -82,6 +83,9 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QString title = index.data(Qt::DisplayRole).toString();
+    // Names from drives and groups as every name is shown: one line, their own direction controls
+    // visible rather than obeyed.
+    const QString shownTitle = isolatedName(title);
 
     if (kind == Kind::header || kind == Kind::archive) {
         const bool first = index.data(SidebarModel::FirstHeaderRole).toBool();
@@ -89,7 +93,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(colors.text.resolve(palette));
         const QRect text = option.rect.adjusted(hoverX, headerTop(first), -hoverX, -2);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetrics(painter->font()).elidedText(title, Qt::ElideRight, text.width()));
+                          QFontMetrics(painter->font()).elidedText(shownTitle, Qt::ElideRight, text.width()));
         painter->restore();
         return;
     }
@@ -159,7 +163,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(textColour);
     painter->drawText(QRect(textRect.left(), top, textRect.width(), nameMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(title, Qt::ElideRight, textRect.width()));
+                      nameMetrics.elidedText(shownTitle, Qt::ElideRight, textRect.width()));
     QColor caption = selected ? palette.color(QPalette::HighlightedText) : colors.dim.resolve(palette);
     if (selected)
         caption.setAlphaF(0.85f);

@@ -40,11 +40,8 @@ QString lastComponent(const std::string& path)
     const size_t slash = trimmed.find_last_of('/');
     if (slash != std::string::npos && slash + 1 < trimmed.size())
         trimmed = trimmed.substr(slash + 1);
-    // Shown alone on its line: decoded, with line breaks that cannot start a line of their own.
-    QString name = QString::fromUtf8(trimmed);
-    name.replace(QLatin1String("\r\n"), QStringLiteral("↵"));
-    name.replace(QLatin1Char('\n'), QStringLiteral("↵")).replace(QLatin1Char('\r'), QStringLiteral("↵"));
-    return name;
+    // Shown as every name is, but alone in its cell: no words around it need the isolate's guard.
+    return isolatedName(trimmed).mid(1).chopped(1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "OverviewFixture.h"
 #include "SteppedScanner.h"
+#include "catalog/IsolatedName.h"
 #include "support/CoordinatorHarness.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
@@ -327,7 +328,7 @@ TEST_F(DrivesGridViewTest, KeysClicksAndEscapeInTheWindow)
     type(Qt::Key_Space);
     ASSERT_TRUE(QuickLook::item().has_value());
     EXPECT_EQ(QuickLook::item()->previewItemURL, QUrl::fromLocalFile(QStringLiteral("/media/user/Disk1")));
-    EXPECT_EQ(QuickLook::item()->previewItemTitle, QStringLiteral("Disk1"));
+    EXPECT_EQ(QuickLook::item()->previewItemTitle, isolatedName(std::string("Disk1")));
     EXPECT_EQ(v.previewItem(*state->drive(ids[1])), std::nullopt);
 
     // Shift-click adds the range from the anchor; Escape clears and keeps the anchor.
@@ -380,7 +381,7 @@ TEST_F(DrivesGridViewTest, ASelectionOfTheAnchorAloneIsScrolledToAndPreviewed)
     EXPECT_TRUE(inView(order[40]));
     EXPECT_EQ(v.tileRect(order[40])->bottom() + 1, bar->value() + viewport);
     ASSERT_TRUE(QuickLook::item().has_value());
-    EXPECT_EQ(QuickLook::item()->previewItemTitle, QString::fromStdString(state->drive(order[40])->displayName()));
+    EXPECT_EQ(QuickLook::item()->previewItemTitle, isolatedName(state->drive(order[40])->displayName()));
     v.selectOnly(order[1]);
     settle();
     EXPECT_EQ(bar->value(), v.tileRect(order[1])->top());

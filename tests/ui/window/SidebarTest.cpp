@@ -240,6 +240,38 @@ TEST_F(SidebarTest, RightPressOpensTheMenuWithoutChoosingTheRow)
     }
 }
 
+// A label is drawn as its visible stand-in would be: a line break as "↵" on the one line, and a
+// direction control as its mark, not obeyed. Two rows alike but for the label must look alike.
+TEST_F(SidebarTest, ALabelShowsItsLineBreaksAndDirectionControlsInsteadOfObeyingThem)
+{
+    startWith(2);
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"line break", "Top\nBottom", "Top\u21b5Bottom"},
+        {"override", "\u202egnp.exe", "\u27e8RLO\u27e9gnp.exe"},
+    };
+    showSidebar();
+    for (const Case& c : cases) {
+        m_db->updateDrive(ids[0], c.stored, "", DriveKind::ssd);
+        m_db->updateDrive(ids[1], c.shown, "", DriveKind::ssd);
+        reload();
+        SidebarList& list = *sidebar->list();
+        const auto rowImage = [&](int64_t id) {
+            const QRect rect = list.visualRect(sidebar->model()->index(sidebar->model()->rowOf(SidebarItem::drive(id))));
+            return list.viewport()->grab(rect).toImage();
+        };
+        const QImage stored = rowImage(ids[0]);
+        EXPECT_FALSE(stored.isNull()) << c.what;
+        EXPECT_EQ(stored, rowImage(ids[1])) << c.what;
+    }
+    // What is stored stays as it was.
+    EXPECT_EQ(state->drive(ids[0])->label, cases.back().stored);
+}
+
 TEST_F(SidebarTest, ScanProgressChangesOneCaption)
 {
     startWith(3, 1);
