@@ -150,6 +150,16 @@ CK_SCENE(main_note_editor)
     });
 }
 
+// A name with underscores on the alert's last line of text: they hang below the baseline.
+CK_SCENE(main_note_editor_underscore)
+{
+    return windowAt([](MainWorld& w) {
+        const int64_t id = w.add("U", "PHOTOS_2023", true);
+        w.state->reloadDrives();
+        w.state->beginNote(*w.state->drive(id));
+    });
+}
+
 CK_SCENE(main_delete_group)
 {
     return windowAt([](MainWorld& w) {
