@@ -1,5 +1,6 @@
 #include "ui/window/TaskListModel.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
@@ -182,7 +183,7 @@ TaskItem TaskListModel::scanItem(const Drive& drive, const ScanProgress& progres
     item.id = rowId(drive.id, TaskKey::Step::scan);
     item.step = 1;
     item.label = tr("Scanning “%1”").arg(nameOf(drive));
-    item.amount = tr("%1 files").arg(grouped(progress.files));
+    item.amount = countedText("TaskListModel", progress.files, "%1 file", "%1 files");
     item.status = TaskItem::Status::running(fraction);
     item.details.push_back({tr("Folders"), grouped(progress.folders)});
     item.details.push_back({tr("Read"), SizeFormat::byteCount(progress.bytes)});

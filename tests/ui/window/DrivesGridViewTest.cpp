@@ -439,7 +439,7 @@ TEST_F(DrivesGridViewTest, VolumesNotInTheArchiveOverTheEmptyState)
     EXPECT_FALSE(v.emptyState()->isVisible());
     EXPECT_TRUE(v.bottomBar()->isVisible());
     EXPECT_NE(v.tile(state->drives().front().id), nullptr);
-    EXPECT_TRUE(v.summaryLine()->text().startsWith(QStringLiteral("1 drives · 1 connected · ")));
+    EXPECT_TRUE(v.summaryLine()->text().startsWith(QStringLiteral("1 drive · 1 connected · ")));
 }
 
 // The window with the real overview, a browser that shows its own task list where it is to

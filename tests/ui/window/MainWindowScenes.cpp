@@ -141,6 +141,17 @@ CK_SCENE(main_group_editor)
     });
 }
 
+CK_SCENE(main_group_editor_rename)
+{
+    return windowAt([](MainWorld& w) {
+        const int64_t group = w.db->createGroup("Travel");
+        w.state->reloadGroups();
+        w.state->setGroupEditorTarget(group);
+        w.state->setGroupEditorName(QStringLiteral("Travel"));
+        w.state->setGroupEditorShown(true);
+    });
+}
+
 CK_SCENE(main_note_editor)
 {
     return windowAt([](MainWorld& w) {

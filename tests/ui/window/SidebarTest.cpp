@@ -299,6 +299,12 @@ TEST_F(SidebarTest, ScanProgressChangesOneCaption)
               QStringLiteral("Scanning… %1 files").arg(QLocale().toString(12345)));
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 0);
+    // One file is one file.
+    const ScanProgress first{1, 1, 10, "DCIM", 0};
+    scanner.report(first);
+    ASSERT_TRUE(waitUntil([&] { return state->scans().at(ids[0]) == first; }));
+    settle();
+    EXPECT_EQ(m.index(3).data(SidebarModel::CaptionRole).toString(), QStringLiteral("Scanning… 1 file"));
     scanner.succeed({10, 1, 100, "", 0});
     ASSERT_TRUE(waitUntil([&] { return state->scans().empty(); }));
     settle();
