@@ -239,7 +239,12 @@ ZoomSetting zoomSetting(bool list)
 double zoomed(double current, double step, bool list)
 {
     const ZoomSetting setting = zoomSetting(list);
-    return std::min(setting.highest, std::max(setting.lowest, current + step));
+    return storedScale(std::min(setting.highest, std::max(setting.lowest, current + step)));
+}
+
+double storedScale(double scale)
+{
+    return std::isfinite(scale) ? std::round(scale * 10'000) / 10'000 : scale;
 }
 
 } // namespace OverviewRules

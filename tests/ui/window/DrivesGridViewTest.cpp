@@ -22,6 +22,7 @@
 #include "ui/window/UnarchivedRow.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -272,6 +273,35 @@ TEST_F(DrivesGridViewTest, LayoutAndZoomFollowTheSettings)
     settle();
     EXPECT_DOUBLE_EQ(v.tile(ids[0])->scale(), 0.6);
     EXPECT_EQ(v.columnCount(), 4);
+}
+
+// Steps whose sum in doubles misses a round scale store the round one, in the settings file too.
+TEST_F(DrivesGridViewTest, ZoomStepsStoreRoundedScales)
+{
+    startWith(2);
+    DrivesGridView& v = show();
+    struct Case {
+        const char* what;
+        std::vector<double> steps;
+        const char* stored;
+    };
+    const std::vector<Case> cases{
+        // Each sum as doubles add it: 1.3000000000000003, 0.7000000000000001, 1.2800000000000002.
+        {"three large steps up", {0.1, 0.1, 0.1}, "1.3"},
+        {"three large steps down", {-0.1, -0.1, -0.1}, "0.7"},
+        {"seven wheel steps", {0.04, 0.04, 0.04, 0.04, 0.04, 0.04, 0.04}, "1.28"},
+        {"trackpad steps", {0.004, 0.004, 0.004}, "1.012"},
+    };
+    for (const Case& c : cases) {
+        m_settings->setValue(QStringLiteral("gridScale"), 1.0);
+        for (const double step : c.steps)
+            v.applyZoom(step);
+        EXPECT_EQ(m_settings->value(QStringLiteral("gridScale")).toString(), QString::fromLatin1(c.stored)) << c.what;
+    }
+    m_settings->sync();
+    QFile file(m_settings->fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("gridScale=1.012\n")));
 }
 
 TEST_F(DrivesGridViewTest, CtrlAndTheWheelOverTheOverviewZoom)
