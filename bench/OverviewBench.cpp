@@ -1,4 +1,4 @@
-// The overview of all drives in the whole main window (1100 × 700, offscreen), over a real
+// The overview of all drives and the sidebar in the whole main window (1100 × 700, offscreen), over a real
 // catalog of 500 drives in 20 groups, 40 of them connected and 10 being scanned by a scanner
 // that reports when told. Each figure is taken several times; the median and the range are shown.
 //
@@ -7,7 +7,8 @@
 //   build: the window made and painted for the first time
 //   scroll: the worst frame scrolling from top to bottom in wheel-sized steps (cards made lazily)
 //   resize, zoom: the frame after a width change, after one zoom step
-//   progress: the frame after one progress report of each of the 10 scans (no card made or let go)
+//   progress: the frame after one progress report of each of the 10 scans (no card made or let go),
+//             with the overview's and the sidebar's own updates apart
 //   reload: the frame after reloadDrives with one drive changed
 // The frames of a progress report and of a reload are split into their parts. With
 // CK_BENCH_PAINTS set, every widget painted is listed on stderr, frame by frame.
@@ -32,6 +33,8 @@
 #include "ui/window/DriveTileView.h"
 #include "ui/window/DrivesGridView.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/SidebarModel.h"
+#include "ui/window/SidebarView.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -263,6 +266,7 @@ int main(int argc, char** argv)
         progress{"progress", 2, {}}, reload{"reload", 5, {}}, reloadRead{"  of it reloadDrives() itself", 5, {}},
         progressEvents{"  of it the signals, before painting", 2, {}},
         progressOverview{"  of it the overview's own update", 2, {}},
+        progressSidebar{"  of it the sidebar's own update", 2, {}},
         reloadOverview{"  of it the overview's own update", 5, {}};
     int tilesAfterScroll = 0;
     int progressMadeOrDropped = 0;
@@ -273,6 +277,8 @@ int main(int argc, char** argv)
         settings.setValue(QStringLiteral("gridScale"), 1.0);
         const auto t0 = SteadyClock::now();
         MainWindow window(&state);
+        auto* sidebar = new SidebarView(state);
+        window.contentView()->setSidebar(sidebar);
         window.resize(1100, 700);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -328,6 +334,9 @@ int main(int argc, char** argv)
             const auto o0 = SteadyClock::now();
             overview->refresh();
             progressOverview.runs.push_back(millisecondsSince(o0));
+            const auto s0 = SteadyClock::now();
+            sidebar->model()->refresh();
+            progressSidebar.runs.push_back(millisecondsSince(s0));
             for (int i = 0; i < 10; ++i)
                 QCoreApplication::sendPostedEvents();
             progressEvents.runs.push_back(millisecondsSince(f0));
@@ -351,7 +360,8 @@ int main(int argc, char** argv)
             reload.runs.push_back(millisecondsSince(f0));
         }
     }
-    for (const Figure* f : {&build, &scroll, &resize, &zoom, &progress, &progressEvents, &progressOverview, &reload,
+    for (const Figure* f : {&build, &scroll, &resize, &zoom, &progress, &progressEvents, &progressOverview,
+                            &progressSidebar, &reload,
                             &reloadRead, &reloadOverview})
         report(*f);
     std::printf("cards made after scrolling through: %d; made or let go by the progress reports: %d\n",

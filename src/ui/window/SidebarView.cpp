@@ -133,7 +133,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const auto row = index.row();
     const auto* model = static_cast<const SidebarModel*>(index.model());
-    const std::optional<Drive> drive = m_state.drive(*model->entry(row).id);
+    const Drive* drive = model->drive(*model->entry(row).id);
     if (!drive) {
         painter->restore();
         return;

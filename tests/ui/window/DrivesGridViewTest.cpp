@@ -113,6 +113,38 @@ TEST_F(DrivesGridViewTest, CardsAreMadeAsTheyComeNearAndKept)
     EXPECT_EQ(v.tilesMade(), 120);
 }
 
+// A scroll step tells no card what it was told already; a change of the drives reaches the cards
+// near the viewport at once and every other card once, as it comes near.
+TEST_F(DrivesGridViewTest, ScrollingTellsCardsOnlyWhatChanged)
+{
+    startWith(60);
+    DrivesGridView& v = show(800, 600);
+    QScrollBar* bar = v.scrollArea()->verticalScrollBar();
+    const auto scrollThrough = [&] {
+        for (int value = 0; value <= bar->maximum(); value += 120)
+            bar->setValue(value);
+        bar->setValue(0);
+    };
+    scrollThrough();
+    ASSERT_EQ(v.tilesMade(), 60);
+    const int told = v.factsPushed();
+    scrollThrough();
+    EXPECT_EQ(v.factsPushed(), told);
+
+    // A renamed drive: the cards near the viewport are told at once, the others as they come near.
+    m_db->updateDrive(ids[0], "Renamed", "", DriveKind::ssd);
+    state->reloadDrives();
+    settle();
+    EXPECT_EQ(v.tile(ids[0])->drive().label, "Renamed");
+    const int afterReload = v.factsPushed();
+    EXPECT_GT(afterReload, told);
+    EXPECT_LT(afterReload, told + 60);
+    scrollThrough();
+    EXPECT_EQ(v.factsPushed(), told + 60);
+    scrollThrough();
+    EXPECT_EQ(v.factsPushed(), told + 60);
+}
+
 TEST_F(DrivesGridViewTest, ProgressReportsAndUnchangedReloadsMakeAndDropNothing)
 {
     startWith(6, 2);
