@@ -93,7 +93,9 @@ TEST(ConnectFlag, AHostileLabelCannotTurnTheQuestionAround)
     // A line break, a byte that is no UTF-8 and a right-to-left override.
     flag.show(volume("Bad\nL\xff\u202eRTL"), answers.recorder());
     const QLabel* title = child<QLabel>(flag.panel(), "title");
-    EXPECT_EQ(title->text(), QStringLiteral("Add “\u2068Bad\u21b5L\ufffd\u202eRTL\u2069” to your archive?"));
+    // The override shows as a mark: it cannot reorder the label's own letters either.
+    EXPECT_EQ(title->text(),
+              QStringLiteral("Add “\u2068Bad\u21b5L\ufffd\u27e8RLO\u27e9RTL\u2069” to your archive?"));
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
 }
 
