@@ -1,13 +1,16 @@
-// The overview of all drives in the whole main window (1100 × 700, offscreen), over a real
-// catalog of 500 drives in 20 groups, 40 of them connected and 10 being scanned by a scanner
-// that reports when told. Each figure is taken several times; the median and the range are shown.
+// The overview of all drives and the sidebar in the whole main window (1100 × 700, offscreen), over a real
+// catalog of 500 drives in 20 groups, 40 of them connected (first in their sections) and 10 being
+// scanned by a scanner that reports when told. Each figure is taken several times; the median and the range are shown.
 //
 //   ck_bench_overview [--runs N] [--drives N]
 //
 //   build: the window made and painted for the first time
 //   scroll: the worst frame scrolling from top to bottom in wheel-sized steps (cards made lazily)
 //   resize, zoom: the frame after a width change, after one zoom step
-//   progress: the frame after one progress report of each of the 10 scans (no card made or let go)
+//   gesture: the worst frame of a zoom gesture, twelve steps each to a size not drawn before, and
+//            how many icon glows its frames made
+//   progress: the frame after one progress report of each of the 10 scans (no card made or let go),
+//             with the overview's and the sidebar's own updates apart
 //   reload: the frame after reloadDrives with one drive changed
 // The frames of a progress report and of a reload are split into their parts. With
 // CK_BENCH_PAINTS set, every widget painted is listed on stderr, frame by frame.
@@ -27,11 +30,14 @@
 #include "core/VolumeEvents.h"
 #include "platform/Settings.h"
 #include "platform/TaskCancelled.h"
+#include "ui/kit/DriveIconGlow.h"
 #include "ui/kit/Motion.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/DriveTileView.h"
 #include "ui/window/DrivesGridView.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/SidebarModel.h"
+#include "ui/window/SidebarView.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -206,6 +212,8 @@ int main(int argc, char** argv)
     std::unique_ptr<Database> db = Database::open(catalog);
     Settings settings(dir.filePath(QStringLiteral("settings.ini")));
     settings.setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
+    // Connected drives first in their sections: the first screen shows glowing icons.
+    settings.setValue(QStringLiteral("connectedFirst"), QStringLiteral("true"));
     StandingVolumes volumes;
     std::vector<int64_t> groups;
     for (int g = 0; g < 20; ++g)
@@ -260,11 +268,14 @@ int main(int argc, char** argv)
                 state.mounted().size(), state.scans().size());
 
     Figure build{"build", 150, {}}, scroll{"scroll", 16, {}}, resize{"resize", 16, {}}, zoom{"zoom", 16, {}},
+        gesture{"gesture", 16, {}},
         progress{"progress", 2, {}}, reload{"reload", 5, {}}, reloadRead{"  of it reloadDrives() itself", 5, {}},
         progressEvents{"  of it the signals, before painting", 2, {}},
         progressOverview{"  of it the overview's own update", 2, {}},
+        progressSidebar{"  of it the sidebar's own update", 2, {}},
         reloadOverview{"  of it the overview's own update", 5, {}};
     int tilesAfterScroll = 0;
+    int glowsInGestures = 0;
     int progressMadeOrDropped = 0;
     std::unique_ptr<PaintTrace> trace;
     if (std::getenv("CK_BENCH_PAINTS"))
@@ -273,6 +284,8 @@ int main(int argc, char** argv)
         settings.setValue(QStringLiteral("gridScale"), 1.0);
         const auto t0 = SteadyClock::now();
         MainWindow window(&state);
+        auto* sidebar = new SidebarView(state);
+        window.contentView()->setSidebar(sidebar);
         window.resize(1100, 700);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -312,6 +325,21 @@ int main(int argc, char** argv)
         }
 
         {
+            // Sizes no run drew before: each frame of the gesture has new ones.
+            const double step = 0.011 + 0.0001 * double(run);
+            const int glows = DriveIconGlow::made();
+            double worstFrame = 0;
+            for (int i = 0; i < 12; ++i) {
+                const auto f0 = SteadyClock::now();
+                overview->applyZoom(i < 6 ? step : -step);
+                flush(window);
+                worstFrame = std::max(worstFrame, millisecondsSince(f0));
+            }
+            gesture.runs.push_back(worstFrame);
+            glowsInGestures += DriveIconGlow::made() - glows;
+        }
+
+        {
             const int made = overview->tilesMade(), dropped = overview->tilesDropped();
             std::map<int64_t, ScanProgress> before = state.scans();
             flush(window);
@@ -328,6 +356,9 @@ int main(int argc, char** argv)
             const auto o0 = SteadyClock::now();
             overview->refresh();
             progressOverview.runs.push_back(millisecondsSince(o0));
+            const auto s0 = SteadyClock::now();
+            sidebar->model()->refresh();
+            progressSidebar.runs.push_back(millisecondsSince(s0));
             for (int i = 0; i < 10; ++i)
                 QCoreApplication::sendPostedEvents();
             progressEvents.runs.push_back(millisecondsSince(f0));
@@ -351,11 +382,13 @@ int main(int argc, char** argv)
             reload.runs.push_back(millisecondsSince(f0));
         }
     }
-    for (const Figure* f : {&build, &scroll, &resize, &zoom, &progress, &progressEvents, &progressOverview, &reload,
+    for (const Figure* f : {&build, &scroll, &resize, &zoom, &gesture, &progress, &progressEvents, &progressOverview,
+                            &progressSidebar, &reload,
                             &reloadRead, &reloadOverview})
         report(*f);
     std::printf("cards made after scrolling through: %d; made or let go by the progress reports: %d\n",
                 tilesAfterScroll, progressMadeOrDropped);
+    std::printf("icon glows made during the zoom gestures: %d\n", glowsInGestures);
     for (const int64_t id : scanning)
         state.cancelScan(id);
     while (!state.scans().empty())

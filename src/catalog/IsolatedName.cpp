@@ -5,14 +5,27 @@ namespace {
 constexpr char16_t firstStrongIsolate = 0x2068;
 constexpr char16_t popDirectionalIsolate = 0x2069;
 
-bool opensIsolate(char16_t c)
-{
-    return c == 0x2066 || c == 0x2067 || c == firstStrongIsolate; // LRI, RLI, FSI
-}
-
 bool breaksLine(char16_t c)
 {
     return c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// The short name of an explicit direction control (embedding, override, isolate or their pop),
+// or null for any other character.
+const char* controlName(char16_t c)
+{
+    switch (c) {
+    case 0x202A: return "LRE";
+    case 0x202B: return "RLE";
+    case 0x202C: return "PDF";
+    case 0x202D: return "LRO";
+    case 0x202E: return "RLO";
+    case 0x2066: return "LRI";
+    case 0x2067: return "RLI";
+    case 0x2068: return "FSI";
+    case 0x2069: return "PDI";
+    default: return nullptr;
+    }
 }
 
 } // namespace
@@ -22,7 +35,6 @@ QString isolatedName(const QString& name)
     QString text;
     text.reserve(name.size() + 4);
     text.append(QChar(firstStrongIsolate));
-    int open = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name.at(i).unicode();
         if (breaksLine(c)) {
@@ -30,23 +42,14 @@ QString isolatedName(const QString& name)
             if (c == u'\r' && i + 1 < name.size() && name.at(i + 1) == u'\n')
                 ++i;
             text.append(QChar(0x21B5));
-        } else if (opensIsolate(c)) {
-            ++open;
-            text.append(QChar(c));
-        } else if (c == popDirectionalIsolate) {
-            // A closer without its opener would end our isolate and free what follows.
-            if (open > 0) {
-                --open;
-                text.append(QChar(c));
-            }
+        } else if (const char* control = controlName(c)) {
+            // Shown, not obeyed: obeyed, an override reorders the name's own letters into
+            // another name ("gnp.exe" after a right-to-left override reads "exe.png").
+            text.append(QChar(0x27E8)).append(QLatin1String(control)).append(QChar(0x27E9));
         } else {
             text.append(QChar(c));
         }
     }
-    // Our closer must close our isolate, not one the name left open.
-    for (; open > 0; --open)
-        text.append(QChar(popDirectionalIsolate));
-    // Embeddings and overrides the name opened end at the isolate's closer.
     text.append(QChar(popDirectionalIsolate));
     return text;
 }

@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/Database.h"
 #include "catalog/IsolatedName.h"
 #include "core/DriveScanner.h"
@@ -169,7 +170,7 @@ void AppState::scanFinished(int64_t driveId, ScanEnd end)
         recordOutcome(driveId, TaskKey::Step::scan, {true, *end.error, now});
     else if (end.result)
         recordOutcome(driveId, TaskKey::Step::scan,
-                      {false, tr("%1 files").arg(QLocale().toString(static_cast<qlonglong>(end.result->files))), now});
+                      {false, countedText("AppState", end.result->files, "%1 file", "%1 files"), now});
     else if (disconnected)
         setErrorMessage(tr("“%1” was disconnected during the scan. The previous index was kept.").arg(name));
 

@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/Database.h"
 #include "catalog/SizeFormat.h"
 #include "core/Clock.h"
@@ -234,7 +235,7 @@ void AppState::finishThumbnailJob(int64_t driveId, uint64_t job, const Thumbnail
             recordOutcome(driveId, TaskKey::Step::thumbnails, {true, *end.failure, now});
         else if (outcome == Outcome::finished && progress != m_thumbJobs.end() && progress->second.total > 0)
             recordOutcome(driveId, TaskKey::Step::thumbnails,
-                          {false, tr("%1 thumbnails").arg(QLocale().toString(qlonglong(progress->second.total))), now});
+                          {false, countedText("AppState", progress->second.total, "%1 thumbnail", "%1 thumbnails"), now});
         m_thumbTasks.erase(task);
         m_thumbStarted.erase(driveId);
         if (m_thumbJobs.erase(driveId)) {

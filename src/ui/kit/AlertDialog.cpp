@@ -48,7 +48,10 @@ protected:
     }
 
 private:
-    // Lays the text out in `width`, drawing it when a painter is given; gives the height.
+    // Lays the text out in `width`, drawing it when a painter is given; gives the height. A line is
+    // as tall as what it holds: a character the font lacks (the marks that isolate a name among
+    // them) comes from another font, whose ascent and descent can exceed the label font's, and
+    // the last line's descenders and underscores hang into the descent.
     qreal layOut(int width, QPainter* painter) const
     {
         const QFontMetricsF metrics(font());
@@ -64,7 +67,7 @@ private:
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(width);
                 line.setPosition(QPointF(0, y));
-                y += metrics.lineSpacing();
+                y += std::max(line.height(), metrics.lineSpacing());
                 any = true;
             }
             layout.endLayout();

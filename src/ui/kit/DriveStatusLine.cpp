@@ -1,5 +1,6 @@
 #include "ui/kit/DriveStatusLine.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/Drive.h"
 #include "ui/kit/RelativeDate.h"
 
@@ -12,6 +13,9 @@ QString driveStatusLine(const Drive& drive, bool connected, Date now)
                                     : QCoreApplication::translate("DriveStatusLine", "Offline");
     if (!drive.lastScanAt)
         return QCoreApplication::translate("DriveStatusLine", "%1 · not scanned yet").arg(state);
-    return QCoreApplication::translate("DriveStatusLine", "%1 · Last scan %2 · %3 files")
+    return QCoreApplication::translate("DriveStatusLine",
+                                       countForm(drive.fileCount, "%1 · Last scan %2 · %3 file",
+                                                 "%1 · Last scan %2 · %3 files"),
+                                       nullptr, translationCount(drive.fileCount))
         .arg(state, RelativeDate::text(*drive.lastScanAt, now), QLocale().toString(qlonglong(drive.fileCount)));
 }

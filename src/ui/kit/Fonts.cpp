@@ -2,31 +2,39 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// The nearest weight among the family's faces; between two equally near, the lighter.
+// The nearest weight among the family's faces; between two equally near, the lighter. A generic
+// family ("Sans Serif") lists no faces of its own beyond one regular, so the faces are those of the
+// family fontconfig draws it with. When the faces hold nothing at least as heavy as a heavy ask,
+// the ask stands and the font engine makes what it can of it (a synthetic bold rather than none).
 QFont::Weight nearestWeight(const QString& family, QFont::Weight wanted)
 {
     static QHash<QString, QList<int>> weightsOf;
     auto found = weightsOf.find(family);
     if (found == weightsOf.end()) {
+        const QString drawn = QFontInfo(QFont(family)).family();
         QList<int> weights;
-        for (const QString& style : QFontDatabase::styles(family)) {
-            if (QFontDatabase::italic(family, style))
+        for (const QString& style : QFontDatabase::styles(drawn)) {
+            if (QFontDatabase::italic(drawn, style))
                 continue;
-            const int w = QFontDatabase::weight(family, style);
+            const int w = QFontDatabase::weight(drawn, style);
             if (w > 0 && !weights.contains(w))
                 weights.append(w);
         }
         found = weightsOf.insert(family, weights);
     }
+    if (wanted > QFont::Medium && std::none_of(found->cbegin(), found->cend(), [&](int w) { return w > QFont::Medium; }))
+        return wanted;
     int best = wanted;
     int bestDistance = -1;
     for (const int w : *found) {

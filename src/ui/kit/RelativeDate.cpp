@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class Unit { year, month, week, day, hour, minute, second };
+enum class Unit { year, month, week, day, hour, minute };
 
 // Whole units from `from` to `to` (from ≤ to), stepping with `add`, which may clamp at month ends.
 template <typename Add>
@@ -44,13 +44,10 @@ QString phrase(Unit unit, qint64 n, bool past)
     case Unit::hour:
         return past ? (one ? tr("%Ln hour ago") : tr("%Ln hours ago")) : (one ? tr("in %Ln hour") : tr("in %Ln hours"));
     case Unit::minute:
-        return past ? (one ? tr("%Ln minute ago") : tr("%Ln minutes ago"))
-                    : (one ? tr("in %Ln minute") : tr("in %Ln minutes"));
-    case Unit::second:
         break;
     }
-    return past ? (one ? tr("%Ln second ago") : tr("%Ln seconds ago"))
-                : (one ? tr("in %Ln second") : tr("in %Ln seconds"));
+    return past ? (one ? tr("%Ln minute ago") : tr("%Ln minutes ago"))
+                : (one ? tr("in %Ln minute") : tr("in %Ln minutes"));
 }
 
 QDateTime at(Date date, const QTimeZone& zone)
@@ -91,7 +88,8 @@ QString text(Date date, Date now, const QTimeZone& zone)
         return phrase(Unit::hour, seconds / 3600, past);
     if (seconds >= 60)
         return phrase(Unit::minute, seconds / 60, past);
-    return phrase(Unit::second, seconds, past);
+    // Counted seconds read as a stopwatch ("0 seconds ago") where a person means the moment.
+    return QCoreApplication::translate("RelativeDate", "just now");
 }
 
 } // namespace RelativeDate

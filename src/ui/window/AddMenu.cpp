@@ -1,5 +1,6 @@
 #include "ui/window/AddMenu.h"
 
+#include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
 #include "ui/kit/ControlBackground.h"
@@ -33,7 +34,7 @@ AddMenu::AddMenu(AppState& state, QWidget* parent)
 QString AddMenu::volumeLabel(const MountedVolume& volume)
 {
     QString label =
-        QString::fromStdString(volume.name) + QStringLiteral(" — ") + SizeFormat::byteCount(volume.capacity);
+        isolatedName(volume.name) + QStringLiteral(" — ") + SizeFormat::byteCount(volume.capacity);
     if (volume.isDiskImage)
         label += tr(" (disk image)");
     return label;

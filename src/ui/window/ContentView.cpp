@@ -10,6 +10,7 @@
 #include "ui/kit/ThemeColors.h"
 #include "ui/window/AddMenu.h"
 #include "ui/window/DetailStack.h"
+#include "ui/window/OverviewRules.h"
 #include "ui/window/Presentations.h"
 #include "ui/window/ScanStatusBar.h"
 #include "ui/window/ToolbarRow.h"
@@ -168,7 +169,7 @@ ContentView::ContentView(AppState& state, QWidget* parent)
     });
     connect(m_toolbar->slider(), &GlassSlider::valueEdited, this, [this](double value) {
         if (const std::optional<ContentRules::ScaleControl>& slider = m_toolbar->items().slider)
-            m_settings.setValue(slider->key, value);
+            m_settings.setValue(slider->key, OverviewRules::storedScale(value));
     });
 
     connect(&state, &AppState::selectionChanged, this, &ContentView::selectionChanged);

@@ -1,5 +1,6 @@
 #include "ui/window/DriveActions.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/Drive.h"
 #include "ui/kit/GlyphButton.h"
 #include "ui/kit/LinearProgress.h"
@@ -61,7 +62,7 @@ std::optional<double> DriveActions::progressFraction(int64_t used, int64_t bytes
 
 QString DriveActions::fileCountText(int64_t files)
 {
-    return tr("%1 files").arg(QLocale().toString(qlonglong(files)));
+    return countedText("DriveActions", files, "%1 file", "%1 files");
 }
 
 qreal DriveActions::glyphWidth(qreal buttonWidth)

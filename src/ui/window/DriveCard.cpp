@@ -1,5 +1,6 @@
 #include "ui/window/DriveCard.h"
 
+#include "catalog/IsolatedName.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/StatusLights.h"
@@ -144,7 +145,7 @@ void DriveCard::paintParts(QPainter& painter, Appearance appearance)
 
     painter.setPen(text);
     painter.setFont(p.titleFont);
-    const QString title = QString::fromStdString(drive().displayName());
+    const QString title = isolatedName(drive().displayName());
     painter.drawText(p.title, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(p.titleFont).elidedText(title, Qt::ElideRight, p.title.width()));
     painter.setPen(dim);

@@ -1,5 +1,6 @@
 #include "ui/window/DriveRow.h"
 
+#include "catalog/IsolatedName.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/StatusLights.h"
 #include "ui/kit/ThemeColors.h"
@@ -130,7 +131,7 @@ void DriveRow::paintParts(QPainter& painter, Appearance appearance)
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width()));
     };
-    line(p.title, p.titleFont, colors.text.resolve(appearance), QString::fromStdString(drive().displayName()));
+    line(p.title, p.titleFont, colors.text.resolve(appearance), isolatedName(drive().displayName()));
     line(p.subtitle, p.subtitleFont, dim, drive().cardSubtitle());
     line(p.status, p.statusFont, dim, statusLine());
 

@@ -1,5 +1,6 @@
 #include "ui/window/DrivesGridView.h"
 
+#include "catalog/IsolatedName.h"
 #include "catalog/SidebarItem.h"
 #include "core/AppState.h"
 #include "platform/Settings.h"
@@ -206,7 +207,7 @@ std::optional<QuickLook::Item> DrivesGridView::previewItem(const Drive& drive) c
     if (!volume)
         return std::nullopt;
     return QuickLook::Item{QUrl::fromLocalFile(QString::fromStdString(volume->url)),
-                           QString::fromStdString(drive.displayName())};
+                           isolatedName(drive.displayName())};
 }
 
 bool DrivesGridView::handleKey(ArrowKeys::Key key, ArrowKeys& hook)
@@ -288,6 +289,7 @@ void DrivesGridView::apply(unsigned changes, const std::optional<Animation>& ani
 {
     if (changes & structureChanged) {
         m_flagsCurrent = false;
+        ++m_recordsRevision;
         m_recordIndex.clear();
         for (size_t i = 0; i < m_state.drives().size(); ++i)
             m_recordIndex[m_state.drives()[i].id] = i;
@@ -441,8 +443,18 @@ DrivesGridView::Flags DrivesGridView::flagsOf(int64_t id) const
     return f;
 }
 
+bool DrivesGridView::factsCurrent(const DriveTileView* tile, int64_t id, double zoom) const
+{
+    // Flags of a tile once pushed are kept current as they flip (updateFlags, updateSelection).
+    const auto pushed = m_pushedRevision.find(id);
+    return pushed != m_pushedRevision.end() && pushed->second == m_recordsRevision && tile->scale() == zoom &&
+        m_flags.contains(id);
+}
+
 void DrivesGridView::pushFacts(DriveTileView* tile, int64_t id, double zoom)
 {
+    ++m_factsPushed;
+    m_pushedRevision[id] = m_recordsRevision;
     if (const auto record = m_recordIndex.find(id);
         record != m_recordIndex.end() && record->second < m_state.drives().size())
         tile->setDrive(m_state.drives()[record->second]);
@@ -664,7 +676,7 @@ void DrivesGridView::placeTiles(const std::optional<Animation>& animation)
             DriveTileView* t = tile(id);
             if (!t)
                 t = makeTile(id, block.widget, zoom);
-            else
+            else if (!factsCurrent(t, id, zoom))
                 pushFacts(t, id, zoom);
             const QRect rect = block.geometry.itemRect(i).translated(block.gridOrigin - block.widget->pos());
             moveTile(t, rect, animation);
@@ -732,6 +744,7 @@ void DrivesGridView::dropTile(std::map<int64_t, DriveTileView*>::iterator it)
     DriveTileView* t = it->second;
     m_moves.erase(t);
     m_flags.erase(it->first);
+    m_pushedRevision.erase(it->first);
     m_tiles.erase(it);
     ++m_tilesDropped;
     // Its own click, menu or drag may be on the stack.

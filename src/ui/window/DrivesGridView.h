@@ -99,6 +99,8 @@ public:
     // Cards and rows made and let go so far, and how often the blocks were placed anew.
     int tilesMade() const { return m_tilesMade; }
     int tilesDropped() const { return m_tilesDropped; }
+    // How many times a tile was given its drive's facts.
+    int factsPushed() const { return m_factsPushed; }
     int relayouts() const { return m_relayouts; }
     // The drive's place in the content, made or not; none when it is not shown.
     std::optional<QRect> tileRect(int64_t id) const;
@@ -150,6 +152,7 @@ private:
     DriveTileView* makeTile(int64_t id, TileBlock* block, double zoom);
     void dropTile(std::map<int64_t, DriveTileView*>::iterator it);
     void pushFacts(DriveTileView* tile, int64_t id, double zoom);
+    bool factsCurrent(const DriveTileView* tile, int64_t id, double zoom) const;
     void moveTile(DriveTileView* tile, const QRect& rect, const std::optional<Animation>& animation);
     int itemHeight(bool list, int width, double scale);
     double scale() const;
@@ -207,5 +210,10 @@ private:
 
     int m_tilesMade = 0;
     int m_tilesDropped = 0;
+    int m_factsPushed = 0;
+    // Counts the coordinator's lists of drives seen; a tile's facts are current while its drive's
+    // record was pushed from the latest and its scale is the view's.
+    uint64_t m_recordsRevision = 0;
+    std::map<int64_t, uint64_t> m_pushedRevision;
     int m_relayouts = 0;
 };

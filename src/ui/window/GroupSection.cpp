@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -71,7 +72,33 @@ private:
     bool m_collapsed = false;
 };
 
-// The section menu's button: the ellipsis in the accent colour, sized to it.
+double relativeLuminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The accent as text on the window, deepened (on a light window) or brightened (on a dark one)
+// until it stands out at least as much as the secondary text does.
+QColor legibleAccent(const QWidget* widget)
+{
+    const QColor back = widget->palette().color(QPalette::Window);
+    const double wanted = contrastRatio(ThemeColors::current().dim.resolve(widget), back);
+    const bool lightBack = relativeLuminance(back) > 0.5;
+    QColor colour = Theme::accentText().resolve(widget);
+    for (int step = 0; step < 40 && contrastRatio(colour, back) < wanted; ++step)
+        colour = lightBack ? colour.darker(103) : colour.lighter(103);
+    return colour;
+}
+
+// The section menu's button: the ellipsis in the accent colour, sized to it. The accent as text,
+// with heavy dots: the bright accent itself all but vanishes on the light window.
 class SectionMenuButton : public QAbstractButton {
 public:
     explicit SectionMenuButton(QWidget* parent) : QAbstractButton(parent)
@@ -88,10 +115,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        constexpr qreal size = 10;
+        // An odd number of pixels puts the middle dot on the middle of a pixel, which it
+        // then covers whole; at ten every dot straddles four pixels and none shows its colour.
+        constexpr qreal size = 11;
         const QPointF centre = QRectF(rect()).center();
         Glyphs::paint(painter, QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size),
-                      QStringLiteral("ellipsis"), ThemeColors::current().accent.resolve(this));
+                      QStringLiteral("ellipsis"), legibleAccent(this), QFont::Bold);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ui/window/OverviewRules.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
 
@@ -221,10 +222,11 @@ Figures summaryFigures(const AppState& state)
 
 QString summaryText(const Figures& f)
 {
-    return QCoreApplication::translate("DrivesGridView",
-                                       "%1 drives · %2 connected · %3 total capacity · %4 used · %5 files indexed")
-        .arg(QString::number(f.drives), QString::number(f.connected), SizeFormat::byteCount(f.capacity),
-             SizeFormat::byteCount(f.used), QLocale().toString(qlonglong(f.files)));
+    // A list of facts rather than a sentence: each count takes its own form.
+    return QCoreApplication::translate("DrivesGridView", "%1 · %2 connected · %3 total capacity · %4 used · %5")
+        .arg(countedText("DrivesGridView", f.drives, "%1 drive", "%1 drives"), QString::number(f.connected),
+             SizeFormat::byteCount(f.capacity), SizeFormat::byteCount(f.used),
+             countedText("DrivesGridView", f.files, "%1 file indexed", "%1 files indexed"));
 }
 
 ZoomSetting zoomSetting(bool list)
@@ -237,7 +239,12 @@ ZoomSetting zoomSetting(bool list)
 double zoomed(double current, double step, bool list)
 {
     const ZoomSetting setting = zoomSetting(list);
-    return std::min(setting.highest, std::max(setting.lowest, current + step));
+    return storedScale(std::min(setting.highest, std::max(setting.lowest, current + step)));
+}
+
+double storedScale(double scale)
+{
+    return std::isfinite(scale) ? std::round(scale * 10'000) / 10'000 : scale;
 }
 
 } // namespace OverviewRules

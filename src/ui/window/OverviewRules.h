@@ -112,7 +112,10 @@ struct ZoomSetting {
     double highest = 0;
 };
 ZoomSetting zoomSetting(bool list);
-// The scale after a step, within the layout's bounds.
+// The scale after a step, within the layout's bounds, as it is stored.
 double zoomed(double current, double step, bool list);
+// A scale as it is stored: to four decimals, so that steps that add up to a round value store it
+// (not 1.0000000000000002).
+double storedScale(double scale);
 
 } // namespace OverviewRules

@@ -143,7 +143,9 @@ AlertDialog* Presentations::makeAlert(Kind kind)
         break;
     case Kind::groupEditor: {
         alert->setObjectName(QStringLiteral("groupEditor"));
-        alert->setMessage(tr("New Group"));
+        // The same editor renames a group when it is given one.
+        const bool renaming = m_state.groupEditorTarget().has_value();
+        alert->setMessage(renaming ? tr("Rename Group") : tr("New Group"));
         auto* field = new QLineEdit;
         field->setObjectName(QStringLiteral("groupName"));
         field->setPlaceholderText(tr("Group or project name"));
@@ -153,7 +155,7 @@ AlertDialog* Presentations::makeAlert(Kind kind)
         alert->setAccessory(accessoryOf(field));
         m_nameField = field;
         alert->addButton(tr("Cancel"), AlertDialog::cancel);
-        m_actionIndex = alert->addButton(tr("Create"), AlertDialog::defaultAction);
+        m_actionIndex = alert->addButton(renaming ? tr("Rename") : tr("Create"), AlertDialog::defaultAction);
         break;
     }
     case Kind::noteEditor: {

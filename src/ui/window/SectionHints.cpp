@@ -1,5 +1,6 @@
 #include "ui/window/SectionHints.h"
 
+#include "catalog/CountForm.h"
 #include "core/AppState.h"
 #include "ui/kit/Appearance.h"
 #include "ui/kit/DriveIcon.h"
@@ -102,7 +103,7 @@ std::vector<int64_t> CollapsedHint::iconDrives() const
 QString CollapsedHint::countText() const
 {
     const int count = int(m_drives.size());
-    return count == 1 ? tr("1 drive") : tr("%1 drives").arg(QLocale().toString(count));
+    return countedText("CollapsedHint", count, "%1 drive", "%1 drives");
 }
 
 QString CollapsedHint::moreText() const

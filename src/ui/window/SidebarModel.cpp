@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "core/DragPayload.h"
-#include "ui/kit/DriveIcon.h"
 #include "ui/kit/Motion.h"
 
 #include <QDataStream>
@@ -11,19 +10,64 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 const QString SidebarModel::rowsMimeType = QStringLiteral("application/x-cairnkeeper-sidebar-rows");
 
 SidebarModel::SidebarModel(AppState& state, QObject* parent) : QAbstractListModel(parent), m_state(state)
 {
-    for (auto signal :
-         {&AppState::drivesChanged, &AppState::groupsChanged, &AppState::scansChanged, &AppState::mountedChanged,
-          &AppState::thumbJobsChanged, &AppState::mainGroupIndexChanged, &AppState::mainGroupNameChanged})
-        connect(&m_state, signal, this, &SidebarModel::sync);
+    for (auto signal : {&AppState::drivesChanged, &AppState::groupsChanged, &AppState::mainGroupIndexChanged,
+                        &AppState::mainGroupNameChanged})
+        connect(&m_state, signal, this, [this] { schedule(rowsPending | factsPending); });
+    // These change what rows show, never which rows there are.
+    for (auto signal : {&AppState::scansChanged, &AppState::mountedChanged, &AppState::thumbJobsChanged})
+        connect(&m_state, signal, this, [this] { schedule(factsPending); });
+    indexDrives();
     m_entries = entries();
     m_grouped = !m_state.groups().empty();
     for (size_t i = 0; i < m_entries.size(); ++i)
-        m_prints.push_back(fingerprint(m_entries[i], int(i)));
+        m_facts.push_back(factsOf(m_entries[i], int(i)));
+}
+
+void SidebarModel::schedule(unsigned pending)
+{
+    m_pending |= pending;
+    m_turn.request(m_state.animation());
+}
+
+void SidebarModel::refresh()
+{
+    m_turn.take();
+    update(std::exchange(m_pending, 0u));
+}
+
+void SidebarModel::sync()
+{
+    m_turn.take();
+    m_pending = 0;
+    update(rowsPending | factsPending);
+}
+
+void SidebarModel::indexDrives()
+{
+    m_driveIndex.clear();
+    const std::vector<Drive>& drives = m_state.drives();
+    m_driveIndex.reserve(drives.size());
+    for (size_t i = 0; i < drives.size(); ++i)
+        m_driveIndex.emplace(drives[i].id, i);
+}
+
+const Drive* SidebarModel::drive(int64_t id) const
+{
+    const std::vector<Drive>& drives = m_state.drives();
+    // The coordinator may have reloaded since the last pass: a place is trusted only while it
+    // still holds the drive.
+    if (const auto at = m_driveIndex.find(id);
+        at != m_driveIndex.end() && at->second < drives.size() && drives[at->second].id == id)
+        return &drives[at->second];
+    const auto it = std::find_if(drives.begin(), drives.end(), [&](const Drive& d) { return d.id == id; });
+    return it == drives.end() ? nullptr : &*it;
 }
 
 std::vector<SidebarModel::Entry> SidebarModel::entries() const
@@ -41,36 +85,64 @@ std::vector<SidebarModel::Entry> SidebarModel::entries() const
     return result;
 }
 
-QString SidebarModel::fingerprint(const Entry& entry, int row) const
+SidebarModel::Facts SidebarModel::factsOf(const Entry& entry, int row) const
 {
+    Facts f;
     switch (entry.kind) {
     case Entry::Kind::header:
-        return m_state.sectionName(entry.id) + (row == fixedRows ? QStringLiteral("|first") : QString());
+        f.header = m_state.sectionName(entry.id) + (row == fixedRows ? QStringLiteral("|first") : QString());
+        break;
     case Entry::Kind::drive:
-        if (const std::optional<Drive> d = m_state.drive(*entry.id)) {
-            const std::optional<QString> colour =
-                d->color ? std::optional(QString::fromStdString(*d->color)) : std::nullopt;
-            return QStringList{QString::fromStdString(d->displayName()), SidebarRules::driveCaption(m_state, *d),
-                               QString::number(m_state.isConnected(*d)), QString::number(m_state.hasActiveTask(*d)),
-                               DriveIcon::imageKey(d->kind, d->iconStyle, colour)}
-                .join(QChar(0x1f));
+        if (const Drive* d = drive(*entry.id)) {
+            f.name = d->displayName();
+            if (const auto scan = m_state.scans().find(d->id); scan != m_state.scans().end())
+                f.scanFiles = scan->second.files;
+            f.connected = m_state.isConnected(*d);
+            f.active = m_state.hasActiveTask(*d);
+            f.capacity = d->capacity;
+            f.kind = d->kind;
+            f.style = d->iconStyle;
+            f.manufacturer = d->manufacturer;
+            f.color = d->color;
         }
-        return {};
+        break;
     default:
-        return {};
+        break;
+    }
+    return f;
+}
+
+void SidebarModel::update(unsigned pending)
+{
+    if (pending & rowsPending) {
+        indexDrives();
+        syncRows();
+    }
+    if (!(pending & factsPending))
+        return;
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        Facts facts = factsOf(m_entries[size_t(i)], i);
+        if (facts == m_facts[size_t(i)])
+            continue;
+        m_facts[size_t(i)] = std::move(facts);
+        emit dataChanged(index(i), index(i));
     }
 }
 
-void SidebarModel::sync()
+void SidebarModel::syncRows()
 {
     m_grouped = !m_state.groups().empty();
     const std::vector<Entry> wanted = entries();
+    const auto key = [](const Entry& e) { return std::pair(int(e.kind), e.id.value_or(-1)); };
+    std::set<std::pair<int, int64_t>> wantedKeys;
+    for (const Entry& e : wanted)
+        wantedKeys.insert(key(e));
     for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
-        if (std::find(wanted.begin(), wanted.end(), m_entries[size_t(i)]) != wanted.end())
+        if (wantedKeys.contains(key(m_entries[size_t(i)])))
             continue;
         beginRemoveRows({}, i, i);
         m_entries.erase(m_entries.begin() + i);
-        m_prints.erase(m_prints.begin() + i);
+        m_facts.erase(m_facts.begin() + i);
         endRemoveRows();
     }
     for (int i = 0; i < int(wanted.size()); ++i) {
@@ -81,21 +153,14 @@ void SidebarModel::sync()
             const int from = int(found - m_entries.begin());
             beginMoveRows({}, from, from, {}, i);
             std::rotate(m_entries.begin() + i, found, found + 1);
-            std::rotate(m_prints.begin() + i, m_prints.begin() + from, m_prints.begin() + from + 1);
+            std::rotate(m_facts.begin() + i, m_facts.begin() + from, m_facts.begin() + from + 1);
             endMoveRows();
         } else {
             beginInsertRows({}, i, i);
             m_entries.insert(m_entries.begin() + i, wanted[size_t(i)]);
-            m_prints.insert(m_prints.begin() + i, fingerprint(wanted[size_t(i)], i));
+            m_facts.insert(m_facts.begin() + i, factsOf(wanted[size_t(i)], i));
             endInsertRows();
         }
-    }
-    for (int i = 0; i < int(m_entries.size()); ++i) {
-        QString print = fingerprint(m_entries[size_t(i)], i);
-        if (print == m_prints[size_t(i)])
-            continue;
-        m_prints[size_t(i)] = std::move(print);
-        emit dataChanged(index(i), index(i));
     }
 }
 
@@ -150,7 +215,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
     case Entry::Kind::header:
         return display ? QVariant(m_state.sectionName(e.id)) : QVariant();
     case Entry::Kind::drive: {
-        const std::optional<Drive> d = m_state.drive(*e.id);
+        const Drive* d = drive(*e.id);
         if (!d)
             return {};
         if (display)

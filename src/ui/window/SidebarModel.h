@@ -1,9 +1,15 @@
 #pragma once
 
+#include "catalog/DriveKind.h"
+#include "catalog/IconStyle.h"
+#include "catalog/Manufacturer.h"
+#include "ui/kit/TurnUpdate.h"
 #include "ui/window/SidebarRows.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
+
+#include <unordered_map>
 
 class AppState;
 
@@ -13,7 +19,9 @@ class AppState;
 // one caption), never by a reset, so the scroll position, the hover and the current row survive.
 // Rows are dragged within the list and drives dragged from the overview are dropped between them;
 // the model carries the drops out through the coordinator and never removes rows of its own
-// accord (a drop elsewhere answered with Move leaves the rows to the coordinator).
+// accord (a drop elsewhere answered with Move leaves the rows to the coordinator). The
+// coordinator's signals are gathered into one pass on the next turn; a pass that follows only
+// progress, mounts and tasks compares the rows' facts and rebuilds no rows.
 class SidebarModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -60,18 +68,47 @@ public:
     // Carries out the drop; false when refused.
     bool drop(const QMimeData& data, int row, Origin origin);
 
-    // Brings the rows in line with the coordinator.
+    // Brings the rows in line with the coordinator now, rows and facts alike.
     void sync();
+    // Runs the pass asked for by the coordinator's signals now, if one is waiting.
+    void refresh();
+
+    // The coordinator's record of a drive, found through the pass's index; null when none.
+    const Drive* drive(int64_t id) const;
 
 private:
+    // What a row shows, to tell which rows changed.
+    struct Facts {
+        QString header;
+        std::string name;
+        std::optional<int64_t> scanFiles;
+        bool connected = false;
+        bool active = false;
+        int64_t capacity = 0;
+        DriveKind kind = DriveKind::ssd;
+        IconStyle style = IconStyle::auto_;
+        std::optional<Manufacturer> manufacturer;
+        std::optional<std::string> color;
+        friend bool operator==(const Facts&, const Facts&) = default;
+    };
+    enum Pending : unsigned { rowsPending = 1, factsPending = 2 };
+
+    void schedule(unsigned pending);
+    void update(unsigned pending);
+    void syncRows();
+    void indexDrives();
     std::vector<Entry> entries() const;
-    QString fingerprint(const Entry& entry, int row) const;
+    Facts factsOf(const Entry& entry, int row) const;
     // The row's offset in the list the move handlers count in (the grouped rows, or the drives).
     int listOffset(int row) const;
     std::set<int> draggedRows(const QMimeData& data) const;
 
     AppState& m_state;
     std::vector<Entry> m_entries;
-    std::vector<QString> m_prints;
+    std::vector<Facts> m_facts;
+    // Drive id to its place in the coordinator's list, as of the last pass.
+    std::unordered_map<int64_t, size_t> m_driveIndex;
     bool m_grouped = false;
+    unsigned m_pending = 0;
+    TurnUpdate m_turn{this, [this] { refresh(); }};
 };

@@ -1,5 +1,6 @@
 #include "ui/window/SidebarRows.h"
 
+#include "catalog/CountForm.h"
 #include "ui/kit/Motion.h"
 
 #include <QLocale>
@@ -86,7 +87,7 @@ QString driveCaption(const AppState& state, const Drive& drive)
 {
     const auto scan = state.scans().find(drive.id);
     if (scan != state.scans().end())
-        return QObject::tr("Scanning… %1 files").arg(QLocale().toString(qlonglong(scan->second.files)));
+        return countedText("QObject", scan->second.files, "Scanning… %1 file", "Scanning… %1 files");
     return drive.cardSubtitle();
 }
 

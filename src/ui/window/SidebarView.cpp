@@ -1,5 +1,6 @@
 #include "ui/window/SidebarView.h"
 
+#include "catalog/IsolatedName.h"
 #include "core/AppState.h"
 #include "ui/kit/ArrowKeys.h"
 #include "ui/kit/DriveIcon.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -81,6 +83,9 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QString title = index.data(Qt::DisplayRole).toString();
+    // Names from drives and groups as every name is shown: one line, their own direction controls
+    // visible rather than obeyed.
+    const QString shownTitle = isolatedName(title);
 
     if (kind == Kind::header || kind == Kind::archive) {
         const bool first = index.data(SidebarModel::FirstHeaderRole).toBool();
@@ -88,7 +93,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(colors.text.resolve(palette));
         const QRect text = option.rect.adjusted(hoverX, headerTop(first), -hoverX, -2);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QFontMetrics(painter->font()).elidedText(title, Qt::ElideRight, text.width()));
+                          QFontMetrics(painter->font()).elidedText(shownTitle, Qt::ElideRight, text.width()));
         painter->restore();
         return;
     }
@@ -128,7 +133,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const auto row = index.row();
     const auto* model = static_cast<const SidebarModel*>(index.model());
-    const std::optional<Drive> drive = m_state.drive(*model->entry(row).id);
+    const Drive* drive = model->drive(*model->entry(row).id);
     if (!drive) {
         painter->restore();
         return;
@@ -158,7 +163,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(textColour);
     painter->drawText(QRect(textRect.left(), top, textRect.width(), nameMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(title, Qt::ElideRight, textRect.width()));
+                      nameMetrics.elidedText(shownTitle, Qt::ElideRight, textRect.width()));
     QColor caption = selected ? palette.color(QPalette::HighlightedText) : colors.dim.resolve(palette);
     if (selected)
         caption.setAlphaF(0.85f);
@@ -237,6 +242,26 @@ void SidebarList::dropEvent(QDropEvent* event)
         m_model.drop(*event->mimeData(), insertionRow(event->position().toPoint()), originOf(*event, this));
     setState(NoState);
     viewport()->update();
+}
+
+// A right press only asks for the row's menu (which follows the press as its own event): the
+// list's own handling would select the row, and selecting a drive opens it.
+void SidebarList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void SidebarList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
 }
 
 void SidebarList::startDrag(Qt::DropActions supportedActions)

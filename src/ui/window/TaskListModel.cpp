@@ -1,5 +1,6 @@
 #include "ui/window/TaskListModel.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
@@ -40,11 +41,8 @@ QString lastComponent(const std::string& path)
     const size_t slash = trimmed.find_last_of('/');
     if (slash != std::string::npos && slash + 1 < trimmed.size())
         trimmed = trimmed.substr(slash + 1);
-    // Shown alone on its line: decoded, with line breaks that cannot start a line of their own.
-    QString name = QString::fromUtf8(trimmed);
-    name.replace(QLatin1String("\r\n"), QStringLiteral("↵"));
-    name.replace(QLatin1Char('\n'), QStringLiteral("↵")).replace(QLatin1Char('\r'), QStringLiteral("↵"));
-    return name;
+    // Shown as every name is, but alone in its cell: no words around it need the isolate's guard.
+    return isolatedName(trimmed).mid(1).chopped(1);
 }
 
 } // namespace
@@ -185,7 +183,7 @@ TaskItem TaskListModel::scanItem(const Drive& drive, const ScanProgress& progres
     item.id = rowId(drive.id, TaskKey::Step::scan);
     item.step = 1;
     item.label = tr("Scanning “%1”").arg(nameOf(drive));
-    item.amount = tr("%1 files").arg(grouped(progress.files));
+    item.amount = countedText("TaskListModel", progress.files, "%1 file", "%1 files");
     item.status = TaskItem::Status::running(fraction);
     item.details.push_back({tr("Folders"), grouped(progress.folders)});
     item.details.push_back({tr("Read"), SizeFormat::byteCount(progress.bytes)});

@@ -1,6 +1,7 @@
 #include "ui/window/UnarchivedRow.h"
 
 #include "catalog/Drive.h"
+#include "catalog/IsolatedName.h"
 #include "ui/kit/DriveIcon.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/TechButton.h"
@@ -74,7 +75,7 @@ UnarchivedRow::Parts UnarchivedRow::partsFor(qreal width) const
     // The flexible space between the texts and the buttons takes at least nothing.
     const qreal textRight = width - padding - add.width() - spacing - ignore.width() - spacing - spacing;
     const qreal textW = std::max(textRight - textLeft, 1.0);
-    const qreal nameH = WrappedText::height(QString::fromStdString(m_volume.name), m_nameFont, textW, 0);
+    const qreal nameH = WrappedText::height(isolatedName(m_volume.name), m_nameFont, textW, 0);
     const qreal subtitleH = WrappedText::height(subtitle(m_volume), m_subtitleFont, textW, 0);
     const qreal textH = nameH + 2 + subtitleH;
     const qreal contentH = std::max({iconSize, textH, qreal(ignore.height()), qreal(add.height())});
@@ -135,7 +136,7 @@ void UnarchivedRow::paintEvent(QPaintEvent*)
     paintPanelBackground(painter, QRectF(rect()), false, appearance);
     const DriveKind kind = m_volume.detectedKind.value_or(DriveKind::ssd);
     DriveIcon::paint(painter, p.icon, kind, m_volume.suggestedIcon, std::nullopt, true, palette());
-    WrappedText::paintFromTop(painter, p.name, QString::fromStdString(m_volume.name), m_nameFont,
+    WrappedText::paintFromTop(painter, p.name, isolatedName(m_volume.name), m_nameFont,
                               ThemeColors::current().text.resolve(appearance), 0, Qt::AlignLeft);
     WrappedText::paintFromTop(painter, p.subtitle, subtitle(m_volume), m_subtitleFont,
                               ThemeColors::current().dim.resolve(appearance), 0, Qt::AlignLeft);

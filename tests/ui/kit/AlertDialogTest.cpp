@@ -4,12 +4,18 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -138,6 +144,78 @@ TEST(AlertDialog, ALongTextWrapsInsideWordsAndScrollsBeyondItsLimit)
     f.alert->setInformativeText(many.join(QLatin1Char(' ')));
     f.alert->adjustSize();
     EXPECT_LT(f.alert->height(), 600);
+}
+
+// The ink of a one-line text below its baseline, in rows of device pixels: each row's count of
+// pixels unlike the image's top-left corner (the background), up to the last row with ink.
+std::vector<int> inkBelowBaseline(const QImage& image, int baseline)
+{
+    const QColor back = image.pixelColor(0, 0);
+    std::vector<int> rows;
+    for (int y = baseline; y < image.height(); ++y) {
+        int ink = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink += std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                       std::abs(c.blue() - back.blue()) > 60;
+        }
+        rows.push_back(ink);
+    }
+    while (!rows.empty() && rows.back() == 0)
+        rows.pop_back();
+    return rows;
+}
+
+// The last line of either text keeps its underscores: the label is as tall as the ink below the
+// baseline needs, not only the line spacing. A name in a sentence is isolated, and the isolate's
+// marks come from a fallback font with its own ascent. Checked at this process's pixel ratio, and
+// at twice it in a second run of this test with the display scaled.
+TEST(AlertDialog, TheLastLineKeepsWhatHangsBelowItsBaseline)
+{
+    const QString text = QStringLiteral("A_B \u2068A_B\u2069");
+    for (const char* name : {"message", "informative"}) {
+        Fixture f;
+        f.alert->setMessage(text);
+        f.alert->setInformativeText(text);
+        f.alert->open();
+        auto* label = f.alert->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        const qreal ratio = label->devicePixelRatioF();
+        const int baseline = int(std::ceil(QFontMetricsF(label->font()).ascent() * ratio));
+
+        // The same text drawn as the label draws it, with room to spare below.
+        QImage room((QSizeF(label->width(), label->height() * 3) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        room.setDevicePixelRatio(ratio);
+        room.fill(label->palette().color(QPalette::Window));
+        {
+            QPainter painter(&room);
+            painter.setPen(label->palette().color(label->foregroundRole()));
+            QTextLayout layout(text, label->font());
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(label->width());
+            line.setPosition(QPointF(0, 0));
+            layout.endLayout();
+            layout.draw(&painter, QPointF(0, 0));
+        }
+        const std::vector<int> wanted = inkBelowBaseline(room, baseline);
+        ASSERT_FALSE(wanted.empty()) << name << " @" << ratio;
+        const QImage shown = label->grab().toImage();
+        EXPECT_EQ(inkBelowBaseline(shown, baseline), wanted) << name << " @" << ratio;
+    }
+
+    if (qgetenv("QT_SCALE_FACTOR").isEmpty()) {
+        QProcess twice;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        twice.setProcessEnvironment(env);
+        twice.setProcessChannelMode(QProcess::ForwardedChannels);
+        twice.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AlertDialog.TheLastLineKeepsWhatHangsBelowItsBaseline")});
+        ASSERT_TRUE(twice.waitForFinished(60'000));
+        EXPECT_EQ(twice.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(twice.exitCode(), 0) << "at twice the pixels";
+    }
 }
 
 } // namespace

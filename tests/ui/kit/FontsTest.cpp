@@ -42,6 +42,29 @@ TEST(Fonts, WeightsTheFamilyLacksFallToItsNearestFace)
     }
 }
 
+// A desktop without a platform theme hands Qt the generic family, which lists only a regular face
+// of its own; the heavy weights are still drawn heavy, by the family fontconfig gives for it.
+TEST(Fonts, HeavyWeightsStayHeavyUnderTheGenericFamily)
+{
+    const QFont before = QApplication::font();
+    QFont generic(QStringLiteral("Sans Serif"));
+    generic.setPixelSize(13);
+    QApplication::setFont(generic);
+    ASSERT_EQ(QApplication::font().family(), QStringLiteral("Sans Serif"));
+    const WeightCase cases[] = {
+        {QFont::Normal, QFont::Normal},
+        {QFont::DemiBold, QFont::Bold},
+        {QFont::Bold, QFont::Bold},
+    };
+    for (const WeightCase& c : cases) {
+        const QFont font = Theme::font(13, c.asked);
+        EXPECT_EQ(font.family(), QStringLiteral("Sans Serif")) << int(c.asked);
+        EXPECT_EQ(QFontInfo(font).weight(), c.drawn) << int(c.asked);
+    }
+    EXPECT_GT(QFontInfo(Theme::font(13, QFont::DemiBold)).weight(), 400);
+    QApplication::setFont(before);
+}
+
 TEST(Fonts, EqualDigitsKeepAFamilyWhoseDigitsShareOneAdvance)
 {
     const QFont equal = Theme::font(12, QFont::Normal, Theme::Digits::equal);

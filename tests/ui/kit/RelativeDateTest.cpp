@@ -37,10 +37,10 @@ TEST(RelativeDate, TheLargestWholeUnitIsTold)
 {
     constexpr double minute = 60, hour = 3600, day = 86400;
     const Case cases[] = {
-        {"same moment", now, "in 0 seconds"},
-        {"a fraction of a second", before(0.4), "0 seconds ago"},
-        {"one second", before(1), "1 second ago"},
-        {"just under a minute", before(59.9), "59 seconds ago"},
+        {"same moment", now, "just now"},
+        {"a fraction of a second", before(0.4), "just now"},
+        {"one second", before(1), "just now"},
+        {"just under a minute", before(59.9), "just now"},
         {"a minute", before(minute), "1 minute ago"},
         {"just under two minutes", before(2 * minute - 1), "1 minute ago"},
         {"just under an hour", before(hour - 1), "59 minutes ago"},
@@ -59,7 +59,10 @@ TEST(RelativeDate, TheLargestWholeUnitIsTold)
         {"a year", dateAt(2025, 6, 15), "1 year ago"},
         {"two years and more", dateAt(2024, 2, 29), "2 years ago"},
         {"grouped as the locale groups", dateAt(1026, 6, 15), "1,000 years ago"},
-        {"a second ahead", Date{now.secondsSince1970 + 1}, "in 1 second"},
+        {"a second ahead", Date{now.secondsSince1970 + 1}, "just now"},
+        {"just under a minute ahead", Date{now.secondsSince1970 + 59.9}, "just now"},
+        {"a minute ahead", Date{now.secondsSince1970 + minute}, "in 1 minute"},
+        {"two minutes ahead", Date{now.secondsSince1970 + 2 * minute}, "in 2 minutes"},
         {"an hour ahead", Date{now.secondsSince1970 + 3600}, "in 1 hour"},
         {"two days ahead", Date{now.secondsSince1970 + 2 * day + 5}, "in 2 days"},
         {"a month ahead", dateAt(2026, 7, 15), "in 1 month"},
@@ -98,7 +101,24 @@ TEST(DriveStatusLine, TellsTheStateTheLastScanAndTheFiles)
     Drive ahead;
     ahead.lastScanAt = Date{moment.secondsSince1970 + 2 * 86400 + 60};
     ahead.fileCount = 1;
-    EXPECT_EQ(driveStatusLine(ahead, false, moment), QStringLiteral("Offline · Last scan in 2 days · 1 files"));
+    EXPECT_EQ(driveStatusLine(ahead, false, moment), QStringLiteral("Offline · Last scan in 2 days · 1 file"));
+
+    // A scan that has just ended, with no file, one or two.
+    struct CountCase {
+        int64_t files;
+        const char* expected;
+    };
+    const CountCase counts[] = {
+        {0, "Connected · Last scan just now · 0 files"},
+        {1, "Connected · Last scan just now · 1 file"},
+        {2, "Connected · Last scan just now · 2 files"},
+    };
+    for (const CountCase& c : counts) {
+        Drive fresh;
+        fresh.lastScanAt = Date{moment.secondsSince1970 - 5};
+        fresh.fileCount = c.files;
+        EXPECT_EQ(driveStatusLine(fresh, true, moment), QString::fromUtf8(c.expected)) << c.files;
+    }
 }
 
 TEST(MinuteTicker, RunsWhileHeldAndLetsGoOfDestroyedHolders)

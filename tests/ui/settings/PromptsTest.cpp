@@ -141,7 +141,8 @@ TEST(ConnectFlag, AHostileLabelCannotTurnTheQuestionAround)
     Answers answers;
     // A line break, a byte that is no UTF-8 and a right-to-left override.
     flag.show(volume("Bad\nL\xff\u202eRTL"), answers.recorder());
-    const QString question = QStringLiteral("Add “\u2068Bad\u21b5L\ufffd\u202eRTL\u2069” to your archive?");
+    const QString question = QStringLiteral("Add “\u2068Bad\u21b5L\ufffd\u27e8RLO\u27e9RTL\u2069” to your archive?");
+    // The override shows as a mark: it cannot reorder the label's own letters either.
     EXPECT_EQ(flag.panel()->card()->title(), question);
     // What a screen reader reads when the notice announces itself.
     EXPECT_EQ(flag.panel()->accessibleName(), question);

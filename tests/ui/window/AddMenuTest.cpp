@@ -66,6 +66,12 @@ protected:
     }
 };
 
+// A volume's item as the menu shows it: the name kept apart from the capacity that follows it.
+QString volumeItem(const char* name, const char* rest)
+{
+    return QChar(0x2068) + QString::fromUtf8(name) + QChar(0x2069) + QString::fromUtf8(rest);
+}
+
 const QString addDrive = QStringLiteral("Add Drive…");
 const QString newGroup = QStringLiteral("New Group…");
 const QString askAgain = QStringLiteral("Ask Again for Ignored Drives");
@@ -115,19 +121,19 @@ TEST_F(AddMenuTest, ListsTheConnectedVolumesOutsideTheArchiveIgnoredOnesAndDiskI
     start();
     AddMenu button(*m_state);
     EXPECT_EQ(shown(button),
-              (QStringList{addDrive, QStringLiteral("Connected drives (off)"), QStringLiteral("Backup — 2 TB"),
-                           QStringLiteral("Installer — 5.12 GB (disk image)"), QStringLiteral("Old Card — 64.3 MB"),
+              (QStringList{addDrive, QStringLiteral("Connected drives (off)"), volumeItem("Backup", " — 2 TB"),
+                           volumeItem("Installer", " — 5.12 GB (disk image)"), volumeItem("Old Card", " — 64.3 MB"),
                            askAgain, "-", newGroup}));
 
     // The ignored volume can be added from here: it joins the archive and is no longer ignored.
-    item(button, QStringLiteral("Old Card — 64.3 MB"))->trigger();
+    item(button, volumeItem("Old Card", " — 64.3 MB"))->trigger();
     const std::vector<Drive> drives = m_db->drives();
     EXPECT_EQ(drives.size(), 2u);
     EXPECT_TRUE(std::any_of(drives.begin(), drives.end(), [](const Drive& d) { return d.volumeUUID == "O"; }));
     EXPECT_FALSE(m_state->ignored().contains("O"));
     EXPECT_EQ(shown(button),
-              (QStringList{addDrive, QStringLiteral("Connected drives (off)"), QStringLiteral("Backup — 2 TB"),
-                           QStringLiteral("Installer — 5.12 GB (disk image)"), "-", newGroup}));
+              (QStringList{addDrive, QStringLiteral("Connected drives (off)"), volumeItem("Backup", " — 2 TB"),
+                           volumeItem("Installer", " — 5.12 GB (disk image)"), "-", newGroup}));
 }
 
 TEST_F(AddMenuTest, AVolumeNameShowsItsAmpersand)
@@ -135,11 +141,11 @@ TEST_F(AddMenuTest, AVolumeNameShowsItsAmpersand)
     mountAtStart(connected("T", "Tom & Jerry", 1'000'000'000'000));
     start();
     AddMenu button(*m_state);
-    QAction* volumeItem = item(button, QStringLiteral("Tom && Jerry — 1 TB"));
-    ASSERT_NE(volumeItem, nullptr);
-    EXPECT_EQ(volumeItem->iconText(), QStringLiteral("Tom & Jerry — 1 TB"));
+    QAction* found = item(button, volumeItem("Tom && Jerry", " — 1 TB"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->iconText(), volumeItem("Tom & Jerry", " — 1 TB"));
     EXPECT_EQ(AddMenu::volumeLabel(connected("T", "Tom & Jerry", 1'000'000'000'000)),
-              QStringLiteral("Tom & Jerry — 1 TB"));
+              volumeItem("Tom & Jerry", " — 1 TB"));
 }
 
 TEST_F(AddMenuTest, AskAgainForgetsTheIgnoredVolumesThenLeavesTheMenu)

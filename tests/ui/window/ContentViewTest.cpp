@@ -305,6 +305,9 @@ TEST_F(ContentViewDrives, TheToolbarAndTheTaskListFollowTheSettings)
     EXPECT_NEAR(toolbar().slider()->value(), 1.4, 0.01);
     emit toolbar().slider()->valueEdited(0.9);
     EXPECT_EQ(m_settings->real(QStringLiteral("listScale"), 0), 0.9);
+    // Stored rounded, as the slider's arithmetic may not land on the value shown.
+    emit toolbar().slider()->valueEdited(0.9000000000000001);
+    EXPECT_EQ(m_settings->value(QStringLiteral("listScale")).toString(), QStringLiteral("0.9"));
     EXPECT_EQ(m_settings->real(QStringLiteral("gridScale"), 1), 1);
 
     state->setSelection(SidebarItem::stats());

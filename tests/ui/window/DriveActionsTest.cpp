@@ -285,11 +285,11 @@ TEST_F(DriveControlsBinderTest, TheHeadersActionsFollowTheCoordinatorThroughASca
     ASSERT_TRUE(waitUntil([&] { return !state.scans().empty() && state.scans().begin()->second.files == 1; }));
     EXPECT_EQ(actions.scanButton()->glyph(), QStringLiteral("xmark"));
     EXPECT_TRUE(actions.progressBar()->isVisible());
-    EXPECT_EQ(actions.progressBar()->toolTip(), QStringLiteral("1 files"));
+    EXPECT_EQ(actions.progressBar()->toolTip(), QStringLiteral("1 file"));
     EXPECT_FALSE(actions.ejectButton()->isEnabled());
     EXPECT_TRUE(actions.settingsButton()->isEnabled());
     EXPECT_TRUE(controls.cancelButton()->isVisible());
-    EXPECT_EQ(controls.fileCount(), QStringLiteral("1 files"));
+    EXPECT_EQ(controls.fileCount(), QStringLiteral("1 file"));
 
     QTest::mouseClick(actions.settingsButton(), Qt::LeftButton);
     ASSERT_TRUE(state.settingsDrive());

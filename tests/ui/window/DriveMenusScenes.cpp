@@ -128,6 +128,35 @@ CK_SCENE(add_menu_volumes)
     return window;
 }
 
+// Names that would turn themselves or their item around: an override before "gnp.exe" (a disk
+// image, so words follow the name), a right-to-left label and a label with a line break; a card
+// of the first beside the button.
+CK_SCENE(add_menu_right_to_left)
+{
+    auto* world = new World;
+    MountedVolume spoof = World::volume("S", "\u202egnp.exe", 5'120'000'000);
+    spoof.isDiskImage = true;
+    world->watcher.mountedAtStart = {spoof, World::volume("H", "\u05d2\u05d9\u05d1\u05d5\u05d9 2024", 2'000'000'000'000),
+                                     World::volume("L", "Top\nBottom", 500'107'862'016)};
+    const int64_t id = world->db->addDrive(World::volume("C", "\u202egnp.exe", 1'000'000'000'000), std::nullopt,
+                                           std::nullopt);
+    AppState& state = world->start();
+
+    auto* window = new GlassHost;
+    world->setParent(window);
+    window->setAutoFillBackground(true);
+    auto* button = new AddMenu(state, window);
+    button->move(23, 10);
+    auto* card = new DriveCard(1, window);
+    card->setDrive(*state.drive(id));
+    card->setFixedSize(230, card->heightForWidth(230));
+    card->move(340, 10);
+    window->resize(590, 300);
+    window->show();
+    button->items()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+    return window;
+}
+
 // The button alone, at rest and hovered.
 CK_SCENE(add_menu_button)
 {

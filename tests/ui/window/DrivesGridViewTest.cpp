@@ -2,6 +2,7 @@
 
 #include "OverviewFixture.h"
 #include "SteppedScanner.h"
+#include "catalog/IsolatedName.h"
 #include "support/CoordinatorHarness.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
@@ -21,6 +22,7 @@
 #include "ui/window/UnarchivedRow.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +111,38 @@ TEST_F(DrivesGridViewTest, CardsAreMadeAsTheyComeNearAndKept)
     EXPECT_EQ(v.tile(order.front()), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(v.tilesMade(), 120);
+}
+
+// A scroll step tells no card what it was told already; a change of the drives reaches the cards
+// near the viewport at once and every other card once, as it comes near.
+TEST_F(DrivesGridViewTest, ScrollingTellsCardsOnlyWhatChanged)
+{
+    startWith(60);
+    DrivesGridView& v = show(800, 600);
+    QScrollBar* bar = v.scrollArea()->verticalScrollBar();
+    const auto scrollThrough = [&] {
+        for (int value = 0; value <= bar->maximum(); value += 120)
+            bar->setValue(value);
+        bar->setValue(0);
+    };
+    scrollThrough();
+    ASSERT_EQ(v.tilesMade(), 60);
+    const int told = v.factsPushed();
+    scrollThrough();
+    EXPECT_EQ(v.factsPushed(), told);
+
+    // A renamed drive: the cards near the viewport are told at once, the others as they come near.
+    m_db->updateDrive(ids[0], "Renamed", "", DriveKind::ssd);
+    state->reloadDrives();
+    settle();
+    EXPECT_EQ(v.tile(ids[0])->drive().label, "Renamed");
+    const int afterReload = v.factsPushed();
+    EXPECT_GT(afterReload, told);
+    EXPECT_LT(afterReload, told + 60);
+    scrollThrough();
+    EXPECT_EQ(v.factsPushed(), told + 60);
+    scrollThrough();
+    EXPECT_EQ(v.factsPushed(), told + 60);
 }
 
 TEST_F(DrivesGridViewTest, ProgressReportsAndUnchangedReloadsMakeAndDropNothing)
@@ -273,6 +307,35 @@ TEST_F(DrivesGridViewTest, LayoutAndZoomFollowTheSettings)
     EXPECT_EQ(v.columnCount(), 4);
 }
 
+// Steps whose sum in doubles misses a round scale store the round one, in the settings file too.
+TEST_F(DrivesGridViewTest, ZoomStepsStoreRoundedScales)
+{
+    startWith(2);
+    DrivesGridView& v = show();
+    struct Case {
+        const char* what;
+        std::vector<double> steps;
+        const char* stored;
+    };
+    const std::vector<Case> cases{
+        // Each sum as doubles add it: 1.3000000000000003, 0.7000000000000001, 1.2800000000000002.
+        {"three large steps up", {0.1, 0.1, 0.1}, "1.3"},
+        {"three large steps down", {-0.1, -0.1, -0.1}, "0.7"},
+        {"seven wheel steps", {0.04, 0.04, 0.04, 0.04, 0.04, 0.04, 0.04}, "1.28"},
+        {"trackpad steps", {0.004, 0.004, 0.004}, "1.012"},
+    };
+    for (const Case& c : cases) {
+        m_settings->setValue(QStringLiteral("gridScale"), 1.0);
+        for (const double step : c.steps)
+            v.applyZoom(step);
+        EXPECT_EQ(m_settings->value(QStringLiteral("gridScale")).toString(), QString::fromLatin1(c.stored)) << c.what;
+    }
+    m_settings->sync();
+    QFile file(m_settings->fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("gridScale=1.012\n")));
+}
+
 TEST_F(DrivesGridViewTest, CtrlAndTheWheelOverTheOverviewZoom)
 {
     startWith(4);
@@ -327,7 +390,7 @@ TEST_F(DrivesGridViewTest, KeysClicksAndEscapeInTheWindow)
     type(Qt::Key_Space);
     ASSERT_TRUE(QuickLook::item().has_value());
     EXPECT_EQ(QuickLook::item()->previewItemURL, QUrl::fromLocalFile(QStringLiteral("/media/user/Disk1")));
-    EXPECT_EQ(QuickLook::item()->previewItemTitle, QStringLiteral("Disk1"));
+    EXPECT_EQ(QuickLook::item()->previewItemTitle, isolatedName(std::string("Disk1")));
     EXPECT_EQ(v.previewItem(*state->drive(ids[1])), std::nullopt);
 
     // Shift-click adds the range from the anchor; Escape clears and keeps the anchor.
@@ -380,7 +443,7 @@ TEST_F(DrivesGridViewTest, ASelectionOfTheAnchorAloneIsScrolledToAndPreviewed)
     EXPECT_TRUE(inView(order[40]));
     EXPECT_EQ(v.tileRect(order[40])->bottom() + 1, bar->value() + viewport);
     ASSERT_TRUE(QuickLook::item().has_value());
-    EXPECT_EQ(QuickLook::item()->previewItemTitle, QString::fromStdString(state->drive(order[40])->displayName()));
+    EXPECT_EQ(QuickLook::item()->previewItemTitle, isolatedName(state->drive(order[40])->displayName()));
     v.selectOnly(order[1]);
     settle();
     EXPECT_EQ(bar->value(), v.tileRect(order[1])->top());
@@ -438,7 +501,7 @@ TEST_F(DrivesGridViewTest, VolumesNotInTheArchiveOverTheEmptyState)
     EXPECT_FALSE(v.emptyState()->isVisible());
     EXPECT_TRUE(v.bottomBar()->isVisible());
     EXPECT_NE(v.tile(state->drives().front().id), nullptr);
-    EXPECT_TRUE(v.summaryLine()->text().startsWith(QStringLiteral("1 drives · 1 connected · ")));
+    EXPECT_TRUE(v.summaryLine()->text().startsWith(QStringLiteral("1 drive · 1 connected · ")));
 }
 
 // The window with the real overview, a browser that shows its own task list where it is to

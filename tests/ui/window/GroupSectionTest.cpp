@@ -2,6 +2,8 @@
 
 #include "OverviewFixture.h"
 #include "core/AppState.h"
+#include "ui/kit/AppearanceMode.h"
+#include "ui/kit/ThemeColors.h"
 #include "ui/window/DriveTileView.h"
 #include "ui/window/SectionHints.h"
 
@@ -11,6 +13,9 @@
 #include <QMenu>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -138,6 +143,45 @@ TEST_F(GroupSectionTest, TheSummaryShowsTheFirstEightAndHowManyMore)
     settle();
     EXPECT_TRUE(view->collapsedKeys().contains(QString::number(photos)));
     EXPECT_TRUE(section(photos)->collapsedHint()->isVisible());
+}
+
+// The relative luminance of a colour, as contrast is measured between two.
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The section menu's "···" stands out from the window at least as much as the secondary text, in
+// both appearances.
+TEST_F(GroupSectionTest, TheSectionMenuButtonIsAsLegibleAsSecondaryText)
+{
+    startWithSections();
+    show();
+    for (const AppearanceMode mode : {AppearanceMode(AppearanceMode::light), AppearanceMode(AppearanceMode::dark)}) {
+        AppearanceMode::apply(mode);
+        settle();
+        GroupSection* s = section(photos);
+        ASSERT_NE(s, nullptr);
+        auto* button = s->findChild<QAbstractButton*>(QStringLiteral("sectionMenuButton"));
+        ASSERT_NE(button, nullptr);
+        const QImage image = view->grab(QRect(button->mapTo(view, QPoint(0, 0)), button->size())).toImage();
+        const QColor back = image.pixelColor(0, 0);
+        double strongest = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                strongest = std::max(strongest, contrast(image.pixelColor(x, y), back));
+        }
+        const double secondary = contrast(ThemeColors::current().dim.resolve(view->palette()), back);
+        EXPECT_GE(strongest, secondary) << (mode == AppearanceMode(AppearanceMode::light) ? "light" : "dark");
+    }
+    AppearanceMode::apply(AppearanceMode::system);
 }
 
 TEST_F(GroupSectionTest, OnlyAGroupOffersDeletingItself)

@@ -78,6 +78,19 @@ CK_SCENE(main_overview)
     return windowAt([](MainWorld&) {});
 }
 
+// As on a desktop without a platform theme: the generic family, which fontconfig draws with one of
+// its own (here DejaVu Sans). Titles and headers keep their weights.
+CK_SCENE(main_overview_generic_font)
+{
+    const QFont before = QApplication::font();
+    QFont generic(QStringLiteral("Sans Serif"));
+    generic.setPixelSize(13);
+    QApplication::setFont(generic);
+    MainWindow* window = windowAt([](MainWorld&) {});
+    QObject::connect(window, &QObject::destroyed, [before] { QApplication::setFont(before); });
+    return window;
+}
+
 CK_SCENE(main_drive_selected)
 {
     return windowAt([](MainWorld& w) { w.state->setSelection(SidebarItem::drive(w.photos)); });
@@ -128,12 +141,33 @@ CK_SCENE(main_group_editor)
     });
 }
 
+CK_SCENE(main_group_editor_rename)
+{
+    return windowAt([](MainWorld& w) {
+        const int64_t group = w.db->createGroup("Travel");
+        w.state->reloadGroups();
+        w.state->setGroupEditorTarget(group);
+        w.state->setGroupEditorName(QStringLiteral("Travel"));
+        w.state->setGroupEditorShown(true);
+    });
+}
+
 CK_SCENE(main_note_editor)
 {
     return windowAt([](MainWorld& w) {
         Drive drive = *w.state->drive(w.photos);
         drive.note = "Blue case, second shelf. Holds the RAW exports of 2019 to 2021 and the Lisbon trip.";
         w.state->beginNote(drive);
+    });
+}
+
+// A name with underscores on the alert's last line of text: they hang below the baseline.
+CK_SCENE(main_note_editor_underscore)
+{
+    return windowAt([](MainWorld& w) {
+        const int64_t id = w.add("U", "PHOTOS_2023", true);
+        w.state->reloadDrives();
+        w.state->beginNote(*w.state->drive(id));
     });
 }
 

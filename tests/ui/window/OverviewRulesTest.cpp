@@ -2,6 +2,7 @@
 
 #include "catalog/Database.h"
 #include "support/CoordinatorHarness.h"
+#include "ui/window/DriveActions.h"
 #include "ui/window/DriveGridGeometry.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,27 @@ TEST(OverviewZoom, StepsStayWithinTheLayoutsBounds)
     EXPECT_DOUBLE_EQ(zoomed(1.0, 0.04, true), 1.04);
     EXPECT_EQ(zoomSetting(true).key, QStringLiteral("listScale"));
     EXPECT_EQ(zoomSetting(false).key, QStringLiteral("gridScale"));
+}
+
+// Every text of the window that holds a count takes the form the count asks for.
+TEST(OverviewWords, CountsTakeTheirForm)
+{
+    struct Case {
+        int64_t n;
+        const char* summary;
+        const char* files;
+    };
+    const Case cases[] = {
+        {0, "0 drives · 0 connected · 0 bytes total capacity · 0 bytes used · 0 files indexed", "0 files"},
+        {1, "1 drive · 0 connected · 0 bytes total capacity · 0 bytes used · 1 file indexed", "1 file"},
+        {2, "2 drives · 0 connected · 0 bytes total capacity · 0 bytes used · 2 files indexed", "2 files"},
+        {12345, "12,345 drives · 0 connected · 0 bytes total capacity · 0 bytes used · 12,345 files indexed",
+         "12,345 files"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(summaryText(Figures{c.n, 0, 0, 0, c.n}), QString::fromUtf8(c.summary)) << c.n;
+        EXPECT_EQ(DriveActions::fileCountText(c.n), QString::fromUtf8(c.files)) << c.n;
+    }
 }
 
 class OverviewSections : public CoordinatorFixture { };

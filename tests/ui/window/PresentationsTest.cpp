@@ -108,6 +108,30 @@ TEST_F(PresentationsTest, TheGroupEditorCreatesTheGroupForItsDrivesOnReturn)
     EXPECT_EQ(drive('Q').groupId, g);
 }
 
+TEST_F(PresentationsTest, TheGroupEditorGivenAGroupIsTitledForRenamingIt)
+{
+    state->setGroupEditorTarget(g);
+    state->setGroupEditorName(QStringLiteral("G"));
+    state->setGroupEditorShown(true);
+    ASSERT_EQ(open(), Kind::groupEditor);
+    EXPECT_EQ(alert()->message(), QStringLiteral("Rename Group"));
+    auto* field = alert()->findChild<QLineEdit*>(QStringLiteral("groupName"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("G"));
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("ear"));
+    click(QStringLiteral("Rename"));
+    EXPECT_EQ(open(), std::nullopt);
+    EXPECT_TRUE(groupExists("Gear"));
+    EXPECT_EQ(m_db->groups().size(), 1u);
+
+    // Opened for a new group afterwards, it is titled for that again.
+    state->startGroupEditor({id('P')});
+    ASSERT_EQ(open(), Kind::groupEditor);
+    EXPECT_EQ(alert()->message(), QStringLiteral("New Group"));
+    EXPECT_NE(buttonNamed(QStringLiteral("Create")), nullptr);
+}
+
 TEST_F(PresentationsTest, TheGroupEditorCancelledOrGivenOnlySpacesCreatesNothing)
 {
     struct Case {

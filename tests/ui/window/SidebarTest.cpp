@@ -9,6 +9,7 @@
 #include "ui/kit/ThemeColors.h"
 
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -197,6 +198,80 @@ TEST_F(SidebarTest, SelectedFixedEntryKeepsItsSymbolVisible)
     }
 }
 
+// Presses go through the window, as the windowing system sends them: there a right press is also
+// the context-menu request. A right press opens the drive's menu and leaves the selection alone;
+// only a left press chooses.
+TEST_F(SidebarTest, RightPressOpensTheMenuWithoutChoosingTheRow)
+{
+    startWith(3);
+    showSidebar();
+    struct Case {
+        const char* what;
+        SidebarItem before;
+        int row;
+        Qt::MouseButton button;
+        bool menu;
+        SidebarItem after;
+    };
+    const std::vector<Case> cases{
+        {"right on a drive, Stats chosen", SidebarItem::stats(), 4, Qt::RightButton, true, SidebarItem::stats()},
+        {"right on a drive, another drive chosen", SidebarItem::drive(ids[0]), 4, Qt::RightButton, true,
+         SidebarItem::drive(ids[0])},
+        {"right on a fixed entry", SidebarItem::stats(), 0, Qt::RightButton, false, SidebarItem::stats()},
+        {"left on a drive", SidebarItem::stats(), 4, Qt::LeftButton, false, SidebarItem::drive(ids[1])},
+    };
+    for (const Case& c : cases) {
+        state->setSelection(c.before);
+        settle();
+        SidebarList& list = *sidebar->list();
+        const QPoint at =
+            list.viewport()->mapTo(sidebar.get(), list.visualRect(sidebar->model()->index(c.row)).center());
+        QTest::mousePress(sidebar->windowHandle(), c.button, Qt::NoModifier, at);
+        settle();
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(qobject_cast<QMenu*>(popup) != nullptr, c.menu) << c.what;
+        EXPECT_EQ(state->selection(), c.after) << c.what;
+        if (popup)
+            popup->close();
+        settle();
+        QTest::mouseRelease(sidebar->windowHandle(), c.button, Qt::NoModifier, at);
+        settle();
+        EXPECT_EQ(state->selection(), c.after) << c.what;
+    }
+}
+
+// A label is drawn as its visible stand-in would be: a line break as "↵" on the one line, and a
+// direction control as its mark, not obeyed. Two rows alike but for the label must look alike.
+TEST_F(SidebarTest, ALabelShowsItsLineBreaksAndDirectionControlsInsteadOfObeyingThem)
+{
+    startWith(2);
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"line break", "Top\nBottom", "Top\u21b5Bottom"},
+        {"override", "\u202egnp.exe", "\u27e8RLO\u27e9gnp.exe"},
+    };
+    showSidebar();
+    for (const Case& c : cases) {
+        m_db->updateDrive(ids[0], c.stored, "", DriveKind::ssd);
+        m_db->updateDrive(ids[1], c.shown, "", DriveKind::ssd);
+        reload();
+        SidebarList& list = *sidebar->list();
+        const auto rowImage = [&](int64_t id) {
+            const QRect rect = list.visualRect(sidebar->model()->index(sidebar->model()->rowOf(SidebarItem::drive(id))));
+            return list.viewport()->grab(rect).toImage();
+        };
+        const QImage stored = rowImage(ids[0]);
+        EXPECT_FALSE(stored.isNull()) << c.what;
+        EXPECT_EQ(stored, rowImage(ids[1])) << c.what;
+    }
+    // What is stored stays as it was.
+    EXPECT_EQ(state->drive(ids[0])->label, cases.back().stored);
+}
+
 TEST_F(SidebarTest, ScanProgressChangesOneCaption)
 {
     startWith(3, 1);
@@ -224,6 +299,12 @@ TEST_F(SidebarTest, ScanProgressChangesOneCaption)
               QStringLiteral("Scanning… %1 files").arg(QLocale().toString(12345)));
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 0);
+    // One file is one file.
+    const ScanProgress first{1, 1, 10, "DCIM", 0};
+    scanner.report(first);
+    ASSERT_TRUE(waitUntil([&] { return state->scans().at(ids[0]) == first; }));
+    settle();
+    EXPECT_EQ(m.index(3).data(SidebarModel::CaptionRole).toString(), QStringLiteral("Scanning… 1 file"));
     scanner.succeed({10, 1, 100, "", 0});
     ASSERT_TRUE(waitUntil([&] { return state->scans().empty(); }));
     settle();

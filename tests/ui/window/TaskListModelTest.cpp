@@ -173,6 +173,18 @@ TEST_F(TaskListModelTest, ScanRowFiguresAndTimeLeft)
     }
 }
 
+TEST_F(TaskListModelTest, TheFileCountTakesItsForm)
+{
+    const Drive drive = makeDrive(3, "Archive", 100'000'000);
+    const std::pair<int64_t, const char*> cases[] = {{0, "0 files"}, {1, "1 file"}, {2, "2 files"}};
+    for (const auto& [files, amount] : cases) {
+        TaskSource source;
+        source.drives = {drive};
+        source.scans[3] = ScanProgress{files, 1, 400, "", 0};
+        EXPECT_EQ(model.items(source).at(0).amount, QString::fromUtf8(amount)) << files;
+    }
+}
+
 TEST_F(TaskListModelTest, ARowFirstSeenMidScanMeasuresFromThatMoment)
 {
     const Drive drive = makeDrive(3, "Archive", 100'000'000);
