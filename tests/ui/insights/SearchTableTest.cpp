@@ -1,5 +1,7 @@
 #include "SearchViewFixture.h"
 
+#include "ui/browser/DriveBrowser.h"
+#include "ui/browser/DriveBrowserView.h"
 #include "ui/kit/DateText.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
@@ -194,14 +196,23 @@ TEST_F(SearchTableTest, OpeningAHitInTheWindowReplacesTheSearchByTheDrive)
     ASSERT_EQ(view->model()->rowCount(), 1);
     EXPECT_EQ(view->model()->results().front().folderPath, "/DCIM");
 
+    // The drive's browser takes the reveal as soon as it is asked for: record it on its way.
+    std::optional<RevealRequest> asked;
+    QObject::connect(state, &AppState::revealChanged, &window, [&] {
+        if (state->reveal())
+            asked = state->reveal();
+    });
     const QPoint at = view->table()->visualRect(view->model()->index(0, 0)).center();
     QTest::mousePress(view->table()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->table()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(state->searchText(), QString());
     EXPECT_EQ(state->selection(), SidebarItem::drive(photos));
-    ASSERT_TRUE(state->reveal());
-    EXPECT_EQ(*state->reveal(), (RevealRequest{photos, folder, file}));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(*asked, (RevealRequest{photos, folder, file}));
     EXPECT_NE(window.contentView()->detailView(), view.data());
+    auto* browser = qobject_cast<DriveBrowserView*>(window.contentView()->detailView());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return browser->browser().selection() == std::vector<int64_t>{file}; }));
     EXPECT_TRUE(waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return view.isNull();
