@@ -181,7 +181,7 @@ TEST_F(DetailTableTest, ASelectionTheBrowserSetsBecomesCurrentAndVisible)
     const int64_t many = rows->folder(driveId, root, "Many");
     std::vector<int64_t> files;
     for (int i = 0; i < 80; ++i)
-        files.push_back(rows->file(driveId, many, "f" + std::to_string(i) + ".jpg"));
+        files.push_back(rows->file(driveId, many, std::string("f").append(std::to_string(i)).append(".jpg")));
     browser_ = browser();
     browser_->appearLoad();
     ASSERT_TRUE(settled(*browser_));
@@ -263,7 +263,7 @@ TEST_F(DetailTableThumbnailTest, OnlyRowsOnScreenAskAndEachAnswerRepaintsItsEntr
     const int64_t many = rows->folder(driveId, root, "Many");
     std::vector<int64_t> files;
     for (int i = 0; i < 60; ++i)
-        files.push_back(rows->file(driveId, many, "f" + std::to_string(i) + ".jpg"));
+        files.push_back(rows->file(driveId, many, std::string("f").append(std::to_string(i)).append(".jpg")));
     storeImage("Many/f0.jpg");
     storeImage("Many/f1.jpg");
     browser_ = browser();
