@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 QIcon glyphIcon(const QString& name, qreal size, const QColor& colour)
@@ -134,7 +136,25 @@ void PathBar::rebuild()
         m_crumbs->addWidget(crumb);
     }
     m_crumbs->addStretch(1);
-    m_area->setFixedHeight(m_row->sizeHint().height());
+    // Measured on the crumbs themselves: the row's own hint is not brought up to date until its
+    // layout runs, and a strip sized by a stale hint hides every crumb. An empty path keeps the
+    // height a crumb would have, so the bar never jumps.
+    int height = 0;
+    for (const QToolButton* crumb : crumbs())
+        height = std::max(height, crumb->sizeHint().height());
+    m_area->setFixedHeight(height > 0 ? height : crumbHeight());
+}
+
+int PathBar::crumbHeight() const
+{
+    QToolButton probe;
+    probe.setAutoRaise(true);
+    probe.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    probe.setIconSize(QSize(14, 14));
+    probe.setIcon(QIcon(QPixmap(14, 14)));
+    probe.setFont(Theme::font(12));
+    probe.setText(QStringLiteral("X"));
+    return probe.sizeHint().height();
 }
 
 void PathBar::paintEvent(QPaintEvent*)

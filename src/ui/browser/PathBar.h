@@ -33,6 +33,8 @@ protected:
 
 private:
     void rebuild();
+    // A crumb's height when there is none to measure.
+    int crumbHeight() const;
 
     DriveBrowser& m_browser;
     QToolButton* m_back;

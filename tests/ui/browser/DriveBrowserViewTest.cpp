@@ -99,6 +99,23 @@ TEST_F(DriveBrowserViewTest, CrumbsShowNamesAsTheyAre)
     EXPECT_EQ(crumbs[2]->text(), isolatedName(std::string("Tom && Jerry")));
 }
 
+TEST_F(DriveBrowserViewTest, CrumbsMadeWhileTheBarIsShownCanBeSeen)
+{
+    build(false);
+    const int64_t dcim = rows->folder(driveId, root, "DCIM");
+    auto view = showView();
+    ASSERT_TRUE(settled(view->browser()));
+    view->browser().navigate({*m_db->entry(root), *m_db->entry(dcim)});
+    ASSERT_TRUE(settled(view->browser()));
+    QCoreApplication::processEvents();
+    const std::vector<QToolButton*> crumbs = view->pathBar()->crumbs();
+    ASSERT_EQ(crumbs.size(), 2u);
+    for (QToolButton* crumb : crumbs) {
+        EXPECT_TRUE(crumb->isVisible()) << crumb->objectName().toStdString();
+        EXPECT_FALSE(crumb->visibleRegion().isEmpty()) << crumb->objectName().toStdString();
+    }
+}
+
 TEST_F(DriveBrowserViewTest, TheLayoutAndZoomSettingsAreFollowed)
 {
     build(true);
