@@ -1,5 +1,6 @@
 #include "ui/browser/DetailTableModel.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "ui/browser/DriveBrowser.h"
@@ -48,7 +49,7 @@ QString DetailTableModel::kindText(const Entry& entry)
     const QString kind = QString::fromStdString(entry.kindDesc);
     if (!entry.isDir)
         return kind;
-    return tr("%1 · %2 files").arg(kind, QLocale().toString(static_cast<qlonglong>(entry.itemCount)));
+    return kind + QStringLiteral(" · ") + countedText("DetailTableModel", entry.itemCount, "%1 file", "%1 files");
 }
 
 QString DetailTableModel::dateText(const Entry& entry, BrowserColumn column) const

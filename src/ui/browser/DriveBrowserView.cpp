@@ -1,5 +1,6 @@
 #include "ui/browser/DriveBrowserView.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
@@ -271,11 +272,11 @@ void DriveBrowserView::showCounts()
         return;
     }
     const Entry& folder = path.back();
-    const QLocale locale;
-    m_counts->setText(tr("%1 items · %2 · %3 files in this folder")
-                          .arg(locale.toString(static_cast<qlonglong>(m_browser->itemCount())),
-                               SizeFormat::byteCount(folder.size),
-                               locale.toString(static_cast<qlonglong>(folder.itemCount))));
+    // Each count takes its own word's form.
+    m_counts->setText(countedText("DriveBrowserView", m_browser->itemCount(), "%1 item", "%1 items")
+                      + QStringLiteral(" · ") + SizeFormat::byteCount(folder.size) + QStringLiteral(" · ")
+                      + countedText("DriveBrowserView", folder.itemCount, "%1 file in this folder",
+                                    "%1 files in this folder"));
 }
 
 void DriveBrowserView::hideEvent(QHideEvent* event)

@@ -1,5 +1,6 @@
 #include "ui/insights/SearchHeader.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Spinner.h"
@@ -51,7 +52,8 @@ QString SearchHeader::summary(int64_t count, bool truncated, const QString& quer
     // Both at once, so a "%1" in the query stays as typed.
     if (truncated)
         return tr("First %1 results for “%2” — refine your search to see more").arg(number, isolatedName(query));
-    return tr("%1 results for “%2”").arg(number, isolatedName(query));
+    return tr(countForm(count, "%1 result for “%2”", "%1 results for “%2”"), nullptr, translationCount(count))
+        .arg(number, isolatedName(query));
 }
 
 void SearchHeader::showSearching()

@@ -1,5 +1,6 @@
 #include "ui/insights/SharedRow.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
@@ -199,7 +200,7 @@ QString SharedRow::subtitle(const SharedItem& item)
 {
     QStringList parts;
     if (item.isDir)
-        parts << tr("%L1 items").arg(qlonglong(item.itemCount));
+        parts << countedText("SharedRow", item.itemCount, "%1 item", "%1 items");
     const std::string& path = item.places.empty() ? std::string() : item.places.front().path;
     parts << (path.empty() ? tr("top level") : isolatedName(path));
     return parts.join(QStringLiteral(" · "));

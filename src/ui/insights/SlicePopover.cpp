@@ -1,5 +1,6 @@
 #include "ui/insights/SlicePopover.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/Saturating.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
@@ -145,7 +146,8 @@ QString SlicePopover::copiesText(std::optional<int64_t> copies)
 {
     if (!copies)
         return tr("Looking for duplicates…");
-    return tr("%L1 extra copies of the same files.").arg(qlonglong(*copies));
+    return countedText("SlicePopover", *copies, "%1 extra copy of the same files.",
+                       "%1 extra copies of the same files.");
 }
 
 std::vector<DriveLinkRow*> SlicePopover::rows() const

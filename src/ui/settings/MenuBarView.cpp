@@ -1,5 +1,6 @@
 #include "ui/settings/MenuBarView.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
@@ -54,7 +55,7 @@ QString MenuBarView::driveTitle(const AppState& state, const Drive& drive)
     const auto scan = state.scans().find(drive.id);
     if (scan != state.scans().end())
         return dot + QLatin1Char(' ') + name
-               + tr(" — scanning (%1 files)").arg(QLocale().toString(static_cast<qlonglong>(scan->second.files)));
+               + countedText("MenuBarView", scan->second.files, " — scanning (%1 file)", " — scanning (%1 files)");
     return dot + QLatin1Char(' ') + name + QStringLiteral(" · ") + SizeFormat::byteCount(drive.capacity);
 }
 

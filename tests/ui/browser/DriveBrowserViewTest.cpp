@@ -3,6 +3,7 @@
 #include "catalog/IsolatedName.h"
 #include "platform/Settings.h"
 #include "ui/browser/DetailTable.h"
+#include "ui/browser/DetailTableModel.h"
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/browser/PathBar.h"
 #include "ui/browser/QuickLook.h"
@@ -56,6 +57,21 @@ TEST_F(DriveBrowserViewTest, ADriveNeverScannedShowsThePlaceholderForItsConnecti
                                              "and types are read — nothing on the drive is changed.")
                             : QStringLiteral("Connect this drive, then scan it to build its offline index."));
         EXPECT_TRUE(view->browser().path().empty());
+    }
+}
+
+TEST(DetailTableWords, CountsTakeTheirForm)
+{
+    const struct {
+        int64_t count;
+        const char* expected;
+    } cases[] = {{0, "Folder · 0 files"}, {1, "Folder · 1 file"}, {12345, "Folder · 12,345 files"}};
+    for (const auto& c : cases) {
+        Entry folder;
+        folder.isDir = true;
+        folder.kindDesc = "Folder";
+        folder.itemCount = c.count;
+        EXPECT_EQ(DetailTableModel::kindText(folder), QString::fromUtf8(c.expected));
     }
 }
 

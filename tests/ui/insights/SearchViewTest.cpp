@@ -100,7 +100,7 @@ TEST_F(SearchRunsTest, TheHeaderCountsTheHitsForTheQueryAsTyped)
         const char* expected;
     } cases[] = {
         {2000, true, "q", "First 2,000 results for “\u2068q\u2069” — refine your search to see more"},
-        {1, false, "q", "1 results for “\u2068q\u2069”"},
+        {1, false, "q", "1 result for “\u2068q\u2069”"},
         {1234, false, "%1 <b>", "1,234 results for “\u2068%1 <b>\u2069”"},
         {0, false, " spaced  ", "0 results for “\u2068 spaced  \u2069”"},
     };
@@ -112,7 +112,7 @@ TEST_F(SearchRunsTest, TheHeaderCountsTheHitsForTheQueryAsTyped)
     held.setAnswer([&](const std::string&) { return Database::SearchHits{{hit(1, "b.jpg")}, false, false}; });
     SearchView& view = makeView(QStringLiteral("%1 <b>"));
     answerNext(view);
-    EXPECT_EQ(status(view), QStringLiteral("1 results for “\u2068%1 <b>\u2069”"));
+    EXPECT_EQ(status(view), QStringLiteral("1 result for “\u2068%1 <b>\u2069”"));
     EXPECT_EQ(view.header()->statusLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(view.header()->hintLabel()->text(), QStringLiteral("Double-click a result to open its folder"));
 }

@@ -173,6 +173,7 @@ TEST(SharedRowSubtitle, CountAndPlaceOrTopLevel)
          "12,345 items · " + isolatedName(QStringLiteral("X"))},
         {SharedItem{false, "clip.mov", 10 * MiB, 0, {{1, 5, 4, ""}, {2, 9, 8, "A"}}}, "top level"},
         {SharedItem{true, "Root copy", 10 * MiB, 3, {{1, 5, 4, ""}}}, "3 items · top level"},
+        {SharedItem{true, "Single", 10 * MiB, 1, {{1, 5, 4, ""}}}, "1 item · top level"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SharedRow::subtitle(c.item), c.subtitle) << c.item.name;

@@ -50,6 +50,7 @@ protected:
 TEST_F(SlicePopoverTest, TheDuplicatesSayHowManyCopiesOrThatTheyAreStillLookedFor)
 {
     EXPECT_EQ(SlicePopover::copiesText(1234), "1,234 extra copies of the same files.");
+    EXPECT_EQ(SlicePopover::copiesText(1), "1 extra copy of the same files.");
     EXPECT_EQ(SlicePopover::copiesText(std::nullopt), "Looking for duplicates…");
     startWith(1);
     const auto dup = popover(QStringLiteral("dup"), 1234);
