@@ -1,0 +1,141 @@
+#include "catalog/NameIndex.h"
+#include "catalog/ParallelFor.h"
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
+DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown)
+{
+    // Every sized file by a hash of its name and size, dealt out to 2^bits parts by the hash's
+    // top bits (a group never spans two parts), each part sorted and read for equal hashes, which
+    // are then compared exactly. Every pass runs on all usable cores: the drives are cut into
+    // slices, which are counted, then dealt out to the parts (hashing twice costs less than
+    // holding the hashes), and the parts are sorted and grouped one per thread at a time.
+    struct File {
+        uint64_t hash;
+        uint32_t index;
+        uint32_t k;
+    };
+    constexpr int bits = 8;
+    constexpr std::size_t partCount = std::size_t(1) << bits;
+    constexpr std::size_t sliceLength = 1 << 16;
+    const auto hashOf = [](std::string_view name, int64_t size) {
+        uint64_t z = uint64_t(size);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return std::hash<std::string_view>()(name) ^ z ^ (z >> 31);
+    };
+    const auto partOfHash = [](uint64_t hash) { return std::size_t(hash >> (64 - bits)); };
+
+    struct Slice {
+        uint32_t index;
+        std::size_t from;
+        std::size_t to;
+    };
+    std::vector<Slice> slices;
+    for (uint32_t i = 0; i < indexes.size(); ++i) {
+        for (std::size_t from = 0; from < indexes[i]->size(); from += sliceLength)
+            slices.push_back({i, from, from + sliceLength});
+    }
+    // Files of each slice in each part, then where they go.
+    std::vector<std::size_t> counts(slices.size() * partCount, 0);
+    forEachInParallel(slices.size(), [&](std::size_t s) {
+        std::size_t* count = counts.data() + s * partCount;
+        indexes[slices[s].index]->forEachSizedFileAt(slices[s].from, slices[s].to,
+                                                     [&](std::size_t, std::string_view name, int64_t size) {
+                                                         ++count[partOfHash(hashOf(name, size))];
+                                                     });
+    });
+    // Within a part, slices in drive and position order: the files of a part keep that order.
+    std::vector<std::size_t> partStarts(partCount + 1, 0);
+    std::size_t total = 0;
+    for (std::size_t part = 0; part < partCount; ++part) {
+        partStarts[part] = total;
+        for (std::size_t s = 0; s < slices.size(); ++s) {
+            const std::size_t n = counts[s * partCount + part];
+            counts[s * partCount + part] = total;
+            total += n;
+        }
+    }
+    partStarts[partCount] = total;
+    // Written once by the slices, never filled beforehand.
+    const auto files = std::make_unique_for_overwrite<File[]>(total);
+    forEachInParallel(slices.size(), [&](std::size_t s) {
+        std::size_t* cursor = counts.data() + s * partCount;
+        const uint32_t index = slices[s].index;
+        indexes[index]->forEachSizedFileAt(slices[s].from, slices[s].to,
+                                           [&](std::size_t k, std::string_view name, int64_t size) {
+                                               const uint64_t hash = hashOf(name, size);
+                                               files[cursor[partOfHash(hash)]++] = {hash, index, uint32_t(k)};
+                                           });
+    });
+    counts = {};
+
+    struct Group {
+        std::string_view name;
+        int64_t size;
+        int64_t count;
+    };
+    struct Part {
+        DuplicateSummary sums;
+        std::vector<Group> groups;
+    };
+    std::vector<Part> parts(partCount);
+    forEachInParallel(partCount, [&](std::size_t p) {
+        Part& part = parts[p];
+        File* const begin = files.get() + partStarts[p];
+        File* const end = files.get() + partStarts[p + 1];
+        std::sort(begin, end, [](const File& a, const File& b) {
+            return std::tie(a.hash, a.index, a.k) < std::tie(b.hash, b.index, b.k);
+        });
+        std::vector<File> run;
+        for (File* start = begin; start < end;) {
+            File* stop = start + 1;
+            while (stop < end && stop->hash == start->hash)
+                ++stop;
+            if (stop - start > 1) {
+                run.assign(start, stop);
+                // Usually one group; a hash shared by different names or sizes splits here.
+                while (!run.empty()) {
+                    const NameIndex& first = *indexes[run.front().index];
+                    const std::string_view name = first.nameAt(run.front().k);
+                    const int64_t size = first.sizeAt(run.front().k);
+                    int64_t count = 0;
+                    std::erase_if(run, [&](const File& f) {
+                        const NameIndex& in = *indexes[f.index];
+                        const bool same = in.sizeAt(f.k) == size && in.nameAt(f.k) == name;
+                        count += same ? 1 : 0;
+                        return same;
+                    });
+                    if (count > 1) {
+                        part.sums.bytes += (count - 1) * size;
+                        part.sums.copies += count - 1;
+                        part.groups.push_back({name, size, count});
+                    }
+                }
+            }
+            start = stop;
+        }
+    });
+
+    DuplicateSummary summary;
+    std::vector<Group> groups;
+    for (Part& part : parts) {
+        summary.bytes += part.sums.bytes;
+        summary.copies += part.sums.copies;
+        groups.insert(groups.end(), part.groups.begin(), part.groups.end());
+    }
+    const auto wastes = [](const Group& g) { return (g.count - 1) * g.size; };
+    const std::size_t kept = std::min(shown, groups.size());
+    // Groups wasting the same bytes may come in any order; by name and size, one call gives what
+    // the next gives.
+    std::partial_sort(groups.begin(), groups.begin() + std::ptrdiff_t(kept), groups.end(),
+                      [&](const Group& a, const Group& b) {
+                          const int64_t wa = wastes(a), wb = wastes(b);
+                          return wa != wb ? wa > wb : std::tie(a.name, a.size) < std::tie(b.name, b.size);
+                      });
+    for (std::size_t g = 0; g < kept; ++g)
+        summary.top.push_back({std::string(groups[g].name), groups[g].size, groups[g].count});
+    return summary;
+}
