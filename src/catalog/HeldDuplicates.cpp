@@ -77,9 +77,16 @@ DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const N
         int64_t size;
         int64_t count;
     };
+    // Ahead: wasting more bytes; groups wasting the same bytes by name and size, so that one call
+    // gives what the next gives.
+    const auto ahead = [](const Group& a, const Group& b) {
+        const int64_t wa = (a.count - 1) * a.size, wb = (b.count - 1) * b.size;
+        return wa != wb ? wa > wb : std::tie(a.name, a.size) < std::tie(b.name, b.size);
+    };
+    // Each part keeps only the groups that may be shown, as a heap with the last of them on top.
     struct Part {
         DuplicateSummary sums;
-        std::vector<Group> groups;
+        std::vector<Group> best;
     };
     std::vector<Part> parts(partCount);
     forEachInParallel(partCount, [&](std::size_t p) {
@@ -111,7 +118,14 @@ DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const N
                     if (count > 1) {
                         part.sums.bytes += (count - 1) * size;
                         part.sums.copies += count - 1;
-                        part.groups.push_back({name, size, count});
+                        if (shown > 0) {
+                            part.best.push_back({name, size, count});
+                            std::push_heap(part.best.begin(), part.best.end(), ahead);
+                            if (part.best.size() > shown) {
+                                std::pop_heap(part.best.begin(), part.best.end(), ahead);
+                                part.best.pop_back();
+                            }
+                        }
                     }
                 }
             }
@@ -124,17 +138,10 @@ DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const N
     for (Part& part : parts) {
         summary.bytes += part.sums.bytes;
         summary.copies += part.sums.copies;
-        groups.insert(groups.end(), part.groups.begin(), part.groups.end());
+        groups.insert(groups.end(), part.best.begin(), part.best.end());
     }
-    const auto wastes = [](const Group& g) { return (g.count - 1) * g.size; };
     const std::size_t kept = std::min(shown, groups.size());
-    // Groups wasting the same bytes may come in any order; by name and size, one call gives what
-    // the next gives.
-    std::partial_sort(groups.begin(), groups.begin() + std::ptrdiff_t(kept), groups.end(),
-                      [&](const Group& a, const Group& b) {
-                          const int64_t wa = wastes(a), wb = wastes(b);
-                          return wa != wb ? wa > wb : std::tie(a.name, a.size) < std::tie(b.name, b.size);
-                      });
+    std::partial_sort(groups.begin(), groups.begin() + std::ptrdiff_t(kept), groups.end(), ahead);
     for (std::size_t g = 0; g < kept; ++g)
         summary.top.push_back({std::string(groups[g].name), groups[g].size, groups[g].count});
     return summary;
