@@ -85,7 +85,6 @@ NameIndex::NameIndex(Source source) : m_source(source)
         return;
     // A count beyond what the positions can hold is left to grow (and then fail) as it comes.
     const std::size_t entries = std::size_t(std::min<int64_t>(source.entries, std::numeric_limits<uint32_t>::max()));
-    m_idOffsets.reserve(entries);
     m_starts.reserve(entries);
     m_parents.reserve(entries);
     m_sizes.reserve(entries);
@@ -139,7 +138,16 @@ void NameIndex::add(int64_t id, std::optional<int64_t> parentId, std::string_vie
     if (id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()) ||
         m_types.size() >= std::numeric_limits<uint32_t>::max())
         throw std::length_error("ids too far apart for one index");
-    m_idOffsets.push_back(uint32_t(id - m_idBase));
+    const uint32_t offset = uint32_t(id - m_idBase);
+    if (!m_idOffsets.empty()) {
+        m_idOffsets.push_back(offset);
+    } else if (offset != k) {
+        // The first gap: from here on every offset is kept.
+        m_idOffsets.reserve(std::max<std::size_t>(std::size_t(std::max<int64_t>(m_source.entries, 0)), k + 1));
+        for (uint32_t before = 0; before < k; ++before)
+            m_idOffsets.push_back(before);
+        m_idOffsets.push_back(offset);
+    }
     m_starts.push_back(uint32_t(m_bytes.size()));
     if (!parentId)
         m_parents.push_back(noParent);
@@ -261,20 +269,20 @@ int64_t NameIndex::itemCountAt(std::size_t k) const
 
 std::vector<uint32_t> NameIndex::parentPositions() const
 {
-    const std::size_t n = m_idOffsets.size();
+    const std::size_t n = m_types.size();
     std::vector<uint32_t> parents(n, noPosition);
     if (n == 0)
         return parents;
     // Id offsets ascend, so a drive whose ids follow one another has each entry at its own
     // offset. Ids of drives scanned side by side interleave: a table over the span of offsets
     // while it stays a few times the entries, a binary search beyond.
-    const uint64_t span = uint64_t(m_idOffsets.back()) + 1;
+    const uint64_t span = uint64_t(offsetAt(n - 1)) + 1;
     const bool dense = span == n;
     std::vector<uint32_t> table;
     if (!dense && span <= 4 * uint64_t(n)) {
         table.assign(span, noPosition);
         for (std::size_t k = 0; k < n; ++k)
-            table[m_idOffsets[k]] = uint32_t(k);
+            table[offsetAt(k)] = uint32_t(k);
     }
     const auto positionOf = [&](uint64_t offset) -> uint32_t {
         if (offset >= span)
@@ -386,7 +394,7 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
         const std::size_t name =
             std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), uint32_t(position)) - m_starts.begin()) - 1;
         if (nameHolds(name, terms, lead))
-            hits.push_back(m_idBase + m_idOffsets[name]);
+            hits.push_back(idAt(name));
         return name + 1 < m_starts.size() ? m_starts[name + 1] : m_used;
     };
     while (at < m_used && hits.size() < max) {
@@ -424,7 +432,7 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
             for (const std::string& pattern : patterns)
                 all = all && sqlite3_strlike(pattern.c_str(), text.c_str(), '\\') == 0;
             if (all)
-                hits.push_back(m_idBase + m_idOffsets[name]);
+                hits.push_back(idAt(name));
         }
         std::sort(hits.begin(), hits.end());
         if (hits.size() > max)

@@ -107,7 +107,7 @@ public:
                 ++items;
             if (items < m_itemCounts.size() && m_itemCounts[items].first == k)
                 itemCount = m_itemCounts[items].second;
-            fn(m_idBase + m_idOffsets[k], parent, nameAt(k), m_types[k] == folderType, sizeAt(k), itemCount);
+            fn(idAt(k), parent, nameAt(k), m_types[k] == folderType, sizeAt(k), itemCount);
         }
     }
 
@@ -122,7 +122,7 @@ public:
         return asideNameAt(k);
     }
     int64_t sizeAt(std::size_t k) const { return m_sizes[k] != bigSize ? int64_t(m_sizes[k]) : bigSizeAt(k); }
-    int64_t idAt(std::size_t k) const { return m_idBase + m_idOffsets[k]; }
+    int64_t idAt(std::size_t k) const { return m_idBase + offsetAt(k); }
     bool isDirAt(std::size_t k) const { return m_types[k] == folderType; }
     std::optional<int64_t> parentIdAt(std::size_t k) const;
     int64_t itemCountAt(std::size_t k) const;
@@ -151,7 +151,10 @@ private:
 
     Source m_source;
     int64_t m_idBase = 0;
+    // Empty while the ids follow one another from m_idBase, as a drive scanned alone has them:
+    // then each entry's offset is its position, and tens of megabytes are never taken.
     std::vector<uint32_t> m_idOffsets;
+    uint32_t offsetAt(std::size_t k) const { return m_idOffsets.empty() ? uint32_t(k) : m_idOffsets[k]; }
     // Parent ids as offsets like the ids; noParent for NULL, farParent for one kept aside.
     static constexpr uint32_t noParent = 0xFFFFFFFF;
     static constexpr uint32_t farParent = 0xFFFFFFFE;
