@@ -401,7 +401,7 @@ private:
         std::size_t written = 0;
         std::promise<void> done;
     };
-    void writeScanBatches();
+    void writeScanBatches(SerialQueue& queue);
     std::mutex m_scanBatchesMutex;
     std::deque<ScanBatch> m_scanBatches;
     bool m_scanWriterQueued = false;

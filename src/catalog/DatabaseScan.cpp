@@ -138,12 +138,14 @@ std::future<void> Database::insertScanBatch(int64_t driveId, int64_t snapshot, c
         result = handed.done.get_future();
         queueWriter = !std::exchange(m_scanWriterQueued, true);
     }
-    if (queueWriter)
-        m_queue->async([this] { writeScanBatches(); });
+    if (queueWriter) {
+        SerialQueue& queue = *m_queue;
+        queue.async([this, &queue] { writeScanBatches(queue); });
+    }
     return result;
 }
 
-void Database::writeScanBatches()
+void Database::writeScanBatches(SerialQueue& queue)
 {
     const auto deadline = std::chrono::steady_clock::now() + m_scanWriteSlice.load();
     for (;;) {
@@ -187,8 +189,15 @@ void Database::writeScanBatches()
                 done.set_value();
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            // Behind whatever was queued meanwhile; the batches left keep their order.
-            m_queue->async([this] { writeScanBatches(); });
+            // Behind whatever was queued meanwhile; the batches left keep their order. The queue
+            // is reached through the reference: while the catalog closes, its pointer is already
+            // gone but the queue still runs what it holds.
+            std::lock_guard lock(m_scanBatchesMutex);
+            if (m_scanBatches.empty()) {
+                m_scanWriterQueued = false;
+                return;
+            }
+            queue.async([this, &queue] { writeScanBatches(queue); });
             return;
         }
     }

@@ -2,6 +2,7 @@
 #include "catalog/ParallelFor.h"
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 #include <tuple>
 
@@ -88,18 +89,42 @@ DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const N
         DuplicateSummary sums;
         std::vector<Group> best;
     };
+    // Within a part, files are ordered by the hash's next 24 bits (the top ones are the part's),
+    // with a stable radix sort of four 6-bit digits: a part fits the processor's caches, and equal
+    // keys come together in slice order. Different hashes rarely share a key; such a run is split
+    // by the exact comparison like any other.
+    const auto keyOf = [](const File& f) { return f.hash >> 32; };
+    const auto sortByKey = [&](File* begin, File* end) {
+        thread_local std::vector<File> spare;
+        const std::size_t n = std::size_t(end - begin);
+        if (n < 2)
+            return;
+        if (spare.size() < n)
+            spare.resize(n);
+        File* from = begin;
+        File* to = spare.data();
+        for (int shift = 32; shift < 56; shift += 6) {
+            std::size_t at[65] = {};
+            for (const File* f = from; f < from + n; ++f)
+                ++at[((f->hash >> shift) & 63) + 1];
+            for (int d = 1; d <= 64; ++d)
+                at[d] += at[d - 1];
+            for (const File* f = from; f < from + n; ++f)
+                to[at[(f->hash >> shift) & 63]++] = *f;
+            std::swap(from, to);
+        }
+        // An even number of passes: the sorted files are back in place.
+    };
     std::vector<Part> parts(partCount);
     forEachInParallel(partCount, [&](std::size_t p) {
         Part& part = parts[p];
         File* const begin = files.get() + partStarts[p];
         File* const end = files.get() + partStarts[p + 1];
-        std::sort(begin, end, [](const File& a, const File& b) {
-            return std::tie(a.hash, a.index, a.k) < std::tie(b.hash, b.index, b.k);
-        });
+        sortByKey(begin, end);
         std::vector<File> run;
         for (File* start = begin; start < end;) {
             File* stop = start + 1;
-            while (stop < end && stop->hash == start->hash)
+            while (stop < end && keyOf(*stop) == keyOf(*start))
                 ++stop;
             if (stop - start > 1) {
                 run.assign(start, stop);
@@ -109,9 +134,10 @@ DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const N
                     const std::string_view name = first.nameAt(run.front().k);
                     const int64_t size = first.sizeAt(run.front().k);
                     int64_t count = 0;
+                    const uint64_t hash = run.front().hash;
                     std::erase_if(run, [&](const File& f) {
                         const NameIndex& in = *indexes[f.index];
-                        const bool same = in.sizeAt(f.k) == size && in.nameAt(f.k) == name;
+                        const bool same = f.hash == hash && in.sizeAt(f.k) == size && in.nameAt(f.k) == name;
                         count += same ? 1 : 0;
                         return same;
                     });
