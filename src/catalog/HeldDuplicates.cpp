@@ -2,17 +2,18 @@
 #include "catalog/ParallelFor.h"
 
 #include <algorithm>
-#include <utility>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown)
 {
     // Every sized file by a hash of its name and size, dealt out to 2^bits parts by the hash's
-    // top bits (a group never spans two parts), each part sorted and read for equal hashes, which
-    // are then compared exactly. Every pass runs on all usable cores: the drives are cut into
-    // slices, which are counted, then dealt out to the parts (hashing twice costs less than
-    // holding the hashes), and the parts are sorted and grouped one per thread at a time.
+    // top bits (a group never spans two parts), each part ordered by its hashes and read for runs
+    // of equal ones, which are then compared exactly. Every pass runs on all usable cores: the
+    // drives are cut into slices, which are counted, then dealt out to the parts (hashing twice
+    // costs less than holding the hashes), and the parts are ordered and grouped one per thread
+    // at a time.
     struct File {
         uint64_t hash;
         uint32_t index;
