@@ -6,7 +6,7 @@
 // analyses run on their own connection and must never hold it).
 //
 //   ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep]
-//                     [--reuse] [--try-indexes] [--catalog-only] [--only NAME]
+//                     [--reuse] [--try-indexes] [--catalog-only] [--only NAME] [--load N]
 //
 // The catalog goes to the folder "analyses" of the benchmarks' folder (--dir, else
 // CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench), on a disk, not tmpfs. SQLite's
@@ -17,10 +17,12 @@
 // The catalog's entries are first held in memory (built and timed once, and again untimed after
 // each reopening), so totals and duplicates add them up there; --catalog-only leaves them out and
 // measures the catalog's statements. --only runs one analysis (totals, duplicates, shared or
-// media), for profiling it alone.
+// media), for profiling it alone. --load N runs N busy threads on every core while the entries
+// are held and the analyses measured (BusyLoad.h), as beside other work.
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
+#include "BusyLoad.h"
 #include "CatalogGenerator.h"
 
 #include "catalog/Database.h"
@@ -59,6 +61,7 @@ struct Options {
     bool tryIndexes = false;
     bool catalogOnly = false;
     std::string only;
+    int load = 0;
 };
 
 Options parse(int argc, char** argv)
@@ -66,7 +69,7 @@ Options parse(int argc, char** argv)
     Options o;
     BenchArgs args(argc, argv,
                    "ck_bench_analyses [--entries N] [--drives N] [--seed N] [--runs N] [--dir PATH] [--keep] "
-                   "[--reuse] [--try-indexes] [--catalog-only] [--only NAME]");
+                   "[--reuse] [--try-indexes] [--catalog-only] [--only NAME] [--load N]");
     while (args.next()) {
         if (args.is("--entries"))
             o.entries = args.count();
@@ -88,6 +91,8 @@ Options parse(int argc, char** argv)
             o.catalogOnly = true;
         else if (args.is("--only"))
             o.only = args.text();
+        else if (args.is("--load"))
+            o.load = int(args.count());
         else
             args.unknown();
     }
@@ -279,12 +284,15 @@ int main(int argc, char** argv)
         printPlan(c, duplicateGroups);
     }
 
+    BusyLoad busy(o.load);
+    std::printf("%s\n", loadConditions(o.load).c_str());
     std::unique_ptr<Database> db = Database::open(o.dir);
     if (!o.catalogOnly) {
         const Measure built = measure(*db, tempDir, [&] { db->refreshNameIndexes(); });
-        std::printf("entries held in memory: built in %.1f s, %.0f MiB held, peak memory +%.0f MiB, catalog queue "
-                    "longest wait %.2f ms\n",
-                    built.ms / 1000, mib(int64_t(db->nameIndexMemory())), mib(built.peakMemory), built.longestWait);
+        std::printf("entries held in memory: built in %.1f s, %.0f MiB held, peak memory +%.0f MiB (the process's "
+                    "VmHWM %.0f MiB, %.0f MB), catalog queue longest wait %.2f ms\n",
+                    built.ms / 1000, mib(int64_t(db->nameIndexMemory())), mib(built.peakMemory),
+                    mib(statusBytes("VmHWM")), double(statusBytes("VmHWM")) / 1e6, built.longestWait);
     }
     const std::vector<Drive> drives = db->drives();
     const int64_t largest = std::max_element(drives.begin(), drives.end(), [](const Drive& a, const Drive& b) {

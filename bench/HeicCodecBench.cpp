@@ -3,13 +3,18 @@
 // for x265's defaults against the thumbnail settings; then thumbnails encoded per second with
 // three encodes at once, as one thumbnail job runs them.
 //
-//   ck_bench_heic_codec [--runs N]
+//   ck_bench_heic_codec [--runs N] [--load N] [--only NAME]
+//
+// --load N runs N busy threads on every core throughout (BusyLoad.h); --only measures the
+// settings whose name holds NAME. The quality column is the PSNR of the decoded thumbnail
+// against the image encoded, over R, G and B.
 //
 // The image is photo-like (smooth light, edges, fine grain), scaled down from 3000 × 2000 as the
 // image makers scale a photo.
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
+#include "BusyLoad.h"
 #include "PhotoScene.h"
 
 #include "thumbnails/HeicCodec.h"
@@ -24,7 +29,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -71,7 +78,26 @@ struct Figures {
     double decodeMs = 0;
     qsizetype bytes = 0;
     int threads = 0;
+    double psnr = 0;
 };
+
+// Peak signal to noise ratio of `decoded` against `original`, in dB over R, G and B.
+double psnr(const QImage& original, const QImage& decoded)
+{
+    const QImage a = original.convertToFormat(QImage::Format_RGB888);
+    const QImage b = decoded.convertToFormat(QImage::Format_RGB888);
+    if (a.size() != b.size())
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int x = 0; x < 3 * a.width(); ++x)
+            squares += double(p[x] - q[x]) * double(p[x] - q[x]);
+    }
+    const double mse = squares / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
 
 Figures measure(const QImage& image, const HeicCodec::EncoderTuning& tuning, int runs)
 {
@@ -101,11 +127,13 @@ Figures measure(const QImage& image, const HeicCodec::EncoderTuning& tuning, int
         figures.bytes = heic->size();
         figures.threads = std::max(figures.threads, peak.load() - before);
         const auto decodeStart = Clock::now();
-        if (HeicCodec::decode(*heic).isNull()) {
+        const QImage decoded = HeicCodec::decode(*heic);
+        if (decoded.isNull()) {
             std::fprintf(stderr, "decoding failed\n");
             std::exit(1);
         }
         decodes.push_back(millisecondsSince(decodeStart));
+        figures.psnr = psnr(image, decoded);
     }
     figures.encodeMs = median(encodes);
     figures.decodeMs = median(decodes);
@@ -136,10 +164,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     int runs = 15;
-    BenchArgs args(argc, argv, "ck_bench_heic_codec [--runs N]");
+    int busyThreads = 0;
+    std::string only;
+    BenchArgs args(argc, argv, "ck_bench_heic_codec [--runs N] [--load N] [--only NAME]");
     while (args.next()) {
         if (args.is("--runs"))
             runs = int(std::max<int64_t>(1, args.count()));
+        else if (args.is("--load"))
+            busyThreads = int(args.count());
+        else if (args.is("--only"))
+            only = args.text();
         else
             args.unknown();
     }
@@ -152,26 +186,37 @@ int main(int argc, char** argv)
         {"x265 defaults", HeicCodec::EncoderTuning::x265Defaults()},
         {"veryfast, 1 pool", {{{"preset", "veryfast"}, {"x265:pools", "1"}, {"x265:frame-threads", "1"}}}},
         {"thumbnails", HeicCodec::EncoderTuning::thumbnails()},
+        {"ultrafast, 1 pool", {{{"preset", "ultrafast"}, {"x265:pools", "1"}, {"x265:frame-threads", "1"},
+                                {"x265:sao", "1"}}}},
+        {"no pool", {{{"preset", "ultrafast"}, {"x265:pools", "none"}, {"x265:frame-threads", "1"},
+                      {"x265:sao", "1"}}}},
+        {"no pool, rd 1", {{{"preset", "ultrafast"}, {"x265:pools", "none"}, {"x265:frame-threads", "1"},
+                            {"x265:sao", "1"}, {"x265:rd", "1"}}}},
+        {"no pool, ctu 16", {{{"preset", "ultrafast"}, {"x265:pools", "none"}, {"x265:frame-threads", "1"},
+                              {"x265:sao", "1"}, {"x265:ctu", "16"}, {"x265:min-cu-size", "8"}}}},
+        {"no pool, no psy", {{{"preset", "ultrafast"}, {"x265:pools", "none"}, {"x265:frame-threads", "1"},
+                              {"x265:sao", "1"}, {"x265:psy-rd", "0"}, {"x265:max-tu-size", "16"}}}},
     };
-    double load = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1)
-            load = 0;
-        std::fclose(f);
-    }
-    std::printf("%u cores, load average %.1f\n", std::thread::hardware_concurrency(), load);
-    std::printf("%-16s %5s %11s %11s %8s %8s\n", "settings", "px", "encode ms", "decode ms", "bytes", "threads");
+    BusyLoad busy(busyThreads);
+    std::printf("%s\n", loadConditions(busyThreads).c_str());
+    const auto skipped = [&](const char* name) { return !only.empty() && std::strstr(name, only.c_str()) == nullptr; };
+    std::printf("%-18s %5s %11s %11s %8s %8s %8s\n", "settings", "px", "encode ms", "decode ms", "bytes", "threads",
+                "PSNR dB");
     for (const auto& t : tunings) {
+        if (skipped(t.name))
+            continue;
         for (const int px : {128, 256, 512}) {
             const QImage thumb = photo.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             const Figures f = measure(thumb, t.tuning, runs);
-            std::printf("%-16s %5d %11.1f %11.1f %8lld %8d\n", t.name, px, f.encodeMs, f.decodeMs, (long long)f.bytes,
-                        f.threads);
+            std::printf("%-18s %5d %11.1f %11.1f %8lld %8d %8.2f\n", t.name, px, f.encodeMs, f.decodeMs,
+                        (long long)f.bytes, f.threads, f.psnr);
         }
     }
     const QImage thumb256 = photo.scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    for (const auto& t : tunings)
-        std::printf("%-16s 256 px, three at once: %.1f encodes/s\n", t.name,
-                    encodesPerSecond(thumb256, t.tuning, runs));
+    for (const auto& t : tunings) {
+        if (!skipped(t.name))
+            std::printf("%-18s 256 px, three at once: %.1f encodes/s\n", t.name,
+                        encodesPerSecond(thumb256, t.tuning, runs));
+    }
     return 0;
 }

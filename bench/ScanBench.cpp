@@ -13,9 +13,11 @@
 //                                                        the tree must be a mount point (a bind mount)
 // Options: --walkers N (threads that list folders; 1 as for a hard disk, the default as for solid
 // state), --kind hdd|ssd (responsive: the drive's kind), --cold (as root: the kernel's caches are
-// dropped before find and before each scan, as on a freshly mounted volume).
+// dropped before find and before each scan, as on a freshly mounted volume), --load N (N busy
+// threads on every core meanwhile, as beside other work; BusyLoad.h).
 #include "BenchArgs.h"
 #include "BenchVolume.h"
+#include "BusyLoad.h"
 #include "ScanResponsiveness.h"
 
 #include "catalog/Database.h"
@@ -114,6 +116,7 @@ struct Options {
     int walkers = Scanner::solidStateWalkers;
     bool cold = false;
     std::optional<DriveKind> kind;
+    int load = 0;
 };
 
 // As on a freshly mounted volume: nothing of the tree (nor of the catalog) in the kernel's caches.
@@ -437,6 +440,8 @@ Options readOptions(BenchArgs& args)
             options.walkers = int(std::max<int64_t>(1, args.count()));
         else if (args.is("--cold"))
             options.cold = true;
+        else if (args.is("--load"))
+            options.load = int(args.count());
         else if (args.is("--kind")) {
             const std::string kind = args.text();
             if (kind != "hdd" && kind != "ssd")
@@ -461,11 +466,13 @@ int main(int argc, char** argv)
         return chain(args[1], args.size() > 2 ? std::stoi(args[2]) : 300);
     const char* const usage = "ck_bench_scan generate <folder> [files] [folders] | chain <folder> [depth] | "
                               "run <tree> <catalog> [options] | walk <tree> [options] | "
-                              "responsive <tree> <catalog> [options]; options: --walkers N, --kind hdd|ssd, --cold";
+                              "responsive <tree> <catalog> [options]; options: --walkers N, --kind hdd|ssd, --cold, --load N";
     const int fixed = args.size() >= 2 && args[0] == "walk" ? 2 : 3;
     if (int(args.size()) >= fixed && (args[0] == "run" || args[0] == "walk" || args[0] == "responsive")) {
         BenchArgs rest(argc - fixed, argv + fixed, usage);
         const Options options = readOptions(rest);
+        BusyLoad busy(options.load);
+        std::printf("%s\n", loadConditions(options.load).c_str());
         if (args[0] == "run")
             return runScans(args[1], args[2], options);
         if (args[0] == "walk")

@@ -4,7 +4,7 @@
 // cancel takes to end the run, and how late a window's event loop gets while it looks
 // thumbnails up through the store's lock at a fixed rate during the job's writes.
 //
-//   ck_bench_thumbnail_job [--dir PATH] [--photos N] [--clips N]
+//   ck_bench_thumbnail_job [--dir PATH] [--photos N] [--clips N] [--load N]
 //
 // The inputs are made once and kept in the folder "thumbnail-job" of the benchmarks' folder
 // (--dir, else CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench): N photos (default 300)
@@ -15,10 +15,12 @@
 // Beside the job, the decode-only floor: djpeg -scale 1/8 on the same photos, three at a time as
 // the job's makers (when djpeg is installed). Then a job over the tests' hostile set (made anew
 // in "hostile"): its peak memory (target under 300 MB) and each file's time against its budget
-// (the video budget for videos, none for the others) plus 1 s.
+// (the video budget for videos, none for the others) plus 1 s. --load N runs N busy threads on
+// every core throughout, as beside other work (BusyLoad.h).
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
+#include "BusyLoad.h"
 #include "PhotoScene.h"
 
 #include "platform/FileBeneath.h"
@@ -432,7 +434,8 @@ int main(int argc, char** argv)
     std::string dir;
     int photos = 300;
     int clips = 30;
-    BenchArgs args(argc, argv, "ck_bench_thumbnail_job [--dir PATH] [--photos N] [--clips N]");
+    int busyThreads = 0;
+    BenchArgs args(argc, argv, "ck_bench_thumbnail_job [--dir PATH] [--photos N] [--clips N] [--load N]");
     while (args.next()) {
         if (args.is("--dir"))
             dir = args.text();
@@ -440,6 +443,8 @@ int main(int argc, char** argv)
             photos = int(std::max<int64_t>(1, args.count()));
         else if (args.is("--clips"))
             clips = int(args.count());
+        else if (args.is("--load"))
+            busyThreads = int(args.count());
         else
             args.unknown();
     }
@@ -462,6 +467,8 @@ int main(int argc, char** argv)
     std::printf("%zu photos, %zu clips in %s; %u cores, load average %.1f\n", photoFiles.size(), clipFiles.size(),
                 root.c_str(), std::thread::hardware_concurrency(), load);
 
+    BusyLoad busy(busyThreads);
+    std::printf("%s\n", loadConditions(busyThreads).c_str());
     dropFromCache(photoFiles, root);
     print("photos, cold", runJob(root, store, photoFiles));
     readIntoCache(photoFiles, root);

@@ -21,7 +21,9 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -199,14 +201,20 @@ public:
     // and gives its id.
     int64_t insertScanRoot(int64_t driveId, int64_t snapshot, const std::string& volumeName,
                            std::optional<Date> created, std::optional<Date> modified);
-    // Queues the writing of `batch`, in one transaction, after every block queued before it, and
-    // gives its end (or its DBError) without waiting for it, so the scan can go on walking.
-    // `folderIds` maps the scan's folder numbers to row ids, starting with the root's: each row's
-    // parent is read from it and each folder's new id appended. The same transaction writes the
-    // totals of `finished` folders, each written in this batch or an earlier one. None may be
+    // Queues the writing of `batch` after every batch handed over before it, and gives its end
+    // (or its DBError) without waiting for it, so the scan can go on walking. `folderIds` maps
+    // the scan's folder numbers to row ids, starting with the root's: each row's parent is read
+    // from it and each folder's new id appended. The transaction of the batch's last rows writes
+    // the totals of `finished` folders, each written in this batch or an earlier one. None may be
     // touched until the returned future is ready.
+    // Batches are written by one block on the queue at a time, in transactions that end once
+    // scanWriteSlice has passed (whatever the number of rows); the block then goes behind the
+    // work queued meanwhile, so a slow machine makes the slices smaller, not the waits longer.
     std::future<void> insertScanBatch(int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
                                       const std::vector<FinishedFolder>& finished, std::vector<int64_t>& folderIds);
+    static constexpr std::chrono::milliseconds scanWriteSlice{25};
+    // For tests: another slice (0 writes a few rows per block).
+    void setScanWriteSlice(std::chrono::microseconds slice) { m_scanWriteSlice = slice; }
     // In one transaction: writes the root's totals and switches the drive to the snapshot with the
     // scan's totals. Every other folder's totals went with the batches, so the switch stays short
     // whatever the size of the volume.
@@ -393,6 +401,22 @@ private:
     DamageListener m_damageListener;
     // Drives whose scan is writing a new snapshot; touched only on the catalog queue.
     std::multiset<int64_t> m_scanning;
+    // Batches handed over by scans and not yet written, oldest first; the writing block is queued
+    // while there are any.
+    struct ScanBatch {
+        int64_t driveId = 0;
+        int64_t snapshot = 0;
+        const std::vector<ScannedEntry>* rows = nullptr;
+        const std::vector<FinishedFolder>* finished = nullptr;
+        std::vector<int64_t>* folderIds = nullptr;
+        std::size_t written = 0;
+        std::promise<void> done;
+    };
+    void writeScanBatches(SerialQueue& queue);
+    std::mutex m_scanBatchesMutex;
+    std::deque<ScanBatch> m_scanBatches;
+    bool m_scanWriterQueued = false;
+    std::atomic<std::chrono::microseconds> m_scanWriteSlice{scanWriteSlice};
     // Declared last so it is destroyed first: its worker finishes before the connection closes.
     std::unique_ptr<SerialQueue> m_queue;
 

@@ -1,6 +1,8 @@
 #include "catalog/Database.h"
 
-#include <memory>
+#include <chrono>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -39,15 +41,21 @@ void step(Connection& conn, sqlite3_stmt* statement)
     sqlite3_reset(statement);
 }
 
-// A million rows go through here, so values are bound straight from the records.
-void insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
-                std::vector<int64_t>& folderIds)
+// A million rows go through here, so values are bound straight from the records. Writes the
+// rows from `from` on until `deadline` has passed, looking at the clock every few rows, and
+// gives where it stopped.
+std::size_t insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
+                       std::size_t from, std::chrono::steady_clock::time_point deadline,
+                       std::vector<int64_t>& folderIds)
 {
+    constexpr std::size_t rowsBetweenLooks = 64;
     sqlite3_stmt* statement = conn.prepare(insertEntrySQL);
     sqlite3_bind_int64(statement, 1, driveId);
     sqlite3_bind_int64(statement, 2, snapshot);
     sqlite3_bind_int64(statement, 7, 0);
-    for (const ScannedEntry& entry : batch) {
+    std::size_t at = from;
+    while (at < batch.size()) {
+        const ScannedEntry& entry = batch[at];
         const int64_t parent = entry.folder < folderIds.size() ? folderIds[entry.folder] : folderIds.front();
         sqlite3_bind_int64(statement, 3, parent);
         bindText(statement, 4, entry.name);
@@ -63,8 +71,12 @@ void insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::
         step(conn, statement);
         if (entry.isDir)
             folderIds.push_back(conn.lastInsertRowId());
+        ++at;
+        if ((at - from) % rowsBetweenLooks == 0 && std::chrono::steady_clock::now() >= deadline)
+            break;
     }
     sqlite3_clear_bindings(statement);
+    return at;
 }
 
 const char* const folderTotalsSQL = "UPDATE entries SET size=?, item_count=? WHERE id=?";
@@ -113,23 +125,82 @@ std::future<void> Database::insertScanBatch(int64_t driveId, int64_t snapshot, c
                                             const std::vector<FinishedFolder>& finished,
                                             std::vector<int64_t>& folderIds)
 {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> result = done->get_future();
-    m_queue->async([this, driveId, snapshot, &batch, &finished, &folderIds, done] {
+    std::future<void> result;
+    bool queueWriter = false;
+    {
+        std::lock_guard lock(m_scanBatchesMutex);
+        ScanBatch& handed = m_scanBatches.emplace_back();
+        handed.driveId = driveId;
+        handed.snapshot = snapshot;
+        handed.rows = &batch;
+        handed.finished = &finished;
+        handed.folderIds = &folderIds;
+        result = handed.done.get_future();
+        queueWriter = !std::exchange(m_scanWriterQueued, true);
+    }
+    if (queueWriter) {
+        SerialQueue& queue = *m_queue;
+        queue.async([this, &queue] { writeScanBatches(queue); });
+    }
+    return result;
+}
+
+void Database::writeScanBatches(SerialQueue& queue)
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_scanWriteSlice.load();
+    for (;;) {
+        ScanBatch* batch = nullptr;
+        {
+            std::lock_guard lock(m_scanBatchesMutex);
+            if (m_scanBatches.empty()) {
+                m_scanWriterQueued = false;
+                return;
+            }
+            // Elements keep their place while others are appended.
+            batch = &m_scanBatches.front();
+        }
+        bool complete = false;
+        std::exception_ptr failure;
         try {
             transaction([&] {
-                insertRows(*m_conn, driveId, snapshot, batch, folderIds);
-                for (const FinishedFolder& folder : finished) {
-                    if (folder.folder < folderIds.size())
-                        writeFolderTotals(*m_conn, folderIds[folder.folder], folder.totals);
+                batch->written = insertRows(*m_conn, batch->driveId, batch->snapshot, *batch->rows, batch->written,
+                                            deadline, *batch->folderIds);
+                if (batch->written < batch->rows->size())
+                    return;
+                for (const FinishedFolder& folder : *batch->finished) {
+                    if (folder.folder < batch->folderIds->size())
+                        writeFolderTotals(*m_conn, (*batch->folderIds)[folder.folder], folder.totals);
                 }
+                complete = true;
             });
-            done->set_value();
         } catch (...) {
-            done->set_exception(std::current_exception());
+            failure = std::current_exception();
         }
-    });
-    return result;
+        if (complete || failure) {
+            std::promise<void> done;
+            {
+                std::lock_guard lock(m_scanBatchesMutex);
+                done = std::move(m_scanBatches.front().done);
+                m_scanBatches.pop_front();
+            }
+            if (failure)
+                done.set_exception(failure);
+            else
+                done.set_value();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // Behind whatever was queued meanwhile; the batches left keep their order. The queue
+            // is reached through the reference: while the catalog closes, its pointer is already
+            // gone but the queue still runs what it holds.
+            std::lock_guard lock(m_scanBatchesMutex);
+            if (m_scanBatches.empty()) {
+                m_scanWriterQueued = false;
+                return;
+            }
+            queue.async([this, &queue] { writeScanBatches(queue); });
+            return;
+        }
+    }
 }
 
 void Database::finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds,

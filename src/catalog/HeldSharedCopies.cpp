@@ -3,17 +3,12 @@
 #include "catalog/ComposedName.h"
 #include "catalog/ContentSignatures.h"
 #include "catalog/Fnv1a.h"
-
-#include <sched.h>
+#include "catalog/ParallelFor.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -48,53 +43,6 @@ bool ahead(const Candidate& a, const Candidate& b)
     if (a.drive != b.drive)
         return a.drive < b.drive;
     return a.row < b.row;
-}
-
-// The threads this process may run on (taskset and cgroups narrow them).
-std::size_t usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::size_t(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// Calls `fn(i)` for every i below `count`, on as many threads as there are usable cores, the
-// calling one included. The first exception is rethrown once every thread has stopped.
-template <typename F>
-void forEachInParallel(std::size_t count, const F& fn)
-{
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto work = [&] {
-        try {
-            for (std::size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;)
-                fn(i);
-        } catch (...) {
-            std::lock_guard lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            failed = true;
-        }
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t threads = std::min(count, usableCores());
-    for (std::size_t t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads do the same work.
-            break;
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 // FNV-1a of every name of the drive. Each byte's multiplication waits on the one before, so four

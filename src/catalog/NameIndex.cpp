@@ -7,7 +7,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <thread>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -82,6 +81,14 @@ bool hasAvx2()
 
 NameIndex::NameIndex(Source source) : m_source(source)
 {
+    if (source.entries <= 0)
+        return;
+    // A count beyond what the positions can hold is left to grow (and then fail) as it comes.
+    const std::size_t entries = std::size_t(std::min<int64_t>(source.entries, std::numeric_limits<uint32_t>::max()));
+    m_starts.reserve(entries);
+    m_parents.reserve(entries);
+    m_sizes.reserve(entries);
+    m_types.reserve(entries);
 }
 
 bool NameIndex::isPlain(std::string_view text)
@@ -131,7 +138,16 @@ void NameIndex::add(int64_t id, std::optional<int64_t> parentId, std::string_vie
     if (id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()) ||
         m_types.size() >= std::numeric_limits<uint32_t>::max())
         throw std::length_error("ids too far apart for one index");
-    m_idOffsets.push_back(uint32_t(id - m_idBase));
+    const uint32_t offset = uint32_t(id - m_idBase);
+    if (!m_idOffsets.empty()) {
+        m_idOffsets.push_back(offset);
+    } else if (offset != k) {
+        // The first gap: from here on every offset is kept.
+        m_idOffsets.reserve(std::max<std::size_t>(std::size_t(std::max<int64_t>(m_source.entries, 0)), k + 1));
+        for (uint32_t before = 0; before < k; ++before)
+            m_idOffsets.push_back(before);
+        m_idOffsets.push_back(offset);
+    }
     m_starts.push_back(uint32_t(m_bytes.size()));
     if (!parentId)
         m_parents.push_back(noParent);
@@ -183,7 +199,7 @@ void NameIndex::seal()
 {
     m_used = m_bytes.size();
     m_bytes.append(padding, '\0');
-    m_bytes.shrink_to_fit();
+    m_bytes.shrinkToFit();
     m_starts.shrink_to_fit();
     m_idOffsets.shrink_to_fit();
     m_parents.shrink_to_fit();
@@ -253,20 +269,20 @@ int64_t NameIndex::itemCountAt(std::size_t k) const
 
 std::vector<uint32_t> NameIndex::parentPositions() const
 {
-    const std::size_t n = m_idOffsets.size();
+    const std::size_t n = m_types.size();
     std::vector<uint32_t> parents(n, noPosition);
     if (n == 0)
         return parents;
     // Id offsets ascend, so a drive whose ids follow one another has each entry at its own
     // offset. Ids of drives scanned side by side interleave: a table over the span of offsets
     // while it stays a few times the entries, a binary search beyond.
-    const uint64_t span = uint64_t(m_idOffsets.back()) + 1;
+    const uint64_t span = uint64_t(offsetAt(n - 1)) + 1;
     const bool dense = span == n;
     std::vector<uint32_t> table;
     if (!dense && span <= 4 * uint64_t(n)) {
         table.assign(span, noPosition);
         for (std::size_t k = 0; k < n; ++k)
-            table[m_idOffsets[k]] = uint32_t(k);
+            table[offsetAt(k)] = uint32_t(k);
     }
     const auto positionOf = [&](uint64_t offset) -> uint32_t {
         if (offset >= span)
@@ -378,7 +394,7 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
         const std::size_t name =
             std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), uint32_t(position)) - m_starts.begin()) - 1;
         if (nameHolds(name, terms, lead))
-            hits.push_back(m_idBase + m_idOffsets[name]);
+            hits.push_back(idAt(name));
         return name + 1 < m_starts.size() ? m_starts[name + 1] : m_used;
     };
     while (at < m_used && hits.size() < max) {
@@ -416,134 +432,11 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
             for (const std::string& pattern : patterns)
                 all = all && sqlite3_strlike(pattern.c_str(), text.c_str(), '\\') == 0;
             if (all)
-                hits.push_back(m_idBase + m_idOffsets[name]);
+                hits.push_back(idAt(name));
         }
         std::sort(hits.begin(), hits.end());
         if (hits.size() > max)
             hits.resize(max);
     }
     return hits;
-}
-
-DuplicateSummary NameIndex::duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown)
-{
-    // Every sized file by a hash of its name and size, sorted; equal hashes are then compared
-    // exactly. The hash's top bits split the work into parts that never share a group, one
-    // thread each.
-    struct File {
-        uint64_t hash;
-        uint32_t index;
-        uint32_t k;
-    };
-    const auto mix = [](uint64_t z) {
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    };
-    // Counted first, so that each drive's thread fills its own slice of one array.
-    std::vector<std::size_t> offsets(indexes.size() + 1, 0);
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        std::size_t sized = 0;
-        indexes[i]->forEachSizedFileAt([&](std::size_t, std::string_view, int64_t) { ++sized; });
-        offsets[i + 1] = offsets[i] + sized;
-    }
-    std::vector<File> files(offsets.back());
-    {
-        std::vector<std::thread> workers;
-        for (uint32_t i = 0; i < indexes.size(); ++i) {
-            workers.emplace_back([&, i] {
-                File* out = files.data() + offsets[i];
-                indexes[i]->forEachSizedFileAt([&](std::size_t k, std::string_view name, int64_t size) {
-                    *out++ = {std::hash<std::string_view>()(name) ^ mix(uint64_t(size)), i, uint32_t(k)};
-                });
-            });
-        }
-        for (std::thread& worker : workers)
-            worker.join();
-    }
-    struct Group {
-        std::string_view name;
-        int64_t size;
-        int64_t count;
-    };
-    struct Part {
-        std::size_t begin;
-        std::size_t end;
-        DuplicateSummary sums;
-        std::vector<Group> groups;
-    };
-    constexpr int partBits = 2;
-    std::vector<Part> parts;
-    {
-        std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, files.size()}};
-        for (int bit = 0; bit < partBits; ++bit) {
-            std::vector<std::pair<std::size_t, std::size_t>> split;
-            const uint64_t mask = uint64_t(1) << (63 - bit);
-            for (const auto& [begin, end] : ranges) {
-                const auto middle =
-                    std::partition(files.begin() + std::ptrdiff_t(begin), files.begin() + std::ptrdiff_t(end),
-                                   [&](const File& f) { return (f.hash & mask) == 0; });
-                const std::size_t at = std::size_t(middle - files.begin());
-                split.emplace_back(begin, at);
-                split.emplace_back(at, end);
-            }
-            ranges = std::move(split);
-        }
-        for (const auto& [begin, end] : ranges)
-            parts.push_back({begin, end, {}, {}});
-    }
-    const auto work = [&](Part& part) {
-        std::sort(files.begin() + std::ptrdiff_t(part.begin), files.begin() + std::ptrdiff_t(part.end),
-                  [](const File& a, const File& b) { return a.hash < b.hash; });
-        std::vector<File> run;
-        for (std::size_t start = part.begin; start < part.end;) {
-            std::size_t end = start + 1;
-            while (end < part.end && files[end].hash == files[start].hash)
-                ++end;
-            if (end - start > 1) {
-                run.assign(files.begin() + std::ptrdiff_t(start), files.begin() + std::ptrdiff_t(end));
-                // Usually one group; a hash shared by different names or sizes splits here.
-                while (!run.empty()) {
-                    const NameIndex& first = *indexes[run.front().index];
-                    const std::string_view name = first.nameAt(run.front().k);
-                    const int64_t size = first.sizeAt(run.front().k);
-                    int64_t count = 0;
-                    std::erase_if(run, [&](const File& f) {
-                        const NameIndex& in = *indexes[f.index];
-                        const bool same = in.sizeAt(f.k) == size && in.nameAt(f.k) == name;
-                        count += same ? 1 : 0;
-                        return same;
-                    });
-                    if (count > 1) {
-                        part.sums.bytes += (count - 1) * size;
-                        part.sums.copies += count - 1;
-                        part.groups.push_back({name, size, count});
-                    }
-                }
-            }
-            start = end;
-        }
-    };
-    {
-        std::vector<std::thread> workers;
-        for (Part& part : parts)
-            workers.emplace_back([&] { work(part); });
-        for (std::thread& worker : workers)
-            worker.join();
-    }
-
-    DuplicateSummary summary;
-    std::vector<Group> groups;
-    for (Part& part : parts) {
-        summary.bytes += part.sums.bytes;
-        summary.copies += part.sums.copies;
-        groups.insert(groups.end(), part.groups.begin(), part.groups.end());
-    }
-    const auto wastes = [](const Group& g) { return (g.count - 1) * g.size; };
-    const std::size_t kept = std::min(shown, groups.size());
-    std::partial_sort(groups.begin(), groups.begin() + std::ptrdiff_t(kept), groups.end(),
-                      [&](const Group& a, const Group& b) { return wastes(a) > wastes(b); });
-    for (std::size_t g = 0; g < kept; ++g)
-        summary.top.push_back({std::string(groups[g].name), groups[g].size, groups[g].count});
-    return summary;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "catalog/Duplicates.h"
+#include "catalog/MappedBytes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,13 +36,15 @@ public:
         friend bool operator==(const Source&, const Source&) = default;
     };
 
+    // Room for `source.entries` entries is taken at once, so that no array of millions of
+    // entries is grown by copying; a count that proves wrong is only slower.
     explicit NameIndex(Source source);
 
     // Adds the next entry; ids come in ascending order. `uti` absent stands for NULL. Throws
     // std::length_error for what the compact arrays cannot hold (then the catalog answers).
     void add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
              int64_t itemCount, std::optional<std::string_view> uti);
-    // Ends the adding: pads the bytes for the vector reads and gives back spare room.
+    // Ends the adding: pads the bytes for the vector reads and gives back spare room, in place.
     void seal();
 
     const Source& source() const { return m_source; }
@@ -62,13 +65,15 @@ public:
     };
     void addTypeTotals(std::vector<std::pair<std::optional<std::string>, TypeSum>>& sums) const;
 
-    // Calls `fn(position, name, size)` for every file below the root with more than 0 bytes, as
-    // the duplicates are counted.
+    // Calls `fn(position, name, size)` for every file below the root with more than 0 bytes at
+    // the positions from `from` up to `to`, as the duplicates are counted.
     template <typename F>
-    void forEachSizedFileAt(F&& fn) const
+    void forEachSizedFileAt(std::size_t from, std::size_t to, F&& fn) const
     {
-        std::size_t parentless = 0;
-        for (std::size_t k = 0; k < m_types.size(); ++k) {
+        to = std::min(to, m_types.size());
+        std::size_t parentless =
+            std::size_t(std::lower_bound(m_parentless.begin(), m_parentless.end(), from) - m_parentless.begin());
+        for (std::size_t k = from; k < to; ++k) {
             if (parentless < m_parentless.size() && m_parentless[parentless] == k) {
                 ++parentless;
                 continue;
@@ -102,7 +107,7 @@ public:
                 ++items;
             if (items < m_itemCounts.size() && m_itemCounts[items].first == k)
                 itemCount = m_itemCounts[items].second;
-            fn(m_idBase + m_idOffsets[k], parent, nameAt(k), m_types[k] == folderType, sizeAt(k), itemCount);
+            fn(idAt(k), parent, nameAt(k), m_types[k] == folderType, sizeAt(k), itemCount);
         }
     }
 
@@ -117,7 +122,7 @@ public:
         return asideNameAt(k);
     }
     int64_t sizeAt(std::size_t k) const { return m_sizes[k] != bigSize ? int64_t(m_sizes[k]) : bigSizeAt(k); }
-    int64_t idAt(std::size_t k) const { return m_idBase + m_idOffsets[k]; }
+    int64_t idAt(std::size_t k) const { return m_idBase + offsetAt(k); }
     bool isDirAt(std::size_t k) const { return m_types[k] == folderType; }
     std::optional<int64_t> parentIdAt(std::size_t k) const;
     int64_t itemCountAt(std::size_t k) const;
@@ -146,7 +151,10 @@ private:
 
     Source m_source;
     int64_t m_idBase = 0;
+    // Empty while the ids follow one another from m_idBase, as a drive scanned alone has them:
+    // then each entry's offset is its position, and tens of megabytes are never taken.
     std::vector<uint32_t> m_idOffsets;
+    uint32_t offsetAt(std::size_t k) const { return m_idOffsets.empty() ? uint32_t(k) : m_idOffsets[k]; }
     // Parent ids as offsets like the ids; noParent for NULL, farParent for one kept aside.
     static constexpr uint32_t noParent = 0xFFFFFFFF;
     static constexpr uint32_t farParent = 0xFFFFFFFE;
@@ -164,7 +172,7 @@ private:
     // Positions of entries without a parent (the root): never a search hit nor a duplicate.
     std::vector<uint32_t> m_parentless;
     // Every name followed by a NUL (an aside name as the NUL alone), then padding.
-    std::string m_bytes;
+    MappedBytes m_bytes;
     std::size_t m_used = 0;
     std::vector<uint32_t> m_starts;
     // Position and bytes of the names matched with SQLite's LIKE.

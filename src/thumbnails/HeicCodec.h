@@ -18,7 +18,10 @@ constexpr int thumbnailQuality = 60;
 // How x265 is run: libheif encoder parameters, x265's own ones prefixed "x265:". A thumbnail is
 // tiny, and x265's default preset and its thread pools (one thread per core for every encoder)
 // cost several times the encode itself; up to three thumbnails per job are encoded at once
-// anyway. Figures in bench/HeicCodecBench.cpp.
+// anyway. Without a pool the encode stays on its own thread, where a pool thread handed work
+// back and forth waits for the scheduler at every hand-over on a busy machine (several times
+// the encode on two loaded cores); the cheaper mode decision (rd 1) keeps the bytes and the
+// picture of rd 2 at this size. Figures in bench/HeicCodecBench.cpp.
 struct EncoderTuning {
     std::vector<std::pair<std::string, std::string>> parameters;
 
@@ -26,7 +29,11 @@ struct EncoderTuning {
     {
         // x265 3.5 leaks its loop-filter rows (about 4 KB per encoder) when SAO is off, as the
         // fast presets have it; SAO on costs little at this size.
-        return {{{"preset", "ultrafast"}, {"x265:pools", "1"}, {"x265:frame-threads", "1"}, {"x265:sao", "1"}}};
+        return {{{"preset", "ultrafast"},
+                 {"x265:pools", "none"},
+                 {"x265:frame-threads", "1"},
+                 {"x265:sao", "1"},
+                 {"x265:rd", "1"}}};
     }
     static EncoderTuning x265Defaults() { return {}; }
 };

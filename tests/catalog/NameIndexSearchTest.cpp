@@ -349,3 +349,34 @@ TEST(NameIndexTest, AFindThatIsAskedToStopGivesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Ids that follow one another and ids with gaps (drives scanned side by side) give every entry
+// its own id and parent, whether the gap comes first, in the middle or never.
+TEST(NameIndexTest, IdsWithAndWithoutGapsAreKeptExactly)
+{
+    const std::vector<std::vector<int64_t>> cases = {{5, 6, 7, 8, 9}, {5, 7, 8, 9, 30}, {5, 6, 7, 8, 1000}, {5, 9, 10}};
+    for (const std::vector<int64_t>& ids : cases) {
+        SCOPED_TRACE(ids.back());
+        NameIndex index({1, 1, ids.front(), int64_t(ids.size())});
+        index.add(ids[0], std::nullopt, "root", true, 0, 0, std::nullopt);
+        for (std::size_t k = 1; k < ids.size(); ++k)
+            index.add(ids[k], k == 1 ? ids[0] : ids[1], "name " + std::to_string(ids[k]), k == 1, 1, 0, std::nullopt);
+        index.seal();
+        std::vector<uint32_t> parents{NameIndex::noPosition, 0};
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            EXPECT_EQ(index.idAt(k), ids[k]);
+            EXPECT_EQ(index.parentIdAt(k), k == 0 ? std::nullopt : std::optional(k == 1 ? ids[0] : ids[1]));
+            if (k >= 2)
+                parents.push_back(1);
+        }
+        EXPECT_EQ(index.parentPositions(), parents);
+        EXPECT_EQ(index.find({"NAME " + std::to_string(ids.back())}, 10, {}), std::vector<int64_t>{ids.back()});
+        std::vector<int64_t> seen;
+        index.forEachEntry([&](int64_t id, auto&&...) { seen.push_back(id); });
+        EXPECT_EQ(seen, ids);
+    }
+}
+
+} // namespace

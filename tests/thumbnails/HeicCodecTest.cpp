@@ -7,6 +7,8 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -49,6 +51,55 @@ TEST(HeicCodec, ARoundTripKeepsSizeAndColours)
         expectNear(decoded.pixelColor(3 * w / 4, h / 4), QColor(30, 200, 40), 12, "green");
         expectNear(decoded.pixelColor(w / 4, 3 * h / 4), QColor(40, 50, 210), 12, "blue");
         expectNear(decoded.pixelColor(3 * w / 4, 3 * h / 4), Qt::white, 12, "white");
+    }
+}
+
+// Smooth light, hard edges and fine grain, as a photo scaled down to a thumbnail.
+QImage photoLike(int side)
+{
+    QImage image(side, side * 2 / 3, QImage::Format_RGB32);
+    uint32_t grain = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            grain = grain * 1103515245u + 12345u;
+            const int n = int((grain >> 16) % 13) - 6;
+            const int edge = (x / 17 + y / 23) % 2 ? 60 : 0;
+            line[x] = qRgb(std::clamp(x * 255 / side + n, 0, 255), std::clamp(y * 200 / side + edge + n, 0, 255),
+                           std::clamp(120 + edge + n, 0, 255));
+        }
+    }
+    return image;
+}
+
+double psnrOf(const QImage& original, const QImage& decoded)
+{
+    const QImage a = original.convertToFormat(QImage::Format_RGB888);
+    const QImage b = decoded.convertToFormat(QImage::Format_RGB888);
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < 3 * a.width(); ++x) {
+            const double d = double(a.constScanLine(y)[x]) - double(b.constScanLine(y)[x]);
+            squares += d * d;
+        }
+    }
+    const double mse = squares / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The thumbnails' cheaper settings give the picture x265's defaults give, at every stored size.
+TEST(HeicCodec, TheThumbnailSettingsKeepThePictureOfX265sDefaults)
+{
+    for (const int side : {128, 256, 512}) {
+        SCOPED_TRACE(side);
+        const QImage original = photoLike(side);
+        const auto thumbnail = HeicCodec::encode(original);
+        const auto reference =
+            HeicCodec::encode(original, HeicCodec::thumbnailQuality, HeicCodec::EncoderTuning::x265Defaults());
+        ASSERT_TRUE(thumbnail && reference);
+        const QImage decoded = HeicCodec::decode(*thumbnail);
+        ASSERT_EQ(decoded.size(), original.size());
+        EXPECT_GT(psnrOf(original, decoded), psnrOf(original, HeicCodec::decode(*reference)) - 0.5);
     }
 }
 

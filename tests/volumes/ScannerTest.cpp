@@ -285,6 +285,8 @@ TEST_F(ScannerTest, ItemsAreWrittenInBatchesOfTwoThousand)
         int items;
         int batches;
     } cases[] = {{1999, 1}, {2000, 1}, {2001, 2}, {4000, 2}};
+    // The count alone: no slice of time ends a batch early on a slow test machine.
+    m_db->setScanWriteSlice(std::chrono::hours(1));
     int made = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.items);
