@@ -12,6 +12,7 @@
 #include "core/VolumeEvents.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/Settings.h"
+#include "ui/settings/MenuBarView.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/SidebarView.h"
@@ -162,9 +163,12 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder,
     AutostartLoginItem loginItem;
     AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, ejector,
                     loginItem, catalogFolder});
-    // The views a person has open: they follow every report and the end's reloads.
+    // The views a person has open, and the tray's menu: they follow every report and the end's
+    // reloads.
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<MenuBarView> trayMenu;
     if (window) {
+        trayMenu = std::make_unique<MenuBarView>(state);
         mainWindow = std::make_unique<MainWindow>(&state);
         mainWindow->contentView()->setSidebar(new SidebarView(state));
         mainWindow->resize(1100, 700);
