@@ -8,7 +8,8 @@
 //   scroll: the worst frame scrolling from top to bottom in wheel-sized steps (cards made lazily)
 //   resize, zoom: the frame after a width change, after one zoom step
 //   gesture: the worst frame of a zoom gesture, twelve steps each to a size not drawn before, and
-//            how many icon glows its frames made
+//            how many icon glows its frames made; also the main thread's CPU time in its costliest
+//            frame, which other work on the machine does not lengthen
 //   progress: the frame after one progress report of each of the 10 scans (no card made or let go),
 //             with the overview's and the sidebar's own updates apart
 //   reload: the frame after reloadDrives with one drive changed
@@ -57,9 +58,19 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// The calling thread's CPU time.
+double threadMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // The connected volumes stay plugged in for the whole run.
 class StandingVolumes final : public VolumeEvents {
@@ -268,7 +279,7 @@ int main(int argc, char** argv)
                 state.mounted().size(), state.scans().size());
 
     Figure build{"build", 150, {}}, scroll{"scroll", 16, {}}, resize{"resize", 16, {}}, zoom{"zoom", 16, {}},
-        gesture{"gesture", 16, {}},
+        gesture{"gesture", 16, {}}, gestureCpu{"  its CPU", 16, {}},
         progress{"progress", 2, {}}, reload{"reload", 5, {}}, reloadRead{"  of it reloadDrives() itself", 5, {}},
         progressEvents{"  of it the signals, before painting", 2, {}},
         progressOverview{"  of it the overview's own update", 2, {}},
@@ -328,14 +339,17 @@ int main(int argc, char** argv)
             // Sizes no run drew before: each frame of the gesture has new ones.
             const double step = 0.011 + 0.0001 * double(run);
             const int glows = DriveIconGlow::made();
-            double worstFrame = 0;
+            double worstFrame = 0, worstCpu = 0;
             for (int i = 0; i < 12; ++i) {
                 const auto f0 = SteadyClock::now();
+                const double c0 = threadMilliseconds();
                 overview->applyZoom(i < 6 ? step : -step);
                 flush(window);
                 worstFrame = std::max(worstFrame, millisecondsSince(f0));
+                worstCpu = std::max(worstCpu, threadMilliseconds() - c0);
             }
             gesture.runs.push_back(worstFrame);
+            gestureCpu.runs.push_back(worstCpu);
             glowsInGestures += DriveIconGlow::made() - glows;
         }
 
@@ -382,7 +396,7 @@ int main(int argc, char** argv)
             reload.runs.push_back(millisecondsSince(f0));
         }
     }
-    for (const Figure* f : {&build, &scroll, &resize, &zoom, &gesture, &progress, &progressEvents, &progressOverview,
+    for (const Figure* f : {&build, &scroll, &resize, &zoom, &gesture, &gestureCpu, &progress, &progressEvents, &progressOverview,
                             &progressSidebar, &reload,
                             &reloadRead, &reloadOverview})
         report(*f);

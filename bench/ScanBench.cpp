@@ -14,11 +14,14 @@
 // Options: --walkers N (threads that list folders; 1 as for a hard disk, the default as for solid
 // state), --kind hdd|ssd (responsive: the drive's kind), --cold (as root: the kernel's caches are
 // dropped before find and before each scan, as on a freshly mounted volume), --load N (N busy
-// threads on every core meanwhile, as beside other work; BusyLoad.h).
+// threads on every core meanwhile, as beside other work; BusyLoad.h), --window (responsive: the main
+// window with its sidebar and task list is up, offscreen unless QT_QPA_PLATFORM says otherwise, and
+// every main-thread event over 30 ms is named on stderr).
 #include "BenchArgs.h"
 #include "BenchVolume.h"
 #include "BusyLoad.h"
 #include "ScanResponsiveness.h"
+#include "StallLog.h"
 
 #include "catalog/Database.h"
 #include "platform/DirectoryWalk.h"
@@ -39,10 +42,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -117,6 +122,7 @@ struct Options {
     bool cold = false;
     std::optional<DriveKind> kind;
     int load = 0;
+    bool window = false;
 };
 
 // As on a freshly mounted volume: nothing of the tree (nor of the catalog) in the kernel's caches.
@@ -442,6 +448,8 @@ Options readOptions(BenchArgs& args)
             options.cold = true;
         else if (args.is("--load"))
             options.load = int(args.count());
+        else if (args.is("--window"))
+            options.window = true;
         else if (args.is("--kind")) {
             const std::string kind = args.text();
             if (kind != "hdd" && kind != "ssd")
@@ -457,8 +465,15 @@ Options readOptions(BenchArgs& args)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // The window needs a GUI application; it names the main thread's long events meanwhile.
+    std::unique_ptr<QCoreApplication> app;
+    if (std::find(args.begin(), args.end(), "--window") != args.end()) {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        app = std::make_unique<StallLoggingApplication>(argc, argv, 30);
+    } else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     if (args.size() >= 2 && args[0] == "generate")
         return generate(args[1], args.size() > 2 ? std::stoi(args[2]) : 1'000'000,
                         args.size() > 3 ? std::stoi(args[3]) : 50'000);
@@ -466,7 +481,8 @@ int main(int argc, char** argv)
         return chain(args[1], args.size() > 2 ? std::stoi(args[2]) : 300);
     const char* const usage = "ck_bench_scan generate <folder> [files] [folders] | chain <folder> [depth] | "
                               "run <tree> <catalog> [options] | walk <tree> [options] | "
-                              "responsive <tree> <catalog> [options]; options: --walkers N, --kind hdd|ssd, --cold, --load N";
+                              "responsive <tree> <catalog> [options]; options: --walkers N, --kind hdd|ssd, --cold, --load N, "
+                              "--window";
     const int fixed = args.size() >= 2 && args[0] == "walk" ? 2 : 3;
     if (int(args.size()) >= fixed && (args[0] == "run" || args[0] == "walk" || args[0] == "responsive")) {
         BenchArgs rest(argc - fixed, argv + fixed, usage);
@@ -478,7 +494,7 @@ int main(int argc, char** argv)
         if (args[0] == "walk")
             return runWalk(args[1], options);
         dropCaches(options);
-        return runResponsiveness(args[1], args[2], options.kind);
+        return runResponsiveness(args[1], args[2], options.kind, options.window);
     }
     std::fprintf(stderr, "usage: %s\n", usage);
     return 2;

@@ -12,7 +12,13 @@
 #include "core/VolumeEvents.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/Settings.h"
+#include "ui/settings/MenuBarView.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/SidebarView.h"
 #include "volumes/DriveAccess.h"
+
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -127,7 +133,8 @@ Lateness measureScan(AppState& state, int64_t driveId, const char* title)
 
 } // namespace
 
-int runResponsiveness(const std::string& tree, const std::string& catalogFolder, std::optional<DriveKind> kind)
+int runResponsiveness(const std::string& tree, const std::string& catalogFolder, std::optional<DriveKind> kind,
+                      bool window)
 {
     // The scanner takes only the file system mounted at a drive's root, as for a real drive.
     if (!DirectoryWalk::mountedDevice(tree)) {
@@ -156,6 +163,18 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder,
     AutostartLoginItem loginItem;
     AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, ejector,
                     loginItem, catalogFolder});
+    // The views a person has open, and the tray's menu: they follow every report and the end's
+    // reloads.
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<MenuBarView> trayMenu;
+    if (window) {
+        trayMenu = std::make_unique<MenuBarView>(state);
+        mainWindow = std::make_unique<MainWindow>(&state);
+        mainWindow->contentView()->setSidebar(new SidebarView(state));
+        mainWindow->resize(1100, 700);
+        mainWindow->show();
+        QApplication::processEvents();
+    }
     measureScan(state, driveId, "first scan");
     measureScan(state, driveId, "rescan (old rows deleted too)");
     std::ifstream status("/proc/self/status");

@@ -9,5 +9,7 @@
 // a catalog in `catalogFolder` and handles the scan's end: a timer ticking
 // every 10 ms on the main thread, with the views' kind of reads in between;
 // prints the worst and typical lateness. The drive has `kind` (none: as detected for a volume that
-// tells nothing).
-int runResponsiveness(const std::string& tree, const std::string& catalogFolder, std::optional<DriveKind> kind);
+// tells nothing). With `window`, the main window with its sidebar and task list is up meanwhile,
+// and the tray's menu follows (the application must then be a QApplication).
+int runResponsiveness(const std::string& tree, const std::string& catalogFolder, std::optional<DriveKind> kind,
+                      bool window);

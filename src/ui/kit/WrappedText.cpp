@@ -1,14 +1,31 @@
 #include "ui/kit/WrappedText.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <cmath>
 
-namespace WrappedText {
+namespace {
 
-QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines)
+struct WrapKey {
+    QString text;
+    QFont font;
+    qreal width;
+    int maxLines;
+    bool operator==(const WrapKey& other) const
+    {
+        return width == other.width && maxLines == other.maxLines && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const WrapKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.maxLines);
+}
+
+QStringList wrapLines(const QString& text, const QFont& font, qreal width, int maxLines)
 {
     QStringList out;
     if (text.isEmpty())
@@ -32,6 +49,25 @@ QStringList lines(const QString& text, const QFont& font, qreal width, int maxLi
         out << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    return out;
+}
+
+} // namespace
+
+namespace WrappedText {
+
+QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines)
+{
+    if (text.isEmpty())
+        return {};
+    // A card asks for the same lines for its height, its layout and its painting, at every frame of
+    // a zoom: shaping them once is most of the work saved.
+    thread_local QCache<WrapKey, QStringList> known(2048);
+    WrapKey key{text, font, width, maxLines};
+    if (const QStringList* found = known.object(key))
+        return *found;
+    QStringList out = wrapLines(text, font, width, maxLines);
+    known.insert(std::move(key), new QStringList(out));
     return out;
 }
 

@@ -9,8 +9,10 @@
 #include "ui/kit/WrappedText.h"
 
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -42,6 +44,24 @@ bool DriveCard::showsStatus(qreal scale)
 }
 
 DriveCard::UsageFit DriveCard::fitUsage(int64_t used, int64_t capacity, qreal width)
+{
+    // Asked for each card's height, layout and painting at every frame of a zoom; measuring the
+    // texts is the cost.
+    struct Fit {
+        int64_t used, capacity;
+        qreal width;
+        UsageFit fit;
+    };
+    thread_local std::array<std::optional<Fit>, 256> fits;
+    const size_t slot = qHashMulti(0, used, capacity, width) % fits.size();
+    if (const std::optional<Fit>& f = fits[slot]; f && f->used == used && f->capacity == capacity && f->width == width)
+        return f->fit;
+    UsageFit fit = measureUsage(used, capacity, width);
+    fits[slot] = Fit{used, capacity, width, fit};
+    return fit;
+}
+
+DriveCard::UsageFit DriveCard::measureUsage(int64_t used, int64_t capacity, qreal width)
 {
     const QFontMetricsF metrics(usageFont());
     for (const int digits : {2, 1, 0}) {

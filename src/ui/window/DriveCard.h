@@ -65,6 +65,7 @@ protected:
 
 private:
     Parts partsFor(qreal width) const;
+    static UsageFit measureUsage(int64_t used, int64_t capacity, qreal width);
 
     Parts m_parts;
     struct HeightForWidth {
