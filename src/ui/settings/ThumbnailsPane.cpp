@@ -46,11 +46,17 @@ const QString locationKey = QStringLiteral("thumbsLocation");
 
 std::atomic<int64_t> lastPaneKey{0};
 
-QIcon trashIcon(const QColor& colour)
+// The trash glyph in the dim colour, and paler while the button is disabled.
+QIcon trashIcon(const QPalette& palette)
 {
     QIcon icon;
-    for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(QPixmap::fromImage(Glyphs::image(QStringLiteral("trash"), 14, ratio, colour)));
+    const QColor dim = ThemeColors::current().dim.resolve(palette);
+    QColor faint = dim;
+    faint.setAlphaF(0.4);
+    for (const qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(QPixmap::fromImage(Glyphs::image(QStringLiteral("trash"), 14, ratio, dim)), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(Glyphs::image(QStringLiteral("trash"), 14, ratio, faint)), QIcon::Disabled);
+    }
     return icon;
 }
 
@@ -171,11 +177,7 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
     });
 
     m_deleteAll->setObjectName(QStringLiteral("deleteAllThumbnails"));
-    {
-        QPalette red = m_deleteAll->palette();
-        red.setColor(QPalette::ButtonText, Theme::alertRed().resolve(palette()));
-        m_deleteAll->setPalette(red);
-    }
+    tint();
     m_deleteAll->setEnabled(false);
     connect(m_deleteAll, &QPushButton::clicked, this, &ThumbnailsPane::confirmDeleteAll);
 
@@ -209,6 +211,26 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
     deleteRow->addWidget(m_deleteAll);
     m_column->addLayout(deleteRow);
     followDrives();
+}
+
+void ThumbnailsPane::tint()
+{
+    // The destructive red while the button can be pressed; disabled, the style's own grey.
+    QPalette red = m_deleteAll->palette();
+    const QColor colour = Theme::alertRed().resolve(palette());
+    red.setColor(QPalette::Active, QPalette::ButtonText, colour);
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
+    red.setColor(QPalette::Disabled, QPalette::ButtonText, palette().color(QPalette::Disabled, QPalette::ButtonText));
+    m_deleteAll->setPalette(red);
+    for (const auto& [id, row] : m_driveRows)
+        row.trash->setIcon(trashIcon(palette()));
+}
+
+void ThumbnailsPane::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        tint();
 }
 
 ThumbnailsPane::FolderChooser& ThumbnailsPane::folderChooser()
@@ -352,7 +374,7 @@ void ThumbnailsPane::followDrives()
         row.trash = new QToolButton;
         row.trash->setObjectName(QStringLiteral("deleteDriveThumbnails"));
         row.trash->setAutoRaise(true);
-        row.trash->setIcon(trashIcon(ThemeColors::current().dim.resolve(this)));
+        row.trash->setIcon(trashIcon(palette()));
         row.trash->setIconSize(QSize(14, 14));
         row.trash->setToolTip(tr("Delete this drive's thumbnails"));
         row.trash->setAccessibleName(tr("Delete this drive's thumbnails"));

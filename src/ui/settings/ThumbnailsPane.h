@@ -86,8 +86,10 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void tint();
     void restartThumbnails();
     void showSize();
     void showLocation();
