@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -349,6 +350,8 @@ public:
     void deleteAllThumbnails();
     // Moves the store files into `folder` once all jobs have ended, then starts them again.
     void moveThumbnails(const std::string& folder);
+    // The thumbnails folder used while `thumbsLocation` is empty: "Thumbnails" in the catalog folder.
+    std::string defaultThumbnailsFolder() const;
     // Runs `fn` on the main thread once every job body of the drive (none: of all drives) has
     // ended, stopped and replaced ones included; at once when none runs.
     void afterThumbnailJobs(std::optional<int64_t> driveId, std::function<void()> fn);
@@ -456,6 +459,13 @@ private:
                          std::optional<QImage> image, uint64_t generation);
     void forgetThumbnailWaiter(const QString& key);
     void offerUnusedThumbnails(std::vector<std::string> paths, int64_t bytes);
+    // Store files are worked on one piece at a time: `begin` runs once every earlier piece has
+    // ended, and ends its own with endThumbnailFileWork(), so each piece sees the folder the
+    // previous one left.
+    void queueThumbnailFileWork(std::function<void()> begin);
+    void endThumbnailFileWork();
+    void nextThumbnailFileWork();
+    void beginMoveThumbnails(const std::string& folder);
     // Runs file work on a worker and `done` with its failure, if any, back on the main thread.
     void runThumbnailFileWork(std::function<std::optional<QString>()> work,
                               std::function<void(std::optional<QString>)> done);
@@ -540,6 +550,9 @@ private:
     std::multiset<int64_t> m_thumbFileDrives;
     int m_thumbFileWorkAll = 0;
     uint64_t m_lastThumbFileWork = 0;
+    std::deque<std::function<void()>> m_thumbFileQueue;
+    bool m_thumbFileBusy = false;
+    bool m_thumbFileStarting = false;
     bool m_unusedThumbnailsOffered = false;
     struct ThumbnailWaiting {
         QPointer<QObject> context;

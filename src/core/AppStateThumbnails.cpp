@@ -359,22 +359,51 @@ void AppState::runThumbnailFileWork(std::function<std::optional<QString>()> work
         [work = std::move(work)](const TaskBoard::Context&) { return work(); }, std::move(done));
 }
 
+void AppState::queueThumbnailFileWork(std::function<void()> begin)
+{
+    m_thumbFileQueue.push_back(std::move(begin));
+    nextThumbnailFileWork();
+}
+
+void AppState::endThumbnailFileWork()
+{
+    m_thumbFileBusy = false;
+    nextThumbnailFileWork();
+}
+
+void AppState::nextThumbnailFileWork()
+{
+    // A piece that ends within its own begin is followed by the loop below, not by a nested one.
+    if (m_thumbFileStarting)
+        return;
+    m_thumbFileStarting = true;
+    while (!m_thumbFileBusy && !m_thumbFileQueue.empty()) {
+        std::function<void()> begin = std::move(m_thumbFileQueue.front());
+        m_thumbFileQueue.pop_front();
+        m_thumbFileBusy = true;
+        begin();
+    }
+    m_thumbFileStarting = false;
+}
+
 void AppState::deleteThumbnails(const Drive& drive)
 {
     stopThumbnails(drive.id);
     m_thumbFileDrives.insert(drive.id);
-    ThumbnailLibrary& library = *m_thumbLibrary;
-    afterThumbnailJobs(drive.id, [this, &library, id = drive.id, uuid = drive.volumeUUID] {
-        runThumbnailFileWork(
-            [&library, uuid]() -> std::optional<QString> {
-                library.removeStore(uuid);
-                return std::nullopt;
-            },
-            [this, id](std::optional<QString>) {
-                m_thumbFileDrives.erase(m_thumbFileDrives.find(id));
-                m_thumbCache->clear();
-                raiseThumbsVersion();
-            });
+    queueThumbnailFileWork([this, id = drive.id, uuid = drive.volumeUUID] {
+        afterThumbnailJobs(id, [this, id, uuid] {
+            runThumbnailFileWork(
+                [&library = *m_thumbLibrary, uuid]() -> std::optional<QString> {
+                    library.removeStore(uuid);
+                    return std::nullopt;
+                },
+                [this, id](std::optional<QString>) {
+                    m_thumbFileDrives.erase(m_thumbFileDrives.find(id));
+                    m_thumbCache->clear();
+                    raiseThumbsVersion();
+                    endThumbnailFileWork();
+                });
+        });
     });
 }
 
@@ -382,36 +411,52 @@ void AppState::deleteAllThumbnails()
 {
     stopAllThumbnails();
     ++m_thumbFileWorkAll;
-    std::vector<std::string> uuids;
-    for (const Drive& drive : m_drives)
-        uuids.push_back(drive.volumeUUID);
-    ThumbnailLibrary& library = *m_thumbLibrary;
-    afterThumbnailJobs(std::nullopt, [this, &library, uuids = std::move(uuids)] {
-        runThumbnailFileWork(
-            [&library, uuids]() -> std::optional<QString> {
-                for (const std::string& uuid : uuids)
-                    library.removeStore(uuid);
-                // Also the stores of drives no longer archived; failures are left alone.
-                for (const auto& [name, path] : ThumbnailLibrary::storeFiles(library.directory())) {
-                    ::unlink(path.c_str());
-                    ::unlink((path + "-journal").c_str());
-                }
-                return std::nullopt;
-            },
-            [this](std::optional<QString>) {
-                --m_thumbFileWorkAll;
-                m_thumbCache->clear();
-                raiseThumbsVersion();
-            });
+    queueThumbnailFileWork([this] {
+        afterThumbnailJobs(std::nullopt, [this] {
+            // The drives and the folder as they are now, after any earlier move.
+            std::vector<std::string> uuids;
+            for (const Drive& drive : m_drives)
+                uuids.push_back(drive.volumeUUID);
+            runThumbnailFileWork(
+                [&library = *m_thumbLibrary, uuids = std::move(uuids)]() -> std::optional<QString> {
+                    for (const std::string& uuid : uuids)
+                        library.removeStore(uuid);
+                    // Also the stores of drives no longer archived; failures are left alone.
+                    for (const auto& [name, path] : ThumbnailLibrary::storeFiles(library.directory())) {
+                        ::unlink(path.c_str());
+                        ::unlink((path + "-journal").c_str());
+                    }
+                    return std::nullopt;
+                },
+                [this](std::optional<QString>) {
+                    --m_thumbFileWorkAll;
+                    m_thumbCache->clear();
+                    raiseThumbsVersion();
+                    endThumbnailFileWork();
+                });
+        });
     });
+}
+
+std::string AppState::defaultThumbnailsFolder() const
+{
+    return m_services.catalogFolder + "/Thumbnails";
 }
 
 void AppState::moveThumbnails(const std::string& folder)
 {
+    // The folder in use is compared when the move's turn comes, after earlier moves ended.
+    queueThumbnailFileWork([this, folder] { beginMoveThumbnails(folder); });
+}
+
+void AppState::beginMoveThumbnails(const std::string& folder)
+{
     const std::string current = m_thumbLibrary->directory();
-    if (DriveAccess::samePath(folder, current))
+    if (DriveAccess::samePath(folder, current)) {
+        endThumbnailFileWork();
         return;
-    const bool toDefault = DriveAccess::samePath(folder, m_services.catalogFolder + "/Thumbnails");
+    }
+    const bool toDefault = DriveAccess::samePath(folder, defaultThumbnailsFolder());
     stopAllThumbnails();
     ++m_thumbFileWorkAll;
     m_thumbReadGate->filesMoving = true;
@@ -436,6 +481,7 @@ void AppState::moveThumbnails(const std::string& folder)
                                  }
                                  raiseThumbsVersion();
                                  startThumbnailsForConnectedDrives();
+                                 endThumbnailFileWork();
                              });
     });
 }
@@ -530,47 +576,49 @@ void AppState::deleteUnusedThumbnails()
         std::vector<std::string> paths;
         int64_t bytes = 0;
     };
-    m_tasks->start(
-        TaskKind::thumbnailFiles, int64_t(++m_lastThumbFileWork), TaskPriority::utility,
-        [archived = std::move(archived), folder = m_thumbLibrary->directory()](const TaskBoard::Context&) {
-            Unused unused;
-            for (const auto& [name, path] : ThumbnailLibrary::storeFiles(folder)) {
-                if (archived.contains(name))
-                    continue;
-                unused.paths.push_back(path);
-                struct stat info { };
-                if (::stat(path.c_str(), &info) == 0)
-                    unused.bytes += info.st_size;
-            }
-            return unused;
-        },
-        [this](Unused unused) {
-            if (unused.paths.empty())
-                return;
-            // Asked from the event loop rather than from inside the board's delivery.
-            QMetaObject::invokeMethod(
-                this,
-                [this, unused = std::move(unused)]() mutable {
-                    offerUnusedThumbnails(std::move(unused.paths), unused.bytes);
-                },
-                Qt::QueuedConnection);
-        });
+    queueThumbnailFileWork([this, archived = std::move(archived)]() mutable {
+        m_tasks->start(
+            TaskKind::thumbnailFiles, int64_t(++m_lastThumbFileWork), TaskPriority::utility,
+            [archived = std::move(archived), folder = m_thumbLibrary->directory()](const TaskBoard::Context&) {
+                Unused unused;
+                for (const auto& [name, path] : ThumbnailLibrary::storeFiles(folder)) {
+                    if (archived.contains(name))
+                        continue;
+                    unused.paths.push_back(path);
+                    struct stat info { };
+                    if (::stat(path.c_str(), &info) == 0)
+                        unused.bytes += info.st_size;
+                }
+                return unused;
+            },
+            [this](Unused unused) {
+                endThumbnailFileWork();
+                if (unused.paths.empty())
+                    return;
+                // Asked from the event loop rather than from inside the board's delivery.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, unused = std::move(unused)]() mutable {
+                        offerUnusedThumbnails(std::move(unused.paths), unused.bytes);
+                    },
+                    Qt::QueuedConnection);
+            });
+    });
 }
 
 void AppState::offerUnusedThumbnails(std::vector<std::string> paths, int64_t bytes)
 {
     if (m_shuttingDown || !m_services.prompts.askDeleteUnusedThumbnails(int(paths.size()), bytes))
         return;
-    {
-        std::vector<std::string> unusedPaths = std::move(paths);
+    queueThumbnailFileWork([this, paths = std::move(paths)]() mutable {
         runThumbnailFileWork(
-            [paths = std::move(unusedPaths)]() -> std::optional<QString> {
+            [paths = std::move(paths)]() -> std::optional<QString> {
                 for (const std::string& path : paths) {
                     ::unlink(path.c_str());
                     ::unlink((path + "-journal").c_str());
                 }
                 return std::nullopt;
             },
-            [](std::optional<QString>) {});
-    }
+            [this](std::optional<QString>) { endThumbnailFileWork(); });
+    });
 }

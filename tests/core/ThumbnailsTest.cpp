@@ -517,6 +517,55 @@ TEST_F(ThumbnailFilesTest, AMoveWaitsForTheStoppedJobThenCarriesStoresAndJournal
     EXPECT_TRUE(waitUntil([&] { return m_thumbs.runsFor(a) == 2; }));
 }
 
+TEST_F(ThumbnailFilesTest, FileWorkAskedDuringAHeldMoveRunsAfterItInTheFolderItLeft)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AppState&, const std::string& target)> askMeanwhile;
+        // Where the store of drive A lies in the end ("" for nowhere), and the stored location.
+        bool storeAtTarget;
+        bool storeAtDefault;
+        bool locationKept;
+    };
+    const std::vector<Case> cases = {
+        {"delete all", [](AppState& state, const std::string&) { state.deleteAllThumbnails(); }, false, false, true},
+        // Compared when its turn comes: by then the folder in use is the target, not the default.
+        {"move back",
+         [](AppState& state, const std::string&) { state.moveThumbnails(state.defaultThumbnailsFolder()); }, false,
+         true, false},
+        {"move to the same target again",
+         [](AppState& state, const std::string& target) { state.moveThumbnails(target); }, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startOver();
+        m_thumbs.forgetRuns();
+        m_thumbs.released = false;
+        const int64_t a = connectedDrive(volume("A", "Photos"));
+        const std::string target =
+            m_dir.filePath(QStringLiteral("elsewhere-%1").arg(QString::fromLatin1(c.what).replace(' ', '-'))).toStdString();
+        AppState& state = start();
+        EXPECT_EQ(state.defaultThumbnailsFolder(), thumbsFolder());
+        holdJob(a);
+        state.moveThumbnails(target);
+        c.askMeanwhile(state, target);
+        settle();
+        release();
+        ASSERT_TRUE(waitUntil([&] {
+            return state.tasks().runningBodies() == 0 && !state.hasThumbnailTask(a) && m_access.savedLocations.size() >= 1
+                && fileExists(target + "/A.thumbs") == c.storeAtTarget
+                && fileExists(thumbsFolder() + "/A.thumbs") == c.storeAtDefault;
+        }));
+        settle();
+        EXPECT_EQ(fileExists(target + "/A.thumbs"), c.storeAtTarget);
+        EXPECT_EQ(fileExists(thumbsFolder() + "/A.thumbs"), c.storeAtDefault);
+        EXPECT_EQ(m_settings->contains(QStringLiteral("thumbsLocation")), c.locationKept);
+        EXPECT_EQ(state.errorMessage(), std::nullopt);
+        m_state.reset();
+        m_access.savedLocations.clear();
+    }
+}
+
 TEST_F(ThumbnailFilesTest, AFailedMoveKeepsTheLocationAndSaysWhy)
 {
     connectedDrive(volume("A", "Photos"));

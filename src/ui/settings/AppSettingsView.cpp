@@ -7,6 +7,7 @@
 #include "ui/settings/GeneralPane.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/settings/ThemePane.h"
+#include "ui/settings/ThumbnailsPane.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,7 +111,7 @@ void AppSettingsView::showPane(Pane pane)
         m_pane = new ThemePane(m_settings);
         break;
     case Pane::media:
-        m_pane = new QWidget;
+        m_pane = new ThumbnailsPane(m_state);
         break;
     }
     column->addWidget(m_pane);
