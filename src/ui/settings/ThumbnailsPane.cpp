@@ -215,9 +215,10 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
 
 void ThumbnailsPane::tint()
 {
-    // The destructive red while the button can be pressed; disabled, the style's own grey.
+    // The system red of destructive buttons (lighter in dark, where the alert red sinks into the
+    // grey button) while the button can be pressed; disabled, the style's own grey.
     QPalette red = m_deleteAll->palette();
-    const QColor colour = Theme::alertRed().resolve(palette());
+    const QColor colour = Theme::systemRed().resolve(palette());
     red.setColor(QPalette::Active, QPalette::ButtonText, colour);
     red.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
     red.setColor(QPalette::Disabled, QPalette::ButtonText, palette().color(QPalette::Disabled, QPalette::ButtonText));
