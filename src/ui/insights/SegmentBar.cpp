@@ -87,7 +87,7 @@ QRectF SegmentBar::barRect() const
     return QRectF(0, 0, width(), barHeight);
 }
 
-StorageSegments::Geometry SegmentBar::geometry() const
+StorageSegments::Geometry SegmentBar::placement() const
 {
     return StorageSegments::layout(m_content.segments, m_content.capacity, barRect());
 }
@@ -96,12 +96,12 @@ QRectF SegmentBar::segmentTarget(std::size_t i) const
 {
     if (i >= m_content.segments.size())
         return {};
-    return geometry().segments[i].intersected(barRect());
+    return placement().segments[i].intersected(barRect());
 }
 
 QRectF SegmentBar::availableTarget() const
 {
-    return geometry().available.intersected(barRect());
+    return placement().available.intersected(barRect());
 }
 
 QSize SegmentBar::sizeHint() const

@@ -42,7 +42,7 @@ public:
     // Repaints only when it differs.
     void setContent(const Content& content);
     QRectF barRect() const;
-    StorageSegments::Geometry geometry() const;
+    StorageSegments::Geometry placement() const;
     // Where segment i's bubble reacts: its rectangle within the bar; empty when it has none.
     QRectF segmentTarget(std::size_t i) const;
     QRectF availableTarget() const;
