@@ -12,7 +12,21 @@
 #include <utility>
 
 // What a background task does, so that tasks of different kinds for one drive never meet.
-enum class TaskKind { scan, thumbnails, thumbnailFiles, thumbnailUsage, eject, statistics, removal, cleanup, search, browse };
+// The statistics loads of the whole archive and a storage bar's per-drive totals are kinds apart:
+// the former use fixed keys, which would collide with drive ids.
+enum class TaskKind {
+    scan,
+    thumbnails,
+    thumbnailFiles,
+    thumbnailUsage,
+    eject,
+    statistics,
+    removal,
+    cleanup,
+    search,
+    browse,
+    driveFileTypes
+};
 
 // How urgently a task's worker competes with the rest of the desktop: work nobody waits for
 // (scans, thumbnails, analyses) yields to what a person is waiting for (an eject).

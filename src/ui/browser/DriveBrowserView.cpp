@@ -9,6 +9,7 @@
 #include "ui/browser/DriveBrowser.h"
 #include "ui/browser/PathBar.h"
 #include "ui/browser/QuickLook.h"
+#include "ui/insights/DriveStorageBar.h"
 #include "ui/kit/CommandScrollZoom.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
@@ -77,6 +78,13 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(m_title);
     m_storageSlot->setObjectName(QStringLiteral("storageBarSlot"));
+    m_storageBar = new DriveStorageBar(state, drive, m_storageSlot);
+    auto* storageLayout = new QVBoxLayout(m_storageSlot);
+    storageLayout->setContentsMargins(0, 0, 0, 0);
+    storageLayout->addWidget(m_storageBar);
+    // Before the slot is shown for a first scan, so the bar's first load sees that scan.
+    connect(m_browser, &DriveBrowser::driveChanged, m_storageBar,
+            [this] { m_storageBar->setDrive(m_browser->drive()); });
     auto* headerBlock = new QVBoxLayout;
     headerBlock->setContentsMargins(24, 14, 24, 14);
     headerBlock->setSpacing(14);

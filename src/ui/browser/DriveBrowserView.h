@@ -11,6 +11,7 @@ class AppState;
 class CommandScrollZoom;
 class DetailTable;
 class DriveBrowser;
+class DriveStorageBar;
 class PathBar;
 class QLabel;
 class QStackedLayout;
@@ -44,6 +45,7 @@ public:
     // Where the drive header, the storage bar, the column browser and the gallery go.
     QWidget* headerSlot() const { return m_headerSlot; }
     QWidget* storageBarSlot() const { return m_storageSlot; }
+    DriveStorageBar* storageBar() const { return m_storageBar; }
     QWidget* columnsSlot() const { return m_columnsSlot; }
     QWidget* gallerySlot() const { return m_gallerySlot; }
 
@@ -66,6 +68,7 @@ private:
     QWidget* m_headerSlot;
     QLabel* m_title;
     QWidget* m_storageSlot;
+    DriveStorageBar* m_storageBar;
     QStackedLayout* m_body;
     QWidget* m_placeholder = nullptr;
     QLabel* m_description = nullptr;

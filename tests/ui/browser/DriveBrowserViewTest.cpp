@@ -7,6 +7,9 @@
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/browser/PathBar.h"
 #include "ui/browser/QuickLook.h"
+#include "core/TaskBoard.h"
+#include "ui/insights/DriveStorageBar.h"
+#include "ui/insights/StorageLegend.h"
 #include "ui/kit/AppearanceMode.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/window/DetailViews.h"
@@ -195,6 +198,45 @@ TEST_F(DriveBrowserViewTest, TheWindowsBrowserKeepsItsStateForAnEqualOrNewerReco
     EXPECT_FALSE(view->browser().isLoading());
     EXPECT_EQ(ids(view->browser().path()), (std::vector<int64_t>{root, dcim}));
     EXPECT_EQ(view->browser().drive().label, "Renamed");
+}
+
+TEST_F(DriveBrowserViewTest, TheStorageBarComesWithTheFirstScanAndItsLegendPushesThePathBarDown)
+{
+    build(false);
+    auto view = showView();
+    DriveStorageBar* bar = view->storageBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(m_state->tasks().isRunning(TaskKind::driveFileTypes, driveId));
+
+    // Scanned meanwhile: the bar shows, with the browser's newest record, and counts the files.
+    m_db->sync([&] {
+        m_db->connection().run("UPDATE entries SET uti='image/jpeg' WHERE id IN (?, ?)", {a, b});
+        m_db->connection().run("UPDATE entries SET uti='video/mp4' WHERE id=?", {c});
+        m_db->connection().run("UPDATE entries SET uti='text/plain' WHERE id=?", {notes});
+    });
+    m_db->refreshNameIndexes();
+    Drive record = drive();
+    record.lastScanAt = Date{100};
+    // Most of it blocked: three categories, "Blocked space" and "Available" make the legend.
+    record.capacity = 2'000'000'000'000;
+    record.used = 1'500'000'000'000;
+    record.totalSize = 40;
+    view->setDrive(record);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->drive().lastScanAt, record.lastScanAt);
+    ASSERT_TRUE(waitUntil([&] { return !bar->totals().empty(); }));
+    EXPECT_EQ(m_state->driveFileTypes().at(driveId), bar->totals());
+    ASSERT_EQ(bar->legend()->entries().size(), 5u);
+
+    // As narrow as the browser goes: the legend wraps into a grid, and the header block grows
+    // with it.
+    view->resize(view->minimumSizeHint().width(), 700);
+    settle();
+    QWidget* legend = bar->legend();
+    const int legendBottom = legend->mapTo(view.get(), QPoint(0, legend->height())).y();
+    EXPECT_GT(legend->height(), legend->heightForWidth(2000));
+    EXPECT_LE(legendBottom, view->pathBar()->mapTo(view.get(), QPoint(0, 0)).y());
 }
 
 } // namespace
