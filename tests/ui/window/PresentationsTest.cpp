@@ -317,7 +317,7 @@ TEST_F(PresentationsTest, TheSettingsSheetFollowsItsDriveAndItsDismissClearsTheF
     state->setSettingsDrive(renamed);
     EXPECT_EQ(presentations().sheetContent(), second.data());
 
-    QTest::mouseClick(second->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    QTest::mouseClick(second->findChild<QAbstractButton*>(QStringLiteral("cancel")), Qt::LeftButton);
     EXPECT_EQ(state->settingsDrive(), std::nullopt);
     EXPECT_EQ(open(), std::nullopt);
 
