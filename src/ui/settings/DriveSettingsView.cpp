@@ -373,14 +373,14 @@ void DriveSettingsView::confirmRemoval()
 {
     auto* alert = new AlertDialog(this);
     alert->setObjectName(QStringLiteral("removeDriveAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     // The name the drive had when the sheet opened, whatever the field holds now.
     alert->setMessage(tr("Remove %1 from the archive?").arg(quotedName(m_drive.displayName())));
     alert->setInformativeText(tr("Its offline index is deleted from Cairnkeeper. Nothing on the drive itself is touched."));
     const int remove = alert->addButton(tr("Remove"), AlertDialog::destructive);
     // Return cancels: removing takes a deliberate click.
     alert->addButton(tr("Cancel"), AlertDialog::cancel | AlertDialog::defaultAction);
-    connect(alert, &AlertDialog::closed, this, [this, remove](int index) {
+    connect(alert, &AlertDialog::closed, this, [this, alert, remove](int index) {
+        alert->deleteLater();
         if (index != remove)
             return;
         m_state.removeDrive(m_drive);
