@@ -81,6 +81,7 @@ DriveSettingsView::DriveSettingsView(AppState& state, const Drive& drive, std::f
     column->addWidget(makeButtons());
     fill();
     tintSubtitle();
+    findChild<QWidget*>(QStringLiteral("settingsForm"))->adjustSize();
     connect(&m_state, &AppState::mountedChanged, this, &DriveSettingsView::showHeader);
 }
 
@@ -108,8 +109,10 @@ QWidget* DriveSettingsView::makeHeader()
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
+    texts->addStretch(1);
     auto* row = new QHBoxLayout(header);
     // The icon keeps its glow's reach as margin: the padding is measured to the icon itself.
     const int reach = int(DriveIcon::glowReach(56));
@@ -210,13 +213,19 @@ QWidget* DriveSettingsView::makeForm()
                                       new SettingsRow(tr("Manufacturer"), std::nullopt, m_manufacturer)}));
     boxes->addWidget(makeFacts());
     boxes->addStretch(1);
+    for (int i = 0; i < boxes->count(); ++i) {
+        if (QWidget* box = boxes->itemAt(i)->widget())
+            box->setFixedWidth(sheetWidth - 40);
+    }
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
+    // The form keeps the size its boxes need (a row is as tall as its control), the sheet's width.
+    scroll->setWidgetResizable(false);
+    boxes->setSizeConstraint(QLayout::SetMinAndMaxSize);
     // The sheet's background shows through.
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

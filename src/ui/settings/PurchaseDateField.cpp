@@ -15,6 +15,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 BareGlyphButton::BareGlyphButton(const QString& glyph, const QString& help, bool dim, QWidget* parent)
@@ -156,7 +157,11 @@ void PurchaseDateField::toggleCalendar(QWidget* anchor)
     m_popup->adjustSize();
     // Above its button, as a popover with its arrow on the bottom edge.
     const QPoint top = anchor->mapToGlobal(QPoint(anchor->width() / 2, 0));
-    m_popup->move(top.x() - m_popup->width() / 2, top.y() - m_popup->height() - 4);
+    // Centred on the button, kept within its window where the window is wide enough.
+    const QRect window = anchor->window()->geometry();
+    int x = top.x() - m_popup->width() / 2;
+    x = std::max(std::min(x, window.right() - m_popup->width()), window.left());
+    m_popup->move(x, top.y() - m_popup->height() - 4);
     m_popup->show();
 }
 
