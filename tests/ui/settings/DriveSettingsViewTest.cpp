@@ -4,6 +4,7 @@
 #include "core/TaskBoard.h"
 #include "ui/kit/AlertDialog.h"
 #include "ui/kit/ColorSwatchPicker.h"
+#include "ui/kit/DriveIcon.h"
 #include "ui/kit/GlassSegmentRow.h"
 #include "ui/kit/GlassTextPicker.h"
 #include "ui/kit/TechButton.h"
@@ -324,6 +325,31 @@ TEST_F(DriveSettingsViewTest, ReturnSavesFromTheNameAndAddsALineInTheNote)
     EXPECT_EQ(dismissed, 1);
     waitForSaves();
     EXPECT_EQ(storedDrive().note, "a\nb");
+}
+
+TEST_F(DriveSettingsViewTest, TheNoteGrowsFromTwoLinesToFourThenScrolls)
+{
+    startState();
+    DriveSettingsView& v = open();
+    NoteField* note = v.noteField();
+    const int line = note->fontMetrics().lineSpacing();
+    const int empty = note->height();
+    note->setPlainText(QStringLiteral("a\nb"));
+    EXPECT_EQ(note->height(), empty);
+    note->setPlainText(QStringLiteral("a\nb\nc\nd"));
+    EXPECT_EQ(note->height(), empty + 2 * line);
+    note->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng"));
+    EXPECT_EQ(note->height(), empty + 2 * line);
+    EXPECT_EQ(note->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+TEST_F(DriveSettingsViewTest, TheHeaderIconFollowsTheDrivesConnection)
+{
+    startState();
+    DriveSettingsView& v = open();
+    EXPECT_FALSE(v.icon()->accessibleName().endsWith(QStringLiteral("connected")));
+    m_watcher.onMount(volume("P", "P"), false);
+    EXPECT_TRUE(waitUntil([&] { return v.icon()->accessibleName().endsWith(QStringLiteral("connected")); }));
 }
 
 TEST_F(DriveSettingsViewTest, AFailingManufacturerWriteKeepsTheEarlierWritesAndStopsTheRest)
