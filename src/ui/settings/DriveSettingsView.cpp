@@ -202,17 +202,23 @@ QWidget* DriveSettingsView::makeForm()
     auto* boxes = new QVBoxLayout(content);
     boxes->setContentsMargins(20, 12, 20, 12);
     boxes->setSpacing(22);
+    auto* noteRow = new SettingsRow(tr("Notes"), std::nullopt, m_note);
+    auto* iconRow = new SettingsRow(tr("Icon"), std::nullopt, m_icon);
+    // A row's wrapped label lets the layout size it by its text alone, shorter than a control
+    // taller than a line: these rows are kept as tall as their controls.
+    const auto holdHeight = [](SettingsRow* row) { row->setMinimumHeight(row->control()->sizeHint().height()); };
+    connect(m_note, &QPlainTextEdit::textChanged, noteRow, [noteRow] { noteRow->setMinimumHeight(noteRow->control()->height()); });
     boxes->addWidget(new SettingsBox(std::nullopt, std::nullopt,
-                                     {new SettingsRow(tr("Name"), std::nullopt, m_name),
-                                      new SettingsRow(tr("Notes"), std::nullopt, m_note),
+                                     {new SettingsRow(tr("Name"), std::nullopt, m_name), noteRow,
                                       new SettingsRow(tr("Group"), std::nullopt, m_group)}));
     boxes->addWidget(new SettingsBox(tr("Appearance"), std::nullopt,
-                                     {new SettingsRow(tr("Color"), std::nullopt, m_color),
-                                      new SettingsRow(tr("Icon"), std::nullopt, m_icon),
+                                     {new SettingsRow(tr("Color"), std::nullopt, m_color), iconRow,
                                       new SettingsRow(tr("Type"), std::nullopt, m_type),
                                       new SettingsRow(tr("Manufacturer"), std::nullopt, m_manufacturer)}));
     boxes->addWidget(makeFacts());
     boxes->addStretch(1);
+    noteRow->setMinimumHeight(m_note->height());
+    m_iconRowHold = [iconRow, holdHeight] { holdHeight(iconRow); };
     for (int i = 0; i < boxes->count(); ++i) {
         if (QWidget* box = boxes->itemAt(i)->widget())
             box->setFixedWidth(sheetWidth - 40);
@@ -343,6 +349,8 @@ void DriveSettingsView::fillIconPicker()
             m_icon->setItemIcon(int(i), image);
     }
     m_icon->setCurrentIndex(int(m_iconStyle.value()));
+    if (m_iconRowHold)
+        m_iconRowHold();
 }
 
 void DriveSettingsView::showHeader()

@@ -103,4 +103,5 @@ private:
     TechButton* m_cancelButton = nullptr;
     TechButton* m_saveButton = nullptr;
     std::vector<std::pair<QString, QLabel*>> m_facts;
+    std::function<void()> m_iconRowHold;
 };
