@@ -11,6 +11,7 @@
 #include "catalog/SharedItem.h"
 #include "catalog/SidebarItem.h"
 #include "core/ChangeAnimation.h"
+#include "core/DriveSettingsEdit.h"
 #include "core/SectionDrag.h"
 #include "core/TaskKey.h"
 #include "core/UserPrompts.h"
@@ -215,6 +216,10 @@ public:
     void beginNote(const Drive& drive);
     // Stores the trimmed draft with the drive's current label and kind, and closes the editor.
     void saveNote();
+    // Writes what the drive settings sheet edited, off the main thread, then reads the drives
+    // again (and checks their ages 500 ms later when the purchase date changed); a failure stops
+    // the writes after it and goes to errorMessage, without a reload. Saves run one after another.
+    void saveDriveSettings(DriveSettingsEdit edit);
 
     // --- drive and section dragging ---
     // A drag ends when QDrag::exec returns, after its drop (if any) has been delivered. The
@@ -619,6 +624,11 @@ private:
     bool m_showingEjectAlert = false;
     // Drives removed whose row is not yet deleted.
     std::set<int64_t> m_removing;
+
+    // --- drive settings ---
+    void startNextSettingsSave();
+    std::deque<DriveSettingsEdit> m_settingsSaves;
+    bool m_savingSettings = false;
 
     // Declared last: it goes first, stopping and joining every worker before the state they
     // report to. (Held through a pointer: the thread headers are more than moc can parse.)

@@ -25,7 +25,8 @@ enum class TaskKind {
     cleanup,
     search,
     browse,
-    driveFileTypes
+    driveFileTypes,
+    driveSettings
 };
 
 // How urgently a task's worker competes with the rest of the desktop: work nobody waits for

@@ -8,6 +8,7 @@
 #include "ui/kit/GlassTextSegmented.h"
 #include "ui/kit/ScrollIndicators.h"
 #include "ui/kit/ThemeColors.h"
+#include "ui/settings/DriveSettingsView.h"
 #include "ui/window/AddMenu.h"
 #include "ui/window/DetailStack.h"
 #include "ui/window/OverviewRules.h"
@@ -150,7 +151,7 @@ ContentView::ContentView(AppState& state, QWidget* parent)
     connect(m_sidebarAction, &QAction::triggered, this, [this] { setSidebarShown(!m_sidebarShown); });
     addAction(m_sidebarAction);
 
-    m_presentations = new Presentations(state, this, DriveSettingsStandIn::factory());
+    m_presentations = new Presentations(state, this, DriveSettingsView::factory(state));
     m_toolbar->setAddMenu(new AddMenu(state));
 
     // The controls write the coordinator and the settings; what they show comes back through refresh().

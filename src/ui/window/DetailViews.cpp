@@ -1,15 +1,9 @@
 #include "ui/window/DetailViews.h"
 
-#include "catalog/IsolatedName.h"
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/insights/SearchView.h"
-#include "ui/kit/Fonts.h"
 #include "ui/window/DrivesGridView.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -56,34 +50,3 @@ DetailViews DetailViews::standard(AppState& state)
     };
     return views;
 }
-
-namespace DriveSettingsStandIn {
-
-DriveSettingsFactory factory()
-{
-    return [](const Drive& drive, std::function<void()> dismiss) -> QWidget* {
-        auto* view = new QWidget;
-        view->setObjectName(QStringLiteral("driveSettingsStandIn"));
-        auto* name = new QLabel(isolatedName(drive.displayName()));
-        name->setObjectName(QStringLiteral("driveName"));
-        name->setTextFormat(Qt::PlainText);
-        name->setFont(Theme::font(15, QFont::Bold));
-        auto* close = new QPushButton(QObject::tr("Close"));
-        close->setObjectName(QStringLiteral("close"));
-        close->setDefault(true);
-        QObject::connect(close, &QPushButton::clicked, view, [dismiss = std::move(dismiss)] { dismiss(); });
-
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(close);
-        auto* layout = new QVBoxLayout(view);
-        layout->setContentsMargins(24, 20, 24, 16);
-        layout->setSpacing(18);
-        layout->addWidget(name);
-        layout->addLayout(buttons);
-        view->setMinimumWidth(360);
-        return view;
-    };
-}
-
-} // namespace DriveSettingsStandIn

@@ -34,8 +34,3 @@ struct DetailViews {
 // The drive settings sheet's content for a drive. `dismiss` closes the sheet (after Save, Cancel
 // or Remove).
 using DriveSettingsFactory = std::function<QWidget*(const Drive& drive, std::function<void()> dismiss)>;
-
-namespace DriveSettingsStandIn {
-// The drive's name and "Close", until the drive settings form takes its place.
-DriveSettingsFactory factory();
-}

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-NoteField::NoteField(QWidget* parent) : QPlainTextEdit(parent)
+NoteField::NoteField(QWidget* parent, int fewest, int most, bool returnAddsLine)
+    : QPlainTextEdit(parent), m_fewest(std::max(fewest, 1)), m_most(std::max(most, std::max(fewest, 1))),
+      m_returnAddsLine(returnAddsLine)
 {
     setObjectName(QStringLiteral("noteField"));
     setTabChangesFocus(true);
@@ -38,10 +40,10 @@ int NoteField::fittingHeight() const
         }
         layout.endLayout();
         lines += std::max(paragraphLines, 1);
-        if (lines >= maxLines)
+        if (lines >= m_most)
             break;
     }
-    lines = std::clamp(lines, 1, maxLines);
+    lines = std::clamp(lines, m_fewest, m_most);
     // A pixel of slack each side, so rounding never leaves the last line a pixel short of room.
     return lines * metrics.lineSpacing() + int(2 * document()->documentMargin()) + 2 * frameWidth() + 2;
 }
@@ -49,7 +51,7 @@ int NoteField::fittingHeight() const
 void NoteField::fit()
 {
     const int height = fittingHeight();
-    const int full = NoteField::maxLines * QFontMetrics(font()).lineSpacing();
+    const int full = m_most * QFontMetrics(font()).lineSpacing();
     setVerticalScrollBarPolicy(height - int(2 * document()->documentMargin()) - 2 * frameWidth() - 2 >= full
                                    ? Qt::ScrollBarAsNeeded
                                    : Qt::ScrollBarAlwaysOff);
@@ -58,7 +60,7 @@ void NoteField::fit()
 
 void NoteField::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (!m_returnAddsLine && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->ignore();
         return;
     }

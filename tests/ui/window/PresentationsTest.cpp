@@ -1,6 +1,7 @@
 #include "ui/window/Presentations.h"
 
 #include "core/LetteredDrives.h"
+#include "core/TaskBoard.h"
 #include "ui/kit/AlertDialog.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
@@ -317,7 +318,7 @@ TEST_F(PresentationsTest, TheSettingsSheetFollowsItsDriveAndItsDismissClearsTheF
     state->setSettingsDrive(renamed);
     EXPECT_EQ(presentations().sheetContent(), second.data());
 
-    QTest::mouseClick(second->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    QTest::mouseClick(second->findChild<QAbstractButton*>(QStringLiteral("cancel")), Qt::LeftButton);
     EXPECT_EQ(state->settingsDrive(), std::nullopt);
     EXPECT_EQ(open(), std::nullopt);
 
@@ -334,6 +335,29 @@ TEST_F(PresentationsTest, TheSettingsSheetFollowsItsDriveAndItsDismissClearsTheF
     EXPECT_EQ(presentations().sheetContent()->objectName(), QStringLiteral("form"));
     QTest::keyClick(presentations().openDialog(), Qt::Key_Escape);
     EXPECT_EQ(state->settingsDrive(), std::nullopt);
+}
+
+TEST_F(PresentationsTest, TheDriveSettingsSheetSavesOnReturnInTheNameAndEscapeWritesNothing)
+{
+    state->setSettingsDrive(drive('P'));
+    ASSERT_EQ(open(), Kind::settingsSheet);
+    auto* name = presentations().sheetContent()->findChild<QLineEdit*>(QStringLiteral("nameField"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Kept out"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(state->settingsDrive(), std::nullopt);
+    EXPECT_EQ(open(), std::nullopt);
+    EXPECT_FALSE(state->tasks().isRunning(TaskKind::driveSettings, 0));
+    EXPECT_EQ(m_db->drives().front().label, "");
+
+    state->setSettingsDrive(drive('P'));
+    name = presentations().sheetContent()->findChild<QLineEdit*>(QStringLiteral("nameField"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Films"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(state->settingsDrive(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return drive('P').label == "Films"; }));
 }
 
 } // namespace
