@@ -213,7 +213,8 @@ void AlertDialog::paintRoles()
         button->setDefault(i == m_default);
         if (m_roles[i] & destructive) {
             QPalette red = button->palette();
-            red.setColor(QPalette::ButtonText, Theme::alertRed().resolve(palette()));
+            // The platform's destructive red, lighter in dark so it reads on the grey button.
+            red.setColor(QPalette::ButtonText, Theme::systemRed().resolve(palette()));
             button->setPalette(red);
         }
     }

@@ -115,7 +115,7 @@ TEST(AlertDialog, TextsArePlainTheDestructiveButtonRedAndTheIconTheApplications)
     EXPECT_EQ(f.alert->cancelIndex(), 0);
     EXPECT_TRUE(f.alert->button(2)->isDefault());
     EXPECT_FALSE(f.alert->button(0)->isDefault());
-    const QColor red = Theme::alertRed().resolve(f.alert->palette());
+    const QColor red = Theme::systemRed().resolve(f.alert->palette());
     EXPECT_EQ(f.alert->button(2)->palette().color(QPalette::ButtonText), red);
     EXPECT_NE(f.alert->button(1)->palette().color(QPalette::ButtonText), red);
     // Buttons stand in the order they were added, left to right.
