@@ -11,6 +11,7 @@ class AppState;
 class CommandScrollZoom;
 class DetailTable;
 class DriveBrowser;
+class DriveHeader;
 class PathBar;
 class QLabel;
 class QStackedLayout;
@@ -43,6 +44,7 @@ public:
     CommandScrollZoom* zoom() const { return m_zoom; }
     // Where the drive header, the storage bar, the column browser and the gallery go.
     QWidget* headerSlot() const { return m_headerSlot; }
+    DriveHeader* header() const { return m_header; }
     QWidget* storageBarSlot() const { return m_storageSlot; }
     QWidget* columnsSlot() const { return m_columnsSlot; }
     QWidget* gallerySlot() const { return m_gallerySlot; }
@@ -64,7 +66,7 @@ private:
     AppState& m_state;
     DriveBrowser* m_browser;
     QWidget* m_headerSlot;
-    QLabel* m_title;
+    DriveHeader* m_header;
     QWidget* m_storageSlot;
     QStackedLayout* m_body;
     QWidget* m_placeholder = nullptr;
