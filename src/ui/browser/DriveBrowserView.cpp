@@ -8,6 +8,7 @@
 #include "ui/browser/DriveBackButton.h"
 #include "ui/browser/DriveBrowser.h"
 #include "ui/browser/DriveHeader.h"
+#include "ui/browser/GalleryView.h"
 #include "ui/browser/PathBar.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/CommandScrollZoom.h"
@@ -199,6 +200,10 @@ QWidget* DriveBrowserView::makeBrowsePane()
     m_table->setScale(m_browser->scale());
     m_gallerySlot = new QWidget(pane);
     m_gallerySlot->setObjectName(QStringLiteral("gallerySlot"));
+    m_gallery = new GalleryView(m_state, *m_browser, m_gallerySlot);
+    auto* galleryLayout = new QVBoxLayout(m_gallerySlot);
+    galleryLayout->setContentsMargins(0, 0, 0, 0);
+    galleryLayout->addWidget(m_gallery);
     m_content = new QStackedLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->addWidget(m_table);

@@ -12,6 +12,7 @@ class CommandScrollZoom;
 class DetailTable;
 class DriveBrowser;
 class DriveHeader;
+class GalleryView;
 class PathBar;
 class QLabel;
 class QStackedLayout;
@@ -48,6 +49,7 @@ public:
     QWidget* storageBarSlot() const { return m_storageSlot; }
     QWidget* columnsSlot() const { return m_columnsSlot; }
     QWidget* gallerySlot() const { return m_gallerySlot; }
+    GalleryView* gallery() const { return m_gallery; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -78,6 +80,7 @@ private:
     QStackedLayout* m_content = nullptr;
     DetailTable* m_table = nullptr;
     QWidget* m_gallerySlot = nullptr;
+    GalleryView* m_gallery = nullptr;
     ScanStatusBar* m_tasks = nullptr;
     QLabel* m_counts = nullptr;
     QWidget* m_offline = nullptr;
