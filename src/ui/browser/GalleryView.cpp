@@ -160,6 +160,12 @@ QStringList GalleryView::nameLines(const QString& name, qreal width)
     return {all.first(), QFontMetricsF(font).elidedText(rest, Qt::ElideMiddle, width)};
 }
 
+QImage GalleryView::picture(int64_t entryId) const
+{
+    const auto found = m_pictures.find(entryId);
+    return found == m_pictures.end() ? QImage() : found->second;
+}
+
 std::optional<int64_t> GalleryView::previewed() const
 {
     if (!m_preview)
@@ -214,6 +220,7 @@ void GalleryView::requestVisible()
             m_pictures[id] = std::move(*picture);
             if (const std::optional<QRectF> tile = tileRect(id))
                 viewport()->update(tile->toAlignedRect());
+            emit pictureArrived(id);
         });
     }
     keepNearby();

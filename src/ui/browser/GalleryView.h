@@ -31,6 +31,7 @@ public:
     std::optional<QRectF> tileRect(int64_t entryId) const;
     // The picture a tile holds.
     bool hasPicture(int64_t entryId) const { return m_pictures.contains(entryId); }
+    QImage picture(int64_t entryId) const;
     // Requests made so far (each a tile on screen without picture).
     int requestsMade() const { return m_requestsMade; }
     // The entry whose preview is open.
@@ -43,6 +44,10 @@ public:
     static QFont nameFont();
     // The name in at most two lines to a width, cut in the middle when longer.
     static QStringList nameLines(const QString& name, qreal width);
+
+signals:
+    // An answer gave a tile its picture.
+    void pictureArrived(int64_t entryId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
