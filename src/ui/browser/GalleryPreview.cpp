@@ -9,12 +9,10 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/ThemeColors.h"
-#include "ui/kit/Tile.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -37,11 +35,8 @@ constexpr qreal previewSpacing = 8;
 
 GalleryPreview::GalleryPreview(AppState& state, const Drive& drive, const Entry& entry,
                                const std::optional<std::string>& path, QWidget* parent)
-        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_entry(entry)
+        : QWidget(parent), m_entry(entry)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_NoMouseReplay);
     setObjectName(QStringLiteral("galleryPreview"));
     if (path && !entry.isDir) {
         if (std::optional<QImage> cached = state.thumbnailImage(drive, *path))
@@ -64,6 +59,7 @@ void GalleryPreview::setPicture(std::optional<QImage> picture)
     m_picture = std::move(*picture);
     resize(sizeHint());
     update();
+    emit resized();
 }
 
 QString GalleryPreview::detailsText(const Entry& entry)
@@ -87,23 +83,9 @@ QSize GalleryPreview::sizeHint() const
     const qreal textWidth = std::max(std::min(name.horizontalAdvance(isolatedName(m_entry.name)), maxWidth),
                                      details.horizontalAdvance(detailsText(m_entry)));
     const qreal width = std::max({picture.width(), textWidth, 200.0}) + 2 * padding;
-    const qreal height = picture.height() + previewSpacing + name.height() + previewSpacing + details.height() +
+    const qreal height = picture.height() + previewSpacing + name.lineSpacing() + previewSpacing + details.lineSpacing() +
                          2 * padding;
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
-}
-
-void GalleryPreview::open(QWidget* anchor)
-{
-    resize(sizeHint());
-    const QPoint top = anchor->mapToGlobal(QPoint(anchor->width() / 2, 6));
-    QPoint at(top.x() - width() / 2, top.y());
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    move(at);
-    show();
 }
 
 void GalleryPreview::paintEvent(QPaintEvent*)
@@ -112,13 +94,6 @@ void GalleryPreview::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const Appearance appearance = appearanceOf(this);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(continuousRoundedRect(card, 10), ThemeColors::current().panel.resolve(appearance));
-    QColor edge = primaryColour(appearance);
-    edge.setAlphaF(0.12f);
-    painter.setPen(QPen(edge, 1));
-    painter.drawPath(continuousRoundedRect(card, 10));
-
     const QSizeF picture = pictureSize();
     const QRectF pictureRect(padding, padding, picture.width(), picture.height());
     if (m_picture.isNull()) {
@@ -134,12 +109,12 @@ void GalleryPreview::paintEvent(QPaintEvent*)
     const QFontMetricsF name(previewNameFont());
     painter.setFont(previewNameFont());
     painter.setPen(ThemeColors::current().text.resolve(appearance));
-    painter.drawText(QRectF(padding, y, textWidth, name.height()), Qt::AlignLeft | Qt::TextSingleLine,
+    painter.drawText(QRectF(padding, y, textWidth, name.lineSpacing()), Qt::AlignLeft | Qt::TextSingleLine | Qt::TextDontClip,
                      name.elidedText(isolatedName(m_entry.name), Qt::ElideMiddle, textWidth));
-    y += name.height() + previewSpacing;
+    y += name.lineSpacing() + previewSpacing;
     const QFontMetricsF details(previewDetailFont());
     painter.setFont(previewDetailFont());
     painter.setPen(ThemeColors::current().dim.resolve(appearance));
-    painter.drawText(QRectF(padding, y, textWidth, details.height()), Qt::AlignLeft | Qt::TextSingleLine,
+    painter.drawText(QRectF(padding, y, textWidth, details.lineSpacing()), Qt::AlignLeft | Qt::TextSingleLine | Qt::TextDontClip,
                      details.elidedText(detailsText(m_entry), Qt::ElideRight, textWidth));
 }

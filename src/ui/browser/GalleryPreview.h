@@ -11,8 +11,8 @@
 
 class AppState;
 
-// A larger look at one file of the gallery, in a popup that a click outside closes: its stored
-// thumbnail (at most 520 × 420) or its type's icon at 96 × 96, its name, and its size, kind and
+// A larger look at one file of the gallery, the content of a popup bubble: its stored thumbnail
+// (at most 520 × 420) or its type's icon at 96 × 96, its name, and its size, kind and
 // modification time.
 class GalleryPreview : public QWidget {
     Q_OBJECT
@@ -26,15 +26,16 @@ public:
     // "<size> · <kind> · <modified>".
     static QString detailsText(const Entry& entry);
 
-    // Opens under the top edge of `anchor`, centred on it, kept on its screen.
-    void open(QWidget* anchor);
-
     QSize sizeHint() const override;
 
     static constexpr qreal padding = 14;
     static constexpr qreal maxWidth = 520;
     static constexpr qreal maxHeight = 420;
     static constexpr qreal iconSide = 96;
+
+signals:
+    // The picture came after the preview was shown, and the preview took its size.
+    void resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

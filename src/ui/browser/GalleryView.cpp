@@ -9,6 +9,7 @@
 #include "ui/browser/GalleryPreview.h"
 #include "ui/kit/Appearance.h"
 #include "ui/kit/FileIcon.h"
+#include "ui/kit/HoverBubble.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/ScrollIndicators.h"
@@ -173,14 +174,26 @@ std::optional<int64_t> GalleryView::previewed() const
     return m_previewId;
 }
 
+GalleryPreview* GalleryView::preview() const
+{
+    return m_preview ? m_preview->findChild<GalleryPreview*>() : nullptr;
+}
+
 void GalleryView::showPreview(const Entry& entry)
 {
     if (m_preview)
         m_preview->close();
-    auto* preview = new GalleryPreview(m_state, m_browser.drive(), entry, m_browser.relativePath(entry), this);
-    m_preview = preview;
+    auto* content = new GalleryPreview(m_state, m_browser.drive(), entry, m_browser.relativePath(entry), nullptr);
+    auto* window = new BubbleWindow(content, this, BubbleWindow::Input::popup);
+    m_preview = window;
     m_previewId = entry.id;
-    preview->open(this);
+    // Under the gallery's top edge, its arrow pointing up at it, kept on the screen.
+    const auto place = [this, window] {
+        window->place(QRectF(mapToGlobal(QPointF(0, 0)), QSizeF(width(), 1)));
+    };
+    connect(content, &GalleryPreview::resized, window, place);
+    place();
+    window->show();
 }
 
 void GalleryView::requestVisible()

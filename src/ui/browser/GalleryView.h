@@ -14,6 +14,7 @@
 class AnimatedReal;
 class AppState;
 class DriveBrowser;
+class GalleryPreview;
 
 // The open folder as a grid of tiles: the stored thumbnail of each file, else its type's icon,
 // with the name below. Tiles are placed and painted by arithmetic, none is a widget, so a folder
@@ -36,7 +37,9 @@ public:
     int requestsMade() const { return m_requestsMade; }
     // The entry whose preview is open.
     std::optional<int64_t> previewed() const;
+    // The preview's popup window, and the preview in it.
     QWidget* previewPopup() const { return m_preview; }
+    GalleryPreview* preview() const;
     // Shows the preview of a file (the gallery's double click).
     void showPreview(const Entry& entry);
 

@@ -89,6 +89,22 @@ TEST_F(DriveHeaderTest, BlockedSpaceShowsOnlyAboveZeroAndTheHeightNeverChanges)
     }
 }
 
+TEST_F(DriveHeaderTest, TheHelpOpensInAPopupUnderItsButtonThatAnOutsideClickCloses)
+{
+    build(false);
+    const auto header = shown(scanned(5'000'000'000));
+    BlockedSpaceNote* note = header->blockedNote();
+    QTest::mouseClick(note->helpButton(), Qt::LeftButton);
+    ASSERT_TRUE(note->showsHelp());
+    QWidget* window = note->helpWindow();
+    EXPECT_EQ(window->windowType(), Qt::Popup);
+    EXPECT_EQ(note->helpPopup()->width(), BlockedSpaceNote::helpWidth);
+    // Under the button: the window starts below the button's bottom edge.
+    EXPECT_GE(window->geometry().top(), note->helpButton()->mapToGlobal(QPoint(0, note->helpButton()->height())).y() - 1);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(-30, -30));
+    EXPECT_TRUE(waitUntil([&] { return !note->showsHelp(); }));
+}
+
 TEST_F(DriveHeaderTest, TheLastScanButtonSwitchesEveryHeaderBetweenRelativeAndExactTime)
 {
     build(false);

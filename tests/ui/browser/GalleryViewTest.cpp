@@ -151,13 +151,18 @@ TEST_F(GalleryViewTest, ADoubleClickEntersAFolderOrSelectsAFileAndPreviewsIt)
     QTest::mouseDClick(gallery->viewport(), Qt::LeftButton, {}, centreOf(a));
     EXPECT_EQ(browser_->selection(), std::vector<int64_t>{a});
     ASSERT_EQ(gallery->previewed(), std::optional<int64_t>(a));
-    auto* preview = static_cast<GalleryPreview*>(gallery->previewPopup());
+    GalleryPreview* preview = gallery->preview();
+    ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_FALSE(preview->hasPicture());
-    EXPECT_TRUE(preview->isWindow());
+    EXPECT_EQ(preview->entry().id, a);
+    QWidget* popup = gallery->previewPopup();
+    ASSERT_TRUE(popup->isWindow());
+    EXPECT_EQ(popup->windowType(), Qt::Popup);
+    EXPECT_EQ(GalleryPreview::detailsText(preview->entry()).count(QStringLiteral(" · ")), 2);
 
     // A click outside the popup closes it.
-    QTest::mouseClick(preview, Qt::LeftButton, {}, QPoint(-20, -20));
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(-20, -20));
     EXPECT_TRUE(waitUntil([&] { return !gallery->previewed(); }));
 
     QTest::mouseDClick(gallery->viewport(), Qt::LeftButton, {}, centreOf(canon));
