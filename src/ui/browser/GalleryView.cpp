@@ -70,9 +70,7 @@ QFont GalleryView::nameFont()
 
 GalleryGeometry GalleryView::geometry() const
 {
-    // The size setting is read at each layout, not followed.
-    const qreal base = GalleryGeometry::baseSide(ThumbnailSettings(m_state.settings()).size());
-    return GalleryGeometry(viewport()->width(), base * m_browser.scale(), m_nameHeight, m_browser.itemCount());
+    return GalleryGeometry(viewport()->width(), m_baseSide * m_browser.scale(), m_nameHeight, m_browser.itemCount());
 }
 
 qreal GalleryView::offset() const
@@ -95,6 +93,8 @@ std::optional<std::size_t> GalleryView::indexAt(QPoint viewportPoint) const
 
 void GalleryView::relayout()
 {
+    // The size setting is read at each layout, not followed.
+    m_baseSide = GalleryGeometry::baseSide(ThumbnailSettings(m_state.settings()).size());
     const GalleryGeometry grid = geometry();
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, std::max(0, int(std::ceil(grid.contentHeight() - viewport()->height()))));
@@ -106,6 +106,7 @@ void GalleryView::relayout()
 void GalleryView::folderChanged()
 {
     m_pictures.clear();
+    m_names.clear();
     m_asked.clear();
     m_askedAt.clear();
     m_hovered.reset();
@@ -152,19 +153,13 @@ QString GalleryView::tooltipText(const Entry& entry)
 
 QStringList GalleryView::nameLines(const QString& name, qreal width)
 {
-    const QFont font = nameFont();
-    const QStringList all = WrappedText::lines(name, font, width, 0);
-    if (all.size() <= 2)
-        return all;
-    // The first line as wrapped, the rest cut in its middle, so the end of the name stays.
-    const QString rest = name.mid(all.first().size()).trimmed();
-    return {all.first(), QFontMetricsF(font).elidedText(rest, Qt::ElideMiddle, width)};
+    return WrappedText::lines(name, nameFont(), width, 2, Qt::ElideMiddle);
 }
 
 QImage GalleryView::picture(int64_t entryId) const
 {
     const auto found = m_pictures.find(entryId);
-    return found == m_pictures.end() ? QImage() : found->second;
+    return found == m_pictures.end() ? QImage() : found->second.image;
 }
 
 std::optional<int64_t> GalleryView::previewed() const
@@ -214,7 +209,7 @@ void GalleryView::requestVisible()
         // A picture still in the shared cache needs no read.
         if (std::optional<QImage> cached = m_state.thumbnailImage(drive, *path)) {
             m_asked.erase(entry.id);
-            m_pictures[entry.id] = std::move(*cached);
+            m_pictures[entry.id] = Picture{std::move(*cached), {}, {}};
             continue;
         }
         const uint64_t token = m_nextToken++;
@@ -230,7 +225,7 @@ void GalleryView::requestVisible()
             m_asked.erase(current);
             if (!picture || picture->isNull())
                 return;
-            m_pictures[id] = std::move(*picture);
+            m_pictures[id] = Picture{std::move(*picture), {}, {}};
             if (const std::optional<QRectF> tile = tileRect(id))
                 viewport()->update(tile->toAlignedRect());
             emit pictureArrived(id);
@@ -276,13 +271,39 @@ void GalleryView::paintEvent(QPaintEvent* event)
             hover = m_hoverIn->value();
         else if (m_leaving == entry.id)
             hover = m_hoverOut->value();
-        paintTile(painter, entry, tile, selected, hover);
+        paintTile(painter, grid, entry, tile, selected, hover);
     }
 }
 
-void GalleryView::paintTile(QPainter& painter, const Entry& entry, const QRectF& tile, bool selected, qreal hover)
+const QPixmap& GalleryView::fitted(int64_t entryId, const QSizeF& box)
 {
-    const GalleryGeometry grid = geometry();
+    Picture& picture = m_pictures.at(entryId);
+    const qreal ratio = devicePixelRatioF();
+    const QSize fittedSize = (QSizeF(picture.image.size()).scaled(box, Qt::KeepAspectRatio) * ratio).toSize();
+    if (picture.fittedFor != fittedSize) {
+        QImage scaled = picture.image.scaled(fittedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        picture.fitted = QPixmap::fromImage(std::move(scaled));
+        picture.fittedFor = fittedSize;
+    }
+    return picture.fitted;
+}
+
+const QStringList& GalleryView::namesOf(const Entry& entry, qreal width)
+{
+    if (width != m_namesWidth) {
+        m_names.clear();
+        m_namesWidth = width;
+    }
+    auto found = m_names.find(entry.id);
+    if (found == m_names.end())
+        found = m_names.emplace(entry.id, nameLines(isolatedName(entry.name), width)).first;
+    return found->second;
+}
+
+void GalleryView::paintTile(QPainter& painter, const GalleryGeometry& grid, const Entry& entry, const QRectF& tile,
+                            bool selected, qreal hover)
+{
     const Appearance appearance = appearanceOf(this);
     const QRectF box = grid.box(tile);
     const QColor highlight = palette().color(QPalette::Highlight);
@@ -297,16 +318,14 @@ void GalleryView::paintTile(QPainter& painter, const Entry& entry, const QRectF&
     }
     const QRectF inner = box.adjusted(GalleryGeometry::boxPadding, GalleryGeometry::boxPadding,
                                       -GalleryGeometry::boxPadding, -GalleryGeometry::boxPadding);
-    const auto picture = m_pictures.find(entry.id);
-    if (!entry.isDir && picture != m_pictures.end()) {
-        const QSizeF fitted = QSizeF(picture->second.size()).scaled(inner.size(), Qt::KeepAspectRatio);
-        QRectF target(QPointF(0, 0), fitted);
+    if (!entry.isDir && m_pictures.contains(entry.id)) {
+        const QPixmap& picture = fitted(entry.id, inner.size());
+        QRectF target(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio());
         target.moveCenter(inner.center());
         SoftShadow::paintRoundedRect(painter, target, 4, 2, QPointF(0, 1), QColor(0, 0, 0, 46));
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setClipPath(continuousRoundedRect(target, 4), Qt::IntersectClip);
-        painter.drawImage(target, picture->second);
+        painter.drawPixmap(target.topLeft(), picture);
         painter.restore();
     } else {
         const qreal half = grid.side / 2;
@@ -319,7 +338,7 @@ void GalleryView::paintTile(QPainter& painter, const Entry& entry, const QRectF&
     const QFont font = nameFont();
     const QFontMetricsF metrics(font);
     const qreal textWidth = nameArea.width() - 8;
-    const QStringList lines = nameLines(isolatedName(entry.name), textWidth);
+    const QStringList& lines = namesOf(entry, textWidth);
     qreal widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));

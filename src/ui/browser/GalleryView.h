@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 
 #include <cstdint>
@@ -72,13 +73,26 @@ private:
     void setHovered(std::optional<int64_t> id);
     std::optional<std::size_t> indexAt(QPoint viewportPoint) const;
     qreal offset() const;
-    void paintTile(QPainter& painter, const Entry& entry, const QRectF& tile, bool selected, qreal hover);
+    void paintTile(QPainter& painter, const GalleryGeometry& grid, const Entry& entry, const QRectF& tile,
+                   bool selected, qreal hover);
+    const QPixmap& fitted(int64_t entryId, const QSizeF& box);
+    const QStringList& namesOf(const Entry& entry, qreal width);
 
     AppState& m_state;
     DriveBrowser& m_browser;
     qreal m_nameHeight;
-    // The pictures tiles hold, by entry id.
-    std::unordered_map<int64_t, QImage> m_pictures;
+    // The base side, read from the size setting at each layout.
+    qreal m_baseSide = 150;
+    // The pictures tiles hold, by entry id, with the picture fitted to its box once.
+    struct Picture {
+        QImage image;
+        QPixmap fitted;
+        QSize fittedFor;
+    };
+    std::unordered_map<int64_t, Picture> m_pictures;
+    // The names' lines at one width, made once per entry.
+    std::unordered_map<int64_t, QStringList> m_names;
+    qreal m_namesWidth = 0;
     // Per entry, the token of its latest request; an answer with another token is dropped.
     std::unordered_map<int64_t, uint64_t> m_asked;
     // The thumbnail version each asked entry was last asked at.

@@ -8,7 +8,7 @@
 
 namespace WrappedText {
 
-QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines)
+QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines, Qt::TextElideMode cut)
 {
     QStringList out;
     if (text.isEmpty())
@@ -26,7 +26,7 @@ QStringList lines(const QString& text, const QFont& font, qreal width, int maxLi
         if (maxLines > 0 && out.size() == maxLines - 1) {
             // The last line allowed takes the rest, cut to the width when it does not fit.
             const QString rest = text.mid(line.textStart()).trimmed();
-            out << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            out << QFontMetricsF(font).elidedText(rest, cut, width);
             break;
         }
         out << text.mid(line.textStart(), line.textLength()).trimmed();
