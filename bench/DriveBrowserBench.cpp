@@ -9,6 +9,11 @@
 //   blocked: the longest the GUI thread was busy at a stretch during those (an event, a paint)
 //   page: the worst frame paging down through the first N pages, stored pictures shown; the
 //         answers to the requests made when scrolling pauses count as frames too
+//   gallery: from choosing the gallery layout until its first paint of the folder
+//   gallery resize, gallery zoom: a narrower window, one zoom step, each until painted
+//   gallery page: the worst frame paging down through the first N pages of tiles, stored
+//         pictures shown, their answers counted as frames too; the requests made are compared
+//         with the tiles that were on screen
 // The navigation's two parts on the worker (the catalog's listing, the sort) are also timed
 // alone. With CK_BENCH_REPAINT set, pages over 10 ms and the table's own repaint time are listed
 // on stderr.
@@ -32,6 +37,7 @@
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailStore.h"
 #include "ui/browser/DetailTable.h"
+#include "ui/browser/GalleryView.h"
 #include "ui/browser/DriveBrowser.h"
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/browser/FileThumb.h"
@@ -50,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -225,7 +232,10 @@ int main(int argc, char** argv)
 
         Figure navigate{"navigate", 300, {}}, navigateBlocked{"  blocked", 50, {}}, byName{"sort by Name", 0, {}},
             byNameBlocked{"  blocked", 50, {}}, bySize{"sort by Size", 0, {}}, bySizeBlocked{"  blocked", 50, {}},
-            page{"page", 16, {}}, answers{"  answers", 16, {}};
+            page{"page", 16, {}}, answers{"  answers", 16, {}}, gallery{"gallery", 16, {}},
+            galleryResize{"gallery resize", 16, {}}, galleryZoom{"gallery zoom", 16, {}},
+            galleryPage{"gallery page", 16, {}}, galleryAnswers{"  answers", 16, {}};
+        int galleryRequests = 0, galleryShown = 0;
         Figure listing{"  of it the catalog's listing", 0, {}}, sorting{"  of it the sort by Size", 0, {}};
         int requests = 0;
         bool stored = false;
@@ -335,10 +345,59 @@ int main(int argc, char** argv)
             }
             answers.runs.push_back(worstAnswer);
             requests += table->thumbs().requestsMade() - before;
+
+            {
+                bar->setValue(0);
+                t0 = SteadyClock::now();
+                settings.setValue(DriveBrowser::layoutKey, QStringLiteral("gallery"));
+                gallery.runs.push_back(untilPainted(window, meter, t0, [] { return true; }));
+                GalleryView* grid = view->gallery();
+                t0 = SteadyClock::now();
+                window.resize(1000, 700);
+                galleryResize.runs.push_back(untilPainted(window, meter, t0, [] { return true; }));
+                t0 = SteadyClock::now();
+                browser.zoom(0.1);
+                galleryZoom.runs.push_back(untilPainted(window, meter, t0, [] { return true; }));
+                QScrollBar* gbar = grid->verticalScrollBar();
+                const int gstep = grid->viewport()->height();
+                const int gbefore = grid->requestsMade();
+                std::set<int64_t> seen;
+                const auto noteShown = [&] {
+                    const auto [first, last] = grid->geometry().rowsBetween(gbar->value(), gbar->value() + gstep);
+                    for (std::size_t i = first; i < last; ++i)
+                        seen.insert(browser.item(i).id);
+                };
+                noteShown();
+                double worst = 0, worstGalleryAnswer = 0;
+                for (int64_t p = 1; p <= pages; ++p) {
+                    const auto f0 = SteadyClock::now();
+                    gbar->setValue(std::min<int>(static_cast<int>(p * gstep), gbar->maximum()));
+                    QApplication::sendPostedEvents();
+                    paintFrame(window);
+                    worst = std::max(worst, millisecondsSince(f0));
+                    noteShown();
+                    const auto pause = SteadyClock::now();
+                    while (millisecondsSince(pause) < 30) {
+                        QApplication::processEvents(QEventLoop::AllEvents, 2);
+                        const auto a0 = SteadyClock::now();
+                        QApplication::sendPostedEvents();
+                        paintFrame(window);
+                        worstGalleryAnswer = std::max(worstGalleryAnswer, millisecondsSince(a0));
+                    }
+                }
+                galleryPage.runs.push_back(worst);
+                galleryAnswers.runs.push_back(worstGalleryAnswer);
+                galleryRequests += grid->requestsMade() - gbefore;
+                galleryShown += int(seen.size());
+                settings.setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
+                browser.zoom(-0.1);
+            }
         }
         for (const Figure* f : {&navigate, &listing, &sorting, &navigateBlocked, &byName, &byNameBlocked, &bySize, &bySizeBlocked, &page,
-                                &answers})
+                                &answers, &gallery, &galleryResize, &galleryZoom, &galleryPage, &galleryAnswers})
             report(*f);
+        std::printf("gallery requests while paging: %d for %d tiles on screen (files without a picture at their version)\n",
+                    galleryRequests, galleryShown);
         std::printf("thumbnail requests while paging: %d over %lld runs of %lld pages\n", requests, (long long)runs,
                     (long long)pages);
     }

@@ -6,7 +6,10 @@
 #include "core/AppState.h"
 #include "platform/Settings.h"
 #include "ui/browser/DetailTable.h"
+#include "ui/browser/DriveBackButton.h"
 #include "ui/browser/DriveBrowser.h"
+#include "ui/browser/DriveHeader.h"
+#include "ui/browser/GalleryView.h"
 #include "ui/browser/PathBar.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/insights/DriveStorageBar.h"
@@ -63,20 +66,16 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     , m_state(state)
     , m_browser(new DriveBrowser(state, drive, this))
     , m_headerSlot(new QWidget(this))
-    , m_title(new QLabel(m_headerSlot))
+    , m_header(new DriveHeader(state, drive, m_headerSlot))
     , m_storageSlot(new QWidget(this))
     , m_body(new QStackedLayout)
 {
     setObjectName(QStringLiteral("driveBrowser"));
 
-    // The drive header and the storage bar take these places when they come.
     m_headerSlot->setObjectName(QStringLiteral("driveHeaderSlot"));
-    m_title->setObjectName(QStringLiteral("driveTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(Theme::font(20, QFont::Bold));
     auto* headerLayout = new QVBoxLayout(m_headerSlot);
     headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->addWidget(m_title);
+    headerLayout->addWidget(m_header);
     m_storageSlot->setObjectName(QStringLiteral("storageBarSlot"));
     m_storageBar = new DriveStorageBar(state, drive, m_storageSlot);
     auto* storageLayout = new QVBoxLayout(m_storageSlot);
@@ -85,11 +84,19 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     // Before the slot is shown for a first scan, so the bar's first load sees that scan.
     connect(m_browser, &DriveBrowser::driveChanged, m_storageBar,
             [this] { m_storageBar->setDrive(m_browser->drive()); });
+    // The header's back button reaches 20 px into the margin in front of the drive's icon, so
+    // the icon lines up with what lies below.
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(24 - int(DriveBackButton::leadingReach), 0, 0, 0);
+    headerRow->addWidget(m_headerSlot);
+    auto* storageRow = new QHBoxLayout;
+    storageRow->setContentsMargins(24, 0, 0, 0);
+    storageRow->addWidget(m_storageSlot);
     auto* headerBlock = new QVBoxLayout;
-    headerBlock->setContentsMargins(24, 14, 24, 14);
+    headerBlock->setContentsMargins(0, 14, 24, 14);
     headerBlock->setSpacing(14);
-    headerBlock->addWidget(m_headerSlot);
-    headerBlock->addWidget(m_storageSlot);
+    headerBlock->addLayout(headerRow);
+    headerBlock->addLayout(storageRow);
 
     m_body->setContentsMargins(0, 0, 0, 0);
     auto* layout = new QVBoxLayout(this);
@@ -201,6 +208,10 @@ QWidget* DriveBrowserView::makeBrowsePane()
     m_table->setScale(m_browser->scale());
     m_gallerySlot = new QWidget(pane);
     m_gallerySlot->setObjectName(QStringLiteral("gallerySlot"));
+    m_gallery = new GalleryView(m_state, *m_browser, m_gallerySlot);
+    auto* galleryLayout = new QVBoxLayout(m_gallerySlot);
+    galleryLayout->setContentsMargins(0, 0, 0, 0);
+    galleryLayout->addWidget(m_gallery);
     m_content = new QStackedLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->addWidget(m_table);
@@ -262,7 +273,7 @@ void DriveBrowserView::showLayout()
 void DriveBrowserView::showFacts()
 {
     const Drive& drive = m_browser->drive();
-    m_title->setText(isolatedName(drive.displayName()));
+    m_header->setDrive(drive);
     m_storageSlot->setVisible(drive.lastScanAt.has_value());
     const bool connected = m_browser->isConnected();
     m_description->setText(connected ? tr("Scan this drive to build its offline index. Only names, sizes, dates and "

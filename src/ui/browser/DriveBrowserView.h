@@ -11,7 +11,9 @@ class AppState;
 class CommandScrollZoom;
 class DetailTable;
 class DriveBrowser;
+class DriveHeader;
 class DriveStorageBar;
+class GalleryView;
 class PathBar;
 class QLabel;
 class QStackedLayout;
@@ -44,10 +46,12 @@ public:
     CommandScrollZoom* zoom() const { return m_zoom; }
     // Where the drive header, the storage bar, the column browser and the gallery go.
     QWidget* headerSlot() const { return m_headerSlot; }
+    DriveHeader* header() const { return m_header; }
     QWidget* storageBarSlot() const { return m_storageSlot; }
     DriveStorageBar* storageBar() const { return m_storageBar; }
     QWidget* columnsSlot() const { return m_columnsSlot; }
     QWidget* gallerySlot() const { return m_gallerySlot; }
+    GalleryView* gallery() const { return m_gallery; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -66,7 +70,7 @@ private:
     AppState& m_state;
     DriveBrowser* m_browser;
     QWidget* m_headerSlot;
-    QLabel* m_title;
+    DriveHeader* m_header;
     QWidget* m_storageSlot;
     DriveStorageBar* m_storageBar;
     QStackedLayout* m_body;
@@ -79,6 +83,7 @@ private:
     QStackedLayout* m_content = nullptr;
     DetailTable* m_table = nullptr;
     QWidget* m_gallerySlot = nullptr;
+    GalleryView* m_gallery = nullptr;
     ScanStatusBar* m_tasks = nullptr;
     QLabel* m_counts = nullptr;
     QWidget* m_offline = nullptr;

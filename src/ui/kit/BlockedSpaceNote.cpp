@@ -5,6 +5,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/FreeSpaceHelp.h"
 #include "ui/kit/Glyphs.h"
+#include "ui/kit/HoverBubble.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/kit/Tile.h"
@@ -41,38 +42,17 @@ protected:
     }
 };
 
-// The popover's card: the panel colour, rounded, with a hairline edge.
-class BlockedHelpPopup : public QWidget {
-public:
-    explicit BlockedHelpPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_DeleteOnClose);
-        // A click on the help button closes the popup and does not reopen it at once.
-        setAttribute(Qt::WA_NoMouseReplay);
-        auto* column = new QVBoxLayout(this);
-        const int pad = BlockedSpaceNote::helpPadding;
-        column->setContentsMargins(pad, pad, pad, pad);
-        column->addWidget(new FreeSpaceHelp);
-        setFixedWidth(BlockedSpaceNote::helpWidth);
-        // As tall as the wrapped help needs at that width.
-        setFixedHeight(column->totalHeightForWidth(BlockedSpaceNote::helpWidth));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const Appearance appearance = appearanceOf(this);
-        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.fillPath(continuousRoundedRect(card, 10), ThemeColors::current().panel.resolve(appearance));
-        QColor edge = primaryColour(appearance);
-        edge.setAlphaF(0.12f);
-        painter.setPen(QPen(edge, 1));
-        painter.drawPath(continuousRoundedRect(card, 10));
-    }
-};
+// The help at the popover's width, as tall as its wrapped text needs.
+QWidget* blockedHelpContent()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    const int pad = BlockedSpaceNote::helpPadding;
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->addWidget(new FreeSpaceHelp);
+    content->setFixedSize(BlockedSpaceNote::helpWidth, column->totalHeightForWidth(BlockedSpaceNote::helpWidth));
+    return content;
+}
 
 } // namespace
 
@@ -109,7 +89,7 @@ void BlockedSpaceNote::setBytes(int64_t bytes)
 
 bool BlockedSpaceNote::showsHelp() const
 {
-    return m_popup && m_popup->isVisible();
+    return m_window && m_window->isVisible();
 }
 
 void BlockedSpaceNote::setShowsHelp(bool show)
@@ -117,21 +97,16 @@ void BlockedSpaceNote::setShowsHelp(bool show)
     if (show == showsHelp())
         return;
     if (!show) {
-        m_popup->close();
+        m_window->close();
         return;
     }
-    auto* popup = new BlockedHelpPopup(this);
-    m_popup = popup;
-    popup->adjustSize();
-    // Beneath the button, centred on it, kept on the screen.
-    const QPoint below = m_help->mapToGlobal(QPoint(m_help->width() / 2, m_help->height() + 4));
-    QPoint at(below.x() - popup->width() / 2, below.y());
-    if (const QScreen* screen = m_help->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
-    }
-    popup->move(at);
-    popup->show();
+    QWidget* content = blockedHelpContent();
+    auto* window = new BubbleWindow(content, this, BubbleWindow::Input::popup);
+    m_window = window;
+    m_popup = content;
+    // The arrow on the button's bottom edge; the bubble stays on the screen.
+    window->place(QRectF(m_help->mapToGlobal(QPointF(0, 0)), QSizeF(m_help->size())));
+    window->show();
 }
 
 void BlockedSpaceNote::changeEvent(QEvent* event)

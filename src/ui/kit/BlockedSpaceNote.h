@@ -22,8 +22,9 @@ public:
 
     QLabel* label() const { return m_label; }
     QAbstractButton* helpButton() const { return m_help; }
-    // The open help, if any.
+    // The open help's content (helpWidth wide), if any, and its window.
     QWidget* helpPopup() const { return m_popup; }
+    QWidget* helpWindow() const { return m_window; }
     bool showsHelp() const;
     void setShowsHelp(bool show);
 
@@ -41,4 +42,5 @@ private:
     QLabel* m_label;
     QAbstractButton* m_help;
     QPointer<QWidget> m_popup;
+    QPointer<QWidget> m_window;
 };

@@ -140,22 +140,30 @@ void HoverBubble::open()
     m_window->show();
 }
 
-BubbleWindow::BubbleWindow(QWidget* content, QWidget* host)
+BubbleWindow::BubbleWindow(QWidget* content, QWidget* host, Input input)
         : QWidget(host), m_content(content), m_rounded(WindowCompositing::active())
 {
-    // A tool-tip window: never a popup, which would grab the pointer and give the host a Leave at
-    // once, so the bubble would close as it opens.
-    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                   Qt::WindowTransparentForInput);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
+    if (input == Input::popup) {
+        setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_DeleteOnClose);
+        // A click on the control that opened it closes it and does not reopen it at once.
+        setAttribute(Qt::WA_NoMouseReplay);
+    } else {
+        // A tool-tip window: never a popup, which would grab the pointer and give the host a
+        // Leave at once, so the bubble would close as it opens.
+        setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                       Qt::WindowTransparentForInput);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
     if (m_rounded) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
     }
     content->setParent(this);
-    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (input == Input::none)
+        content->setAttribute(Qt::WA_TransparentForMouseEvents);
     content->resize(content->sizeHint());
 }
 

@@ -61,11 +61,14 @@ private:
 };
 
 // The bubble's window: a tool-tip window that takes no focus and lets the pointer through, with
-// a rounded body and an arrow where the window system composites, else an opaque rectangle.
+// a rounded body and an arrow where the window system composites, else an opaque rectangle. As a
+// popup it takes clicks instead, and a click outside closes it (and deletes it).
 class BubbleWindow : public QWidget {
     Q_OBJECT
 public:
-    BubbleWindow(QWidget* content, QWidget* host);
+    enum class Input { none, popup };
+
+    BubbleWindow(QWidget* content, QWidget* host, Input input = Input::none);
 
     // Places the window under (or, without room, over) `target`, given in global coordinates,
     // kept on the screen's available area.

@@ -14,18 +14,20 @@ struct WrapKey {
     QFont font;
     qreal width;
     int maxLines;
+    Qt::TextElideMode cut;
     bool operator==(const WrapKey& other) const
     {
-        return width == other.width && maxLines == other.maxLines && text == other.text && font == other.font;
+        return width == other.width && maxLines == other.maxLines && cut == other.cut && text == other.text &&
+               font == other.font;
     }
 };
 
 size_t qHash(const WrapKey& key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.text, key.font, key.width, key.maxLines);
+    return qHashMulti(seed, key.text, key.font, key.width, key.maxLines, int(key.cut));
 }
 
-QStringList wrapLines(const QString& text, const QFont& font, qreal width, int maxLines)
+QStringList wrapLines(const QString& text, const QFont& font, qreal width, int maxLines, Qt::TextElideMode cut)
 {
     QStringList out;
     if (text.isEmpty())
@@ -43,7 +45,7 @@ QStringList wrapLines(const QString& text, const QFont& font, qreal width, int m
         if (maxLines > 0 && out.size() == maxLines - 1) {
             // The last line allowed takes the rest, cut to the width when it does not fit.
             const QString rest = text.mid(line.textStart()).trimmed();
-            out << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            out << QFontMetricsF(font).elidedText(rest, cut, width);
             break;
         }
         out << text.mid(line.textStart(), line.textLength()).trimmed();
@@ -56,17 +58,17 @@ QStringList wrapLines(const QString& text, const QFont& font, qreal width, int m
 
 namespace WrappedText {
 
-QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines)
+QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines, Qt::TextElideMode cut)
 {
     if (text.isEmpty())
         return {};
     // A card asks for the same lines for its height, its layout and its painting, at every frame of
     // a zoom: shaping them once is most of the work saved.
     thread_local QCache<WrapKey, QStringList> known(2048);
-    WrapKey key{text, font, width, maxLines};
+    WrapKey key{text, font, width, maxLines, cut};
     if (const QStringList* found = known.object(key))
         return *found;
-    QStringList out = wrapLines(text, font, width, maxLines);
+    QStringList out = wrapLines(text, font, width, maxLines, cut);
     known.insert(std::move(key), new QStringList(out));
     return out;
 }

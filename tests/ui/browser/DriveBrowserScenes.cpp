@@ -9,6 +9,10 @@
 #include "ui/browser/DetailTable.h"
 #include "ui/browser/DriveBrowser.h"
 #include "ui/browser/DriveBrowserView.h"
+#include "ui/browser/GalleryView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -181,4 +185,66 @@ CK_SCENE(browser_placeholder_online)
 CK_SCENE(browser_placeholder_offline)
 {
     return browserOf(new BrowserWorld(false, false));
+}
+
+namespace {
+
+// DCIM open in the gallery at a thumbnail size and zoom, the first photo selected and the
+// second hovered.
+QWidget* galleryAt(const char* size, double scale)
+{
+    auto* world = new BrowserWorld(true, true);
+    world->settings->setValue(QStringLiteral("thumbsSize"), QString::fromLatin1(size));
+    world->settings->setValue(DriveBrowser::scaleKey, scale);
+    world->settings->setValue(DriveBrowser::layoutKey, QStringLiteral("gallery"));
+    world->pictures();
+    DriveBrowserView* view = browserOf(world);
+    DriveBrowser& browser = view->browser();
+    browser.open(*world->db->entry(world->dcim));
+    waitUntil([&] { return !browser.isLoading(); });
+    browser.setSelection({world->photos[0]});
+    view->show();
+    QApplication::processEvents();
+    GalleryView* gallery = view->gallery();
+    if (const std::optional<QRectF> tile = gallery->tileRect(world->photos[1])) {
+        const QPointF at = tile->center();
+        QMouseEvent move(QEvent::MouseMove, at, gallery->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(gallery->viewport(), &move);
+    }
+    return view;
+}
+
+} // namespace
+
+CK_SCENE(browser_gallery_small)
+{
+    return galleryAt("s", 0.75);
+}
+
+CK_SCENE(browser_gallery)
+{
+    return galleryAt("m", 1.0);
+}
+
+CK_SCENE(browser_gallery_large)
+{
+    return galleryAt("l", 1.6);
+}
+
+// The preview of a photo open over the gallery.
+CK_SCENE(browser_gallery_preview)
+{
+    auto* world = new BrowserWorld(true, true);
+    world->settings->setValue(DriveBrowser::layoutKey, QStringLiteral("gallery"));
+    world->pictures();
+    DriveBrowserView* view = browserOf(world);
+    DriveBrowser& browser = view->browser();
+    browser.open(*world->db->entry(world->dcim));
+    waitUntil([&] { return !browser.isLoading(); });
+    view->show();
+    QApplication::processEvents();
+    view->gallery()->showPreview(*browser.entry(world->photos[2]));
+    waitUntil([&] { return !view->gallery()->previewPopup() || view->gallery()->previewPopup()->isVisible(); });
+    return view;
 }
