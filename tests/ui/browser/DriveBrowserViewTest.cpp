@@ -210,7 +210,14 @@ TEST_F(DriveBrowserViewTest, TheStorageBarComesWithTheFirstScanAndItsLegendPushe
     EXPECT_FALSE(m_state->tasks().isRunning(TaskKind::driveFileTypes, driveId));
 
     // Scanned meanwhile: the bar shows, with the browser's newest record, and counts the files.
+    // A file of every category makes a legend too wide for one row in the narrowest browser.
+    const int64_t song = rows->file(driveId, root, "song.mp3");
+    const int64_t pack = rows->file(driveId, root, "pack.zip");
+    const int64_t blob = rows->file(driveId, root, "blob.bin");
     m_db->sync([&] {
+        m_db->connection().run("UPDATE entries SET uti='audio/mpeg' WHERE id=?", {song});
+        m_db->connection().run("UPDATE entries SET uti='application/zip' WHERE id=?", {pack});
+        m_db->connection().run("UPDATE entries SET uti='application/octet-stream' WHERE id=?", {blob});
         m_db->connection().run("UPDATE entries SET uti='image/jpeg' WHERE id IN (?, ?)", {a, b});
         m_db->connection().run("UPDATE entries SET uti='video/mp4' WHERE id=?", {c});
         m_db->connection().run("UPDATE entries SET uti='text/plain' WHERE id=?", {notes});
@@ -218,7 +225,7 @@ TEST_F(DriveBrowserViewTest, TheStorageBarComesWithTheFirstScanAndItsLegendPushe
     m_db->refreshNameIndexes();
     Drive record = drive();
     record.lastScanAt = Date{100};
-    // Most of it blocked: three categories, "Blocked space" and "Available" make the legend.
+    // Most of it blocked: six categories, "Blocked space" and "Available" make the legend.
     record.capacity = 2'000'000'000'000;
     record.used = 1'500'000'000'000;
     record.totalSize = 40;
@@ -227,7 +234,7 @@ TEST_F(DriveBrowserViewTest, TheStorageBarComesWithTheFirstScanAndItsLegendPushe
     EXPECT_EQ(bar->drive().lastScanAt, record.lastScanAt);
     ASSERT_TRUE(waitUntil([&] { return !bar->totals().empty(); }));
     EXPECT_EQ(m_state->driveFileTypes().at(driveId), bar->totals());
-    ASSERT_EQ(bar->legend()->entries().size(), 5u);
+    ASSERT_EQ(bar->legend()->entries().size(), 8u);
 
     // As narrow as the browser goes: the legend wraps into a grid, and the header block grows
     // with it.
