@@ -68,6 +68,7 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
         .ejector = *m_ejector,
         .loginItem = *m_loginItem,
     });
+    QuickLook::setState(m_state.get());
 
     makeCommands();
     makeMainWindow();

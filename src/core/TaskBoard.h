@@ -12,7 +12,7 @@
 #include <utility>
 
 // What a background task does, so that tasks of different kinds for one drive never meet.
-enum class TaskKind { scan, thumbnails, thumbnailFiles, eject, statistics, removal, cleanup, search, browse };
+enum class TaskKind { scan, thumbnails, thumbnailFiles, eject, statistics, removal, cleanup, search, browse, preview };
 
 // How urgently a task's worker competes with the rest of the desktop: work nobody waits for
 // (scans, thumbnails, analyses) yields to what a person is waiting for (an eject).

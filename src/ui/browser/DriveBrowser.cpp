@@ -7,7 +7,6 @@
 #include "core/TaskBoard.h"
 #include "platform/Settings.h"
 #include "platform/ShowInFileManager.h"
-#include "thumbnails/FreedesktopThumbnails.h"
 #include "ui/browser/QuickLook.h"
 
 #include <QUrl>
@@ -384,13 +383,8 @@ void DriveBrowser::selectionDidChange()
     emit selectionChanged();
     // The preview follows the selection while it is open.
     std::optional<QuickLook::Item> item;
-    if (const std::optional<Entry> e = entry(m_selection.empty() ? std::nullopt : std::optional(m_selection.front()))) {
-        item = QuickLook::Item{};
-        if (const std::optional<std::string> url = liveURL(*e))
-            item->previewItemURL = QUrl::fromEncoded(QByteArray::fromStdString(FreedesktopThumbnails::fileUri(*url)),
-                                                     QUrl::StrictMode);
-        item->previewItemTitle = isolatedName(e->name);
-    }
+    if (const std::optional<Entry> e = entry(m_selection.empty() ? std::nullopt : std::optional(m_selection.front())))
+        item = QuickLook::itemFor(*this, *e);
     QuickLook::update(item);
 }
 
