@@ -187,6 +187,8 @@ void DriveBrowser::apply(uint64_t serial, Step step, std::shared_ptr<const Listi
         if (!step.onlyListed || row(id))
             select.push_back(id);
     }
+    if (step.selectFirst && select.empty() && itemCount() > 0)
+        select.push_back(item(0).id);
     emit itemsChanged();
     emit pathChanged();
     saveBrowseSpot();
@@ -230,6 +232,11 @@ void DriveBrowser::setPending(bool pending)
 void DriveBrowser::navigate(std::vector<Entry> path)
 {
     run([path = std::move(path)](Database&) { return Step{path, {}, false}; });
+}
+
+void DriveBrowser::navigateSelectingFirst(std::vector<Entry> path)
+{
+    run([path = std::move(path)](Database&) { return Step{path, {}, false, true}; });
 }
 
 void DriveBrowser::open(const Entry& entry)
