@@ -5,6 +5,7 @@
 #include "catalog/IsolatedName.h"
 #include "core/AppState.h"
 #include "core/LivePath.h"
+#include "platform/TypeRegistry.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailStore.h"
 #include "ui/browser/DriveBrowser.h"
@@ -128,6 +129,32 @@ QString writeStoredFile(const QString& name, const QByteArray& bytes)
     return path;
 }
 
+// The entry's stored thumbnail, read under the store's lock (a thumbnail batch may hold it).
+std::optional<QByteArray> storedBytes(const QuickLook::Archived& archived, ThumbnailLibrary* library)
+{
+    if (!library)
+        return std::nullopt;
+    try {
+        const std::shared_ptr<ThumbnailStore> store = library->store(archived.volumeUUID, false);
+        if (!store)
+            return std::nullopt;
+        const ThumbnailStore::Guard held = store->lock();
+        return store->data(held, archived.path);
+    } catch (...) {
+        // A store that cannot be read has nothing to show.
+        return std::nullopt;
+    }
+}
+
+bool showsItself(const std::optional<std::string>& type)
+{
+    if (!type)
+        return false;
+    const TypeRegistry& types = TypeRegistry::shared();
+    return types.conformsTo(*type, TypeRegistry::BaseType::image) || types.isRawImage(*type)
+        || types.conformsTo(*type, TypeRegistry::BaseType::text);
+}
+
 } // namespace
 
 QString QuickLook::previewFolder()
@@ -240,22 +267,16 @@ std::optional<QuickLook::Preview> QuickLook::resolve(const Item& item, Thumbnail
             }
         } else if (FileDescriptor file = FileBeneath::openRegularFile(*archived.liveRoot, archived.path)) {
             preview.liveFile = std::make_shared<FileDescriptor>(std::move(file));
+            // The panel draws photos and text itself; anything else shows its stored thumbnail.
+            if (!showsItself(archived.type))
+                preview.stored = storedBytes(archived, library);
             return preview;
         }
     }
 
-    if (archived.isFolder || !library)
+    if (archived.isFolder)
         return std::nullopt;
-    try {
-        const std::shared_ptr<ThumbnailStore> store = library->store(archived.volumeUUID, false);
-        if (!store)
-            return std::nullopt;
-        const ThumbnailStore::Guard held = store->lock();
-        preview.stored = store->data(held, archived.path);
-    } catch (...) {
-        // A store that cannot be read has nothing to show.
-        return std::nullopt;
-    }
+    preview.stored = storedBytes(archived, library);
     if (!preview.stored)
         return std::nullopt;
     preview.storedFile = writeStoredFile(previewFileName(archived.volumeUUID, archived.path), *preview.stored);

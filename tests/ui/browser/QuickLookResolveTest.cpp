@@ -2,6 +2,7 @@
 
 #include "catalog/Fnv1a.h"
 #include "catalog/IsolatedName.h"
+#include "platform/TypeRegistry.h"
 #include "ui/browser/QuickLook.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ protected:
         mount = m_mount.path().toStdString();
         ASSERT_TRUE(QDir().mkpath(m_mount.filePath(QStringLiteral("DCIM/100CANON"))));
         writeFile(m_mount.filePath(QStringLiteral("DCIM/a.jpg")), "live bytes");
+        writeFile(m_mount.filePath(QStringLiteral("DCIM/clip.mov")), "movie");
         ASSERT_EQ(::mkfifo((mount + "/DCIM/b.jpg").c_str(), 0600), 0);
         writeFile(m_outside.filePath(QStringLiteral("secret.jpg")), "outside");
         ASSERT_TRUE(QFile::link(m_outside.filePath(QStringLiteral("secret.jpg")),
@@ -41,6 +43,7 @@ protected:
             {MediaFile{"DCIM/b.jpg", "b.jpg", 1, 2, MediaKind::photo}, 128, "stored b"},
             {MediaFile{"DCIM/100CANON/c.jpg", "c.jpg", 1, 2, MediaKind::photo}, 128, "stored c"},
             {MediaFile{"notes.txt", "notes.txt", 1, 2, MediaKind::photo}, 128, "stored notes"},
+            {MediaFile{"DCIM/clip.mov", "clip.mov", 1, 2, MediaKind::video}, 128, "stored clip"},
         });
         QuickLook::setState(m_state.get());
         QuickLook::setBeeper([this] { ++beeps; });
@@ -69,7 +72,7 @@ protected:
     {
         return QuickLook::Item{std::nullopt, QString::fromStdString(path),
                                QuickLook::Archived{uuid, path, connected ? std::optional(mount) : std::nullopt,
-                                                   folder, std::nullopt}};
+                                                   folder, TypeRegistry::shared().identifierForFileName(path)}};
     }
 
     QByteArray read(const FileDescriptor& fd)
@@ -99,6 +102,8 @@ TEST_F(QuickLookResolveTest, FindsTheLiveFileElseTheStoredThumbnail)
     };
     const Case cases[] = {
         {"DCIM/a.jpg", true, false, "live bytes", nullptr, false, false},
+        // A live video: the panel draws its stored thumbnail.
+        {"DCIM/clip.mov", true, false, "movie", "stored clip", false, false},
         // Deleted after the scan.
         {"notes.txt", true, false, nullptr, "stored notes", false, false},
         {"notes.txt", false, false, nullptr, "stored notes", false, false},
@@ -130,6 +135,8 @@ TEST_F(QuickLookResolveTest, FindsTheLiveFileElseTheStoredThumbnail)
         if (!c.stored)
             continue;
         EXPECT_EQ(*p->stored, QByteArray(c.stored));
+        if (c.live)
+            continue;
         QFile file(p->storedFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray(c.stored));
