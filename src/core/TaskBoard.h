@@ -26,7 +26,8 @@ enum class TaskKind {
     search,
     browse,
     driveFileTypes,
-    driveSettings
+    driveSettings,
+    preview
 };
 
 // How urgently a task's worker competes with the rest of the desktop: work nobody waits for

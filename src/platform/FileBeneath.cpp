@@ -26,7 +26,7 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // device runs its driver. What was found is opened for reading only once it is known to be a
 // regular file.
 constexpr int locateFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-constexpr int readFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+constexpr int readFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
 // Whether openat2 is known to be missing (an old kernel, or a sandbox that forbids it).
 std::atomic<bool> g_noOpenat2{false};
@@ -81,14 +81,17 @@ bool isPlainRelativePath(std::string_view path)
     }
 }
 
-FileDescriptor openRegularFile(const std::string& root, const std::string& relativePath, Resolver resolver)
+namespace {
+
+// What the path names below the root, located without opening it; `rootInfo` receives the root's.
+FileDescriptor locate(const std::string& root, const std::string& relativePath, Resolver resolver,
+                      struct stat& rootInfo)
 {
     if (!isPlainRelativePath(relativePath) || root.find('\0') != std::string::npos) {
         errno = EINVAL;
         return {};
     }
     FileDescriptor rootFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat rootInfo { };
     if (!rootFd || ::fstat(rootFd.get(), &rootInfo) != 0)
         return {};
 
@@ -103,6 +106,40 @@ FileDescriptor openRegularFile(const std::string& root, const std::string& relat
     }
     if (!walked)
         file = viaComponents(rootFd.get(), rootInfo.st_dev, relativePath);
+    return file;
+}
+
+} // namespace
+
+FileDescriptor locateFolder(const std::string& root, const std::string& relativePath, Resolver resolver)
+{
+    struct stat rootInfo { };
+    FileDescriptor folder;
+    if (relativePath.empty()) {
+        if (root.find('\0') != std::string::npos) {
+            errno = EINVAL;
+            return {};
+        }
+        folder = FileDescriptor(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder || ::fstat(folder.get(), &rootInfo) != 0)
+            return {};
+    } else {
+        folder = locate(root, relativePath, resolver, rootInfo);
+    }
+    struct stat info { };
+    if (!folder || ::fstat(folder.get(), &info) != 0)
+        return {};
+    if (!S_ISDIR(info.st_mode) || info.st_dev != rootInfo.st_dev) {
+        errno = S_ISDIR(info.st_mode) ? EXDEV : ENOTDIR;
+        return {};
+    }
+    return folder;
+}
+
+FileDescriptor openRegularFile(const std::string& root, const std::string& relativePath, Resolver resolver)
+{
+    struct stat rootInfo { };
+    FileDescriptor file = locate(root, relativePath, resolver, rootInfo);
     if (!file)
         return {};
 

@@ -58,4 +58,10 @@ bool isPlainRelativePath(std::string_view path);
 FileDescriptor openRegularFile(const std::string& root, const std::string& relativePath,
                                Resolver resolver = Resolver::automatic);
 
+// The folder at the relative path (the root itself for an empty path), located the same way and
+// never read: an O_PATH descriptor, or an invalid one when that is no folder of the root's file
+// system reached without a link.
+FileDescriptor locateFolder(const std::string& root, const std::string& relativePath,
+                            Resolver resolver = Resolver::automatic);
+
 } // namespace FileBeneath

@@ -67,6 +67,17 @@ TEST_P(FileBeneathTest, AFifoOrADeviceIsOnlyLocatedNeverOpened)
     EXPECT_EQ(errno, EINVAL);
 }
 
+TEST_P(FileBeneathTest, OnlyAFolderReachedWithoutLinksIsLocated)
+{
+    for (const char* found : {"", "A", "A/B"})
+        EXPECT_TRUE(FileBeneath::locateFolder(root(), found, GetParam())) << found;
+    for (const char* refused : {"A/folderLink", "away", "A/B/photo.jpg", "A/fifo.jpg", "A/../A", "../", "/A",
+                                "A/missing"}) {
+        EXPECT_FALSE(FileBeneath::locateFolder(root(), refused, GetParam())) << refused;
+    }
+    EXPECT_FALSE(FileBeneath::locateFolder(root() + "/missing", "", GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolvers, FileBeneathTest,
                          testing::Values(FileBeneath::Resolver::automatic, FileBeneath::Resolver::componentWalk));
 

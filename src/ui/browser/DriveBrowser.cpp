@@ -7,7 +7,6 @@
 #include "core/TaskBoard.h"
 #include "platform/Settings.h"
 #include "platform/ShowInFileManager.h"
-#include "thumbnails/FreedesktopThumbnails.h"
 #include "ui/browser/QuickLook.h"
 
 #include <QUrl>
@@ -188,6 +187,8 @@ void DriveBrowser::apply(uint64_t serial, Step step, std::shared_ptr<const Listi
         if (!step.onlyListed || row(id))
             select.push_back(id);
     }
+    if (step.selectFirst && select.empty() && itemCount() > 0)
+        select.push_back(item(0).id);
     emit itemsChanged();
     emit pathChanged();
     saveBrowseSpot();
@@ -231,6 +232,11 @@ void DriveBrowser::setPending(bool pending)
 void DriveBrowser::navigate(std::vector<Entry> path)
 {
     run([path = std::move(path)](Database&) { return Step{path, {}, false}; });
+}
+
+void DriveBrowser::navigateSelectingFirst(std::vector<Entry> path)
+{
+    run([path = std::move(path)](Database&) { return Step{path, {}, false, true}; });
 }
 
 void DriveBrowser::open(const Entry& entry)
@@ -384,13 +390,8 @@ void DriveBrowser::selectionDidChange()
     emit selectionChanged();
     // The preview follows the selection while it is open.
     std::optional<QuickLook::Item> item;
-    if (const std::optional<Entry> e = entry(m_selection.empty() ? std::nullopt : std::optional(m_selection.front()))) {
-        item = QuickLook::Item{};
-        if (const std::optional<std::string> url = liveURL(*e))
-            item->previewItemURL = QUrl::fromEncoded(QByteArray::fromStdString(FreedesktopThumbnails::fileUri(*url)),
-                                                     QUrl::StrictMode);
-        item->previewItemTitle = isolatedName(e->name);
-    }
+    if (const std::optional<Entry> e = entry(m_selection.empty() ? std::nullopt : std::optional(m_selection.front())))
+        item = QuickLook::itemFor(*this, *e);
     QuickLook::update(item);
 }
 

@@ -88,6 +88,10 @@ public:
     void showInFileManager(const std::string& absolutePath);
     // The layout's selection; the browser remembers it and keeps the preview on it.
     void setSelection(std::vector<int64_t> ids);
+    // A selection chosen for the layout (by the keyboard): it makes it current and shows it.
+    void chooseSelection(std::vector<int64_t> ids) { setSelectionFromBrowser(std::move(ids)); }
+    // Opens the folder chain and selects the first entry of the new listing, if any.
+    void navigateSelectingFirst(std::vector<Entry> path);
     void setSortOrder(BrowserSortOrder order);
     // The zoom setting moved by `delta`, kept within the bounds.
     void zoom(double delta);
@@ -116,6 +120,8 @@ private:
         std::vector<int64_t> select;
         // Selects only what the new listing holds.
         bool onlyListed = false;
+        // Without anything to select, selects the first entry of the new listing.
+        bool selectFirst = false;
     };
     using Plan = std::function<Step(Database&)>;
     struct Listing;

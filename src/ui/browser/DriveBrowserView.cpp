@@ -5,6 +5,7 @@
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
 #include "platform/Settings.h"
+#include "ui/browser/BrowserKeys.h"
 #include "ui/browser/DetailTable.h"
 #include "ui/browser/DriveBackButton.h"
 #include "ui/browser/DriveBrowser.h"
@@ -114,6 +115,9 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     m_body->addWidget(m_browsePane);
 
     m_zoom = new CommandScrollZoom(this, [this](double step) { m_browser->zoom(step); });
+    m_keyHandler = new BrowserKeys(*m_browser, this);
+    m_keys = new ArrowKeys(this, ArrowKeys::Role::content, true);
+    m_keys->setHandler([this](ArrowKeys::Key key, ArrowKeys& hook) { return m_keyHandler->handleKey(key, hook); });
     auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
     connect(back, &QShortcut::activated, m_browser, &DriveBrowser::goUp);

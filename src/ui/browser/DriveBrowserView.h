@@ -8,6 +8,8 @@
 #include <vector>
 
 class AppState;
+class ArrowKeys;
+class BrowserKeys;
 class CommandScrollZoom;
 class DetailTable;
 class DriveBrowser;
@@ -44,6 +46,9 @@ public:
     QWidget* offlineLabel() const { return m_offline; }
     QLabel* placeholderDescription() const { return m_description; }
     CommandScrollZoom* zoom() const { return m_zoom; }
+    // The keyboard hook behind the whole view, and what it does with the keys.
+    ArrowKeys* keyHook() const { return m_keys; }
+    BrowserKeys* keys() const { return m_keyHandler; }
     // Where the drive header, the storage bar, the column browser and the gallery go.
     QWidget* headerSlot() const { return m_headerSlot; }
     DriveHeader* header() const { return m_header; }
@@ -88,6 +93,8 @@ private:
     QLabel* m_counts = nullptr;
     QWidget* m_offline = nullptr;
     CommandScrollZoom* m_zoom = nullptr;
+    ArrowKeys* m_keys = nullptr;
+    BrowserKeys* m_keyHandler = nullptr;
     // Texts and symbols in the secondary colour, coloured again when the appearance changes.
     std::vector<QLabel*> m_dimTexts;
     struct GlyphLabel {

@@ -28,11 +28,18 @@ Scheduler& timers()
     return scheduler;
 }
 
-// What part of `widget` can be seen, in its window's coordinates.
+// What part of `widget` its ancestors leave in sight, in its window's coordinates. (Not
+// visibleRegion(): that also takes away the widget's own opaque children, and a table's viewport
+// and headers cover all of it.)
 QRect visibleRectInWindow(const QWidget* widget)
 {
-    const QRect visible = widget->visibleRegion().boundingRect();
-    return visible.translated(widget->mapTo(widget->window(), QPoint()));
+    if (!widget->isVisible())
+        return {};
+    const QWidget* window = widget->window();
+    QRect visible(widget->mapTo(window, QPoint()), widget->size());
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        visible &= QRect(w->mapTo(window, QPoint()), w->size());
+    return visible & window->rect();
 }
 
 bool editsText(const QWidget* widget)

@@ -12,10 +12,10 @@
 
 // A card "Card 1" in a real catalog: its root holds the folder DCIM (with a.jpg, b.jpg and the
 // folder 100CANON holding c.jpg) and the file notes.txt. The coordinator starts on it; the card
-// is connected at "/run/media/u/Card 1" when asked.
+// is connected at "/run/media/u/Card 1" (or the mount point given) when asked.
 class BrowserFixture : public CoordinatorFixture {
 protected:
-    void build(bool connected)
+    void build(bool connected, const std::string& mountPoint = "/run/media/u/Card 1")
     {
         rows = std::make_unique<CatalogRows>(m_db->file());
         driveId = rows->drive("Card 1");
@@ -28,7 +28,7 @@ protected:
         notes = rows->file(driveId, root, "notes.txt");
         if (connected) {
             MountedVolume v = volume("uuid-Card 1", "Card 1");
-            v.url = "/run/media/u/Card 1";
+            v.url = mountPoint;
             m_watcher.mountedAtStart.push_back(v);
         }
         start();

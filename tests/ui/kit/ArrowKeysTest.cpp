@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -335,6 +336,16 @@ TEST_F(ArrowKeysWindow, FindTableViewSkipsHiddenAndScrolledAwayLists)
     EXPECT_EQ(ArrowKeys::findTableView(window.get(), sidebarHook->bounds()), away);
     // No list of the sidebar has its middle in the overview.
     EXPECT_EQ(ArrowKeys::findTableView(window.get(), contentHook->bounds()), nullptr);
+}
+
+TEST_F(ArrowKeysWindow, FindTableViewFindsAFramelessTableItsViewportAndHeadersCover)
+{
+    auto* table = new QTableWidget(20, 3, overview);
+    table->setFrameShape(QFrame::NoFrame);
+    overview->layout()->addWidget(table);
+    QApplication::processEvents();
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_EQ(ArrowKeys::findTableView(window.get(), contentHook->bounds()), table);
 }
 
 TEST_F(ArrowKeysWindow, AHiddenPageTakesNoKeysAndTheNewestContentHookIsReachable)
