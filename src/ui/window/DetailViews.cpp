@@ -3,6 +3,7 @@
 #include "catalog/IsolatedName.h"
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/insights/SearchView.h"
+#include "ui/insights/StatsView.h"
 #include "ui/kit/Fonts.h"
 #include "ui/window/DrivesGridView.h"
 
@@ -54,6 +55,8 @@ DetailViews DetailViews::standard(AppState& state)
         if (auto* search = qobject_cast<SearchView*>(view))
             search->setKey(query, driveId);
     };
+    // A new page at each showing: the chart's hover and pin start empty.
+    views.makeStats = [&state]() -> QWidget* { return new StatsView(state); };
     return views;
 }
 
