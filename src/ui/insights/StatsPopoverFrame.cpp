@@ -24,12 +24,20 @@ void StatsPopoverFrame::place(const QRect& target)
 {
     QWidget* host = parentWidget();
     // The popover's wrapped texts need their fixed width to know their height.
-    const QSize inner = m_popover->sizeHint();
-    const QSize size(inner.width() + arrow, inner.height());
-    const int trailingX = target.right() + 1 + gap;
-    m_leading = trailingX + size.width() > host->width() && target.left() - gap - size.width() >= 0;
-    layout()->setContentsMargins(m_leading ? 0 : arrow, 0, m_leading ? arrow : 0, 0);
-    const int x = m_leading ? target.left() - gap - size.width() : trailingX;
+    const QSize hint = m_popover->sizeHint();
+    const QSize size(std::max(hint.width(), m_popover->minimumWidth()) + arrow, hint.height());
+    const int rightX = target.right() + 1 + gap;
+    const int leftX = target.left() - gap - size.width();
+    const bool roomRight = rightX + size.width() <= host->width();
+    const bool roomLeft = leftX >= 0;
+    const bool trailingIsRight = host->layoutDirection() == Qt::LeftToRight;
+    const bool roomTrailing = trailingIsRight ? roomRight : roomLeft;
+    const bool roomLeading = trailingIsRight ? roomLeft : roomRight;
+    // Without room on either side it stays on the trailing one, moved in as far as it must.
+    m_leading = !roomTrailing && roomLeading;
+    m_onRight = trailingIsRight != m_leading;
+    layout()->setContentsMargins(m_onRight ? arrow : 0, 0, m_onRight ? 0 : arrow, 0);
+    const int x = std::clamp(m_onRight ? rightX : leftX, 0, std::max(0, host->width() - size.width()));
     const int wanted = target.center().y() - size.height() / 2;
     const int y = std::clamp(wanted, 0, std::max(0, host->height() - size.height()));
     setGeometry(x, y, size.width(), size.height());
@@ -43,13 +51,13 @@ void StatsPopoverFrame::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemeColors& colours = ThemeColors::current();
-    const QRectF body = QRectF(rect()).adjusted(m_leading ? 0.5 : arrow + 0.5, 0.5, m_leading ? -arrow - 0.5 : -0.5,
+    const QRectF body = QRectF(rect()).adjusted(m_onRight ? arrow + 0.5 : 0.5, 0.5, m_onRight ? -0.5 : -arrow - 0.5,
                                                 -0.5);
     QPainterPath shape;
     shape.addRoundedRect(body, radius, radius);
     QPainterPath tip;
-    const qreal edge = m_leading ? body.right() : body.left();
-    const qreal point = m_leading ? body.right() + arrow : body.left() - arrow;
+    const qreal edge = m_onRight ? body.left() : body.right();
+    const qreal point = m_onRight ? body.left() - arrow : body.right() + arrow;
     tip.moveTo(edge, m_arrowY - arrowHalfWidth);
     tip.lineTo(point, m_arrowY);
     tip.lineTo(edge, m_arrowY + arrowHalfWidth);

@@ -16,7 +16,7 @@ public:
     SlicePopover* popover() const { return m_popover; }
 
     // Places the frame beside `target` (in the parent's coordinates): on its trailing side, or on
-    // its leading side where the parent has no room, kept within the parent.
+    // its leading side where only that has room; kept within the parent.
     void place(const QRect& target);
     bool onLeadingSide() const { return m_leading; }
 
@@ -31,6 +31,8 @@ protected:
 private:
     SlicePopover* m_popover;
     bool m_leading = false;
+    // The frame stands right of the target, its arrow on its left.
+    bool m_onRight = true;
     // Where the arrow points, along the frame's height.
     int m_arrowY = 0;
 };

@@ -199,14 +199,29 @@ void StatsView::buildPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("statsPage"));
     page->setAutoFillBackground(false);
+    // The rows of tiles keep room around them for the cards' shadows: the page's padding and the
+    // spacing of the parts are measured to the cards, so that room comes out of them.
+    const QMargins shadow = FigureTileGrid().layout()->contentsMargins();
+    const int sides = std::max(0, padding - std::max(shadow.left(), shadow.right()));
+    const int inset = padding - sides;
+    const int top = std::max(0, padding - shadow.top());
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
+    column->setContentsMargins(sides, top, sides, padding);
+    column->setSpacing(0);
+    m_sidePadding = sides;
+    // `part` standing `inset` in from the column's sides.
+    const auto insetPart = [inset](QWidget* part) {
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(inset, 0, inset, 0);
+        row->addWidget(part);
+        return holder;
+    };
 
     m_empty = new QWidget;
     m_empty->setObjectName(QStringLiteral("statsEmpty"));
     auto* emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setContentsMargins(0, emptyTop, 0, 0);
+    emptyColumn->setContentsMargins(inset, padding - top + emptyTop, inset, 0);
     emptyColumn->setSpacing(12);
     emptyColumn->addWidget(new StatsGlyph(QStringLiteral("chart.pie"), statsEmptyGlyph), 0, Qt::AlignHCenter);
     QLabel* emptyTitle = statsLabel(17, QFont::Bold, ThemeColors::current().text);
@@ -221,7 +236,7 @@ void StatsView::buildPage()
     m_content->setObjectName(QStringLiteral("statsContent"));
     auto* parts = new QVBoxLayout(m_content);
     parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(spacing);
+    parts->setSpacing(0);
 
     m_figureGrid = new FigureTileGrid;
     m_figureGrid->setObjectName(QStringLiteral("figureRow"));
@@ -267,7 +282,9 @@ void StatsView::buildPage()
                      "for details."));
     legend->addWidget(note);
     box->addWidget(m_legend, 1, Qt::AlignVCenter);
-    parts->addWidget(m_chartBox);
+    parts->addSpacing(std::max(0, spacing - shadow.bottom()));
+    parts->addWidget(insetPart(m_chartBox));
+    parts->addSpacing(std::max(0, spacing - shadow.top()));
 
     m_fileTypes = new QWidget;
     m_fileTypes->setObjectName(QStringLiteral("fileTypes"));
@@ -277,7 +294,7 @@ void StatsView::buildPage()
     m_counting = new QWidget;
     m_counting->setObjectName(QStringLiteral("countingRow"));
     auto* counting = new QHBoxLayout(m_counting);
-    counting->setContentsMargins(0, 0, 0, 0);
+    counting->setContentsMargins(inset, shadow.top(), inset, shadow.bottom());
     counting->setSpacing(6);
     counting->addWidget(new Spinner(12));
     QLabel* countingText = statsLabel(11, QFont::Normal, ThemeColors::current().dim);
@@ -290,8 +307,9 @@ void StatsView::buildPage()
     types->addWidget(m_typeGrid);
     parts->addWidget(m_fileTypes);
 
+    parts->addSpacing(std::max(0, spacing - shadow.bottom()));
     m_shared = new SharedCopiesSection(m_state);
-    parts->addWidget(m_shared);
+    parts->addWidget(insetPart(m_shared));
 
     column->addWidget(m_content);
     column->addStretch(1);
@@ -446,8 +464,9 @@ void StatsView::fillRows(FigureTileGrid* grid, const std::vector<FigureTile::Con
 int StatsView::columnsHere(int count) const
 {
     // The grids keep room for the cards' shadows beside their rows.
-    const QMargins margins = m_figureGrid->contentsMargins();
-    return columnsFor(count, availableWidth(), int(FigureTile::minimumWidth), margins.left() + margins.right());
+    const QMargins margins = m_figureGrid->layout()->contentsMargins();
+    const int width = availableWidth() + 2 * (padding - m_sidePadding);
+    return columnsFor(count, width, int(FigureTile::minimumWidth), margins.left() + margins.right());
 }
 
 void StatsView::arrange()

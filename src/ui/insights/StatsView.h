@@ -113,6 +113,8 @@ private:
     std::vector<FigureTile::Content> m_types;
     int m_figureColumns = 0;
     int m_typeColumns = 0;
+    // The column's padding at its sides; the rows of tiles' shadow room makes up the rest.
+    int m_sidePadding = padding;
 
     // The coordinator's analysis generation at which the page last asked for each analysis. A
     // reset raises the generation: an analysis absent under a newer one was emptied (maybe

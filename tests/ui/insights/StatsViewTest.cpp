@@ -8,6 +8,7 @@
 #include "ui/insights/SharedCopiesSection.h"
 #include "ui/insights/SlicePopover.h"
 #include "ui/insights/SpaceChart.h"
+#include "ui/insights/StatsPopoverFrame.h"
 #include "ui/insights/StatsView.h"
 #include "ui/window/ContentView.h"
 
@@ -91,8 +92,9 @@ TEST_F(StatsViewTest, WithDrivesThePartsStandInOrderAndTheEmptyStateIsGone)
     int y = -1;
     for (const QWidget* part : parts) {
         EXPECT_TRUE(part->isVisible());
-        EXPECT_GT(part->y(), y);
-        y = part->y();
+        const int top = part->mapTo(page.get(), QPoint(0, 0)).y();
+        EXPECT_GT(top, y);
+        y = top;
     }
     EXPECT_TRUE(page->scrollArea()->property("ck_keepsScrollIndicators").toBool());
 }
@@ -235,8 +237,8 @@ TEST_F(StatsViewTest, TheRowsOfTilesFollowThePageWidth)
     // Nothing sticks out sideways.
     const QWidget* content = page->scrollArea()->widget();
     EXPECT_LE(content->width(), page->scrollArea()->viewport()->width());
-    EXPECT_LE(page->figureGrid()->geometry().right(), content->width());
-    EXPECT_LE(page->chartBox()->geometry().right(), content->width());
+    for (const QWidget* part : {static_cast<QWidget*>(page->figureGrid()), page->chartBox()})
+        EXPECT_LE(part->mapTo(content, QPoint(part->width(), 0)).x(), content->width());
 
     page->resize(1400, 700);
     QApplication::processEvents();
@@ -299,6 +301,46 @@ TEST(SpaceChartPixels, EachSectorIsDrawnInItsDisplayColourAndTheOthersFadeBeside
     EXPECT_NEAR(chartPixel(image, 0.8, 5 * pi / 4).alpha(), 0.35 * 0.8 * 255, 3);
 }
 
+TEST_F(StatsViewTest, ThePopoverStandsOnTheTrailingSideElseTheLeadingOneAndAlwaysWhole)
+{
+    startWith(1);
+    struct Case {
+        const char* name;
+        Qt::LayoutDirection direction;
+        int targetX;
+        bool onRight;
+        bool leading;
+    };
+    const int frameWidth = SlicePopover::popoverWidth + StatsPopoverFrame::arrow;
+    const Case cases[] = {
+        {"room on the right", Qt::LeftToRight, 20, true, false},
+        {"room on the left only", Qt::LeftToRight, 800 - 260, false, true},
+        {"room on neither side", Qt::LeftToRight, 300, true, false},
+        {"right to left, room on the left", Qt::RightToLeft, 800 - 260, false, false},
+        {"right to left, room on the right only", Qt::RightToLeft, 20, true, true},
+    };
+    const StorageFigures::Slice used = StorageFigures::slices(m_state->drives(), std::nullopt).front();
+    for (const Case& c : cases) {
+        QWidget host;
+        host.setLayoutDirection(c.direction);
+        host.resize(800, 400);
+        auto* frame = new StatsPopoverFrame(new SlicePopover(*m_state, used, 0, Qt::green, std::nullopt), &host);
+        const QRect target(c.targetX, 80, 240, 240);
+        frame->place(target);
+        EXPECT_EQ(frame->onLeadingSide(), c.leading) << c.name;
+        EXPECT_EQ(frame->width(), frameWidth) << c.name;
+        EXPECT_GE(frame->x(), 0) << c.name;
+        EXPECT_LE(frame->geometry().right(), host.width() - 1) << c.name;
+        if (c.onRight && frame->x() > target.right()) {
+            EXPECT_EQ(frame->x(), target.right() + 1 + StatsPopoverFrame::gap) << c.name;
+        }
+        if (!c.onRight) {
+            EXPECT_EQ(frame->geometry().right(), target.left() - 1 - StatsPopoverFrame::gap) << c.name;
+        }
+        EXPECT_EQ(frame->y(), target.center().y() - frame->height() / 2) << c.name;
+    }
+}
+
 class StatsPopoverTest : public StatsViewTest {
 protected:
     void SetUp() override
@@ -328,6 +370,8 @@ TEST_F(StatsPopoverTest, EscapeAndAPressOutsideCloseItAndRecordTheTime)
     EXPECT_FALSE(page->popoverOnLeadingSide());
     EXPECT_GT(page->popoverFrame()->x(), page->chart()->mapTo(page.get(), QPoint(0, 0)).x() + SpaceChart::side - 1);
     EXPECT_FALSE(page->popoverFrame()->windowFlags() & Qt::Popup);
+    EXPECT_EQ(page->popover()->width(), SlicePopover::popoverWidth);
+    EXPECT_TRUE(page->popoverFrame()->rect().contains(page->popover()->geometry()));
 
     QTest::keyClick(page.get(), Qt::Key_Escape);
     EXPECT_FALSE(page->hover().shownSlice());
