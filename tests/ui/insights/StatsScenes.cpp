@@ -175,11 +175,12 @@ CK_SCENE(stats_pinned_free)
 CK_SCENE(stats_pinned_leading)
 {
     auto* world = new StatsWorld(false);
-    world->loaded();
     AppState& state = *world->state;
+    state.loadDuplicates();
+    state.loadFileTypes();
+    world->loaded();
     auto* host = new QWidget;
     host->setAutoFillBackground(true);
-    world->setParent(host);
     host->resize(700, 320);
     auto* chart = new QWidget(host);
     chart->setGeometry(440, 40, SpaceChart::side, SpaceChart::side);
@@ -190,6 +191,8 @@ CK_SCENE(stats_pinned_leading)
                                                          state.duplicates()->copies),
                                         host);
     frame->place(chart->geometry());
+    // The coordinator goes after the popover that reads it.
+    world->setParent(host);
     host->show();
     return host;
 }
