@@ -41,6 +41,8 @@ public:
                 scan(id, used - 300'000'000'000, 1'204'877, 88'310);
         }
         start();
+        // The start-up's check of the catalog writes through the queue from the main thread.
+        waitUntil([&] { return !state->isCheckingCatalog(); });
         if (held)
             latch = std::make_unique<QueueLatch>(db->queue());
     }
