@@ -43,12 +43,15 @@ public:
         start();
         // The start-up's check of the catalog writes through the queue from the main thread.
         waitUntil([&] { return !state->isCheckingCatalog(); });
-        if (held)
+        if (held) {
             latch = std::make_unique<QueueLatch>(db->queue());
+            analysisLatch = std::make_unique<QueueLatch>(db->analysisQueue());
+        }
     }
     ~StatsWorld() override
     {
         // The held loads must be able to end before the coordinator goes.
+        analysisLatch.reset();
         latch.reset();
     }
 
@@ -67,6 +70,7 @@ public:
     }
 
     std::unique_ptr<QueueLatch> latch;
+    std::unique_ptr<QueueLatch> analysisLatch;
 };
 
 StatsView* statsPage(StatsWorld* world, int width, int height)
