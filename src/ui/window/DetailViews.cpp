@@ -2,6 +2,7 @@
 
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/insights/SearchView.h"
+#include "ui/insights/StatsView.h"
 #include "ui/window/DrivesGridView.h"
 
 #include <QWidget>
@@ -48,5 +49,7 @@ DetailViews DetailViews::standard(AppState& state)
         if (auto* search = qobject_cast<SearchView*>(view))
             search->setKey(query, driveId);
     };
+    // A new page at each showing: the chart's hover and pin start empty.
+    views.makeStats = [&state]() -> QWidget* { return new StatsView(state); };
     return views;
 }

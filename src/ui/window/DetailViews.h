@@ -27,7 +27,7 @@ struct DetailViews {
 
     static DetailViews placeholders();
     // The placeholders with the views that stand already: the overview of all drives, the drive
-    // browser and the search results.
+    // browser, the search results and the statistics page.
     static DetailViews standard(AppState& state);
 };
 
