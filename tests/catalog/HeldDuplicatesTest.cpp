@@ -120,7 +120,8 @@ TEST_F(HeldDuplicatesTest, HeldEntriesGroupAsTheStatement)
     // Twelve more groups, each wasting its own number of bytes.
     for (int i = 1; i <= 12; ++i) {
         for (int copy = 0; copy <= i % 4 + 1; ++copy)
-            add(copy % 2 ? b : a, copy % 2 ? bRoot : sub, "g" + std::to_string(100 + i), false, 1000 + i, copy % 2 ? 3 : 1);
+            add(copy % 2 ? b : a, copy % 2 ? bRoot : sub, std::string("g").append(std::to_string(100 + i)), false,
+                1000 + i, copy % 2 ? 3 : 1);
     }
     // Copies in an earlier and an unfinished index, and on a removed drive.
     add(a, aRoot, "b.jpg", 101, false, 0);

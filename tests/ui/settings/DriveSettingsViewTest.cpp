@@ -71,7 +71,9 @@ protected:
         std::string list;
         m_db->sync([&] {
             m_db->connection().query("SELECT what FROM writes ORDER BY n", {}, [&](const Row& row) {
-                list += (list.empty() ? "" : " ") + row.text(0);
+                if (!list.empty())
+                    list.push_back(' ');
+                list.append(row.text(0));
             });
         });
         return list;
