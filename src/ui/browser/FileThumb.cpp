@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <type_traits>
 
 FileThumb::FileThumb(AppState& state, QObject* parent)
     : QObject(parent)
@@ -50,9 +51,13 @@ void FileThumb::paint(QPainter& painter, const QRectF& square, const Drive& driv
     paintPicture(painter, square, slot.fitted);
 }
 
-void FileThumb::paintPicture(QPainter& painter, const QRectF& square, const QPixmap& picture)
+namespace {
+
+// Fitted into the square, centred, its corners rounded in proportion to the square.
+template <typename Picture>
+void paintFittedPicture(QPainter& painter, const QRectF& square, const Picture& picture, const QSizeF& size)
 {
-    const QSizeF fitted = (QSizeF(picture.size()) / picture.devicePixelRatio()).scaled(square.size(), Qt::KeepAspectRatio);
+    const QSizeF fitted = size.scaled(square.size(), Qt::KeepAspectRatio);
     QRectF target(QPointF(0, 0), fitted);
     target.moveCenter(square.center());
     const qreal radius = std::max(square.width() * 0.0625, 1.0);
@@ -62,24 +67,23 @@ void FileThumb::paintPicture(QPainter& painter, const QRectF& square, const QPix
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(clip, Qt::IntersectClip);
-    painter.drawPixmap(target, picture, QRectF(picture.rect()));
+    if constexpr (std::is_same_v<Picture, QPixmap>)
+        painter.drawPixmap(target, picture, QRectF(picture.rect()));
+    else
+        painter.drawImage(target, picture);
     painter.restore();
+}
+
+} // namespace
+
+void FileThumb::paintPicture(QPainter& painter, const QRectF& square, const QPixmap& picture)
+{
+    paintFittedPicture(painter, square, picture, QSizeF(picture.size()) / picture.devicePixelRatio());
 }
 
 void FileThumb::paintPicture(QPainter& painter, const QRectF& square, const QImage& picture)
 {
-    const QSizeF fitted = QSizeF(picture.size()).scaled(square.size(), Qt::KeepAspectRatio);
-    QRectF target(QPointF(0, 0), fitted);
-    target.moveCenter(square.center());
-    const qreal radius = std::max(square.width() * 0.0625, 1.0);
-    QPainterPath clip;
-    clip.addRoundedRect(target, radius, radius);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(clip, Qt::IntersectClip);
-    painter.drawImage(target, picture);
-    painter.restore();
+    paintFittedPicture(painter, square, picture, QSizeF(picture.size()));
 }
 
 void FileThumb::paintIcon(QPainter& painter, const QRectF& square, const Entry& entry)

@@ -2,7 +2,12 @@
 
 #include "catalog/CatalogRows.h"
 #include "support/CoordinatorHarness.h"
+#include "thumbnails/HeicCodec.h"
+#include "thumbnails/ThumbnailLibrary.h"
+#include "thumbnails/ThumbnailStore.h"
 #include "ui/browser/DriveBrowser.h"
+
+#include <QImage>
 
 #include <condition_variable>
 #include <memory>
@@ -46,6 +51,20 @@ protected:
     static bool settled(DriveBrowser& browser)
     {
         return waitUntil([&] { return !browser.isLoading(); });
+    }
+
+    // A small picture stored as the card's thumbnail of `path`.
+    void storeImage(const std::string& path)
+    {
+        QImage image(QSize(48, 32), QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const std::optional<QByteArray> heic = HeicCodec::encode(image);
+        ASSERT_TRUE(heic);
+        ThumbnailStore store(thumbsFolder() + "/" + ThumbnailLibrary::storeFileName("uuid-Card 1"));
+        MediaFile file;
+        file.path = path;
+        file.name = path;
+        store.insert({{file, 256, *heic}});
     }
 
     static std::vector<int64_t> ids(const std::vector<Entry>& list)

@@ -241,21 +241,7 @@ TEST_F(DetailTableTest, NamesAreShownAsPlainText)
     EXPECT_TRUE(cell(broken, Qt::DisplayRole).contains(QStringLiteral("a\uFFFD\u21B5b")));
 }
 
-class DetailTableThumbnailTest : public DetailTableTest {
-protected:
-    void storeImage(const std::string& path)
-    {
-        QImage image(QSize(48, 32), QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        const std::optional<QByteArray> heic = HeicCodec::encode(image);
-        ASSERT_TRUE(heic);
-        ThumbnailStore store(thumbsFolder() + "/" + ThumbnailLibrary::storeFileName("uuid-Card 1"));
-        MediaFile file;
-        file.path = path;
-        file.name = path;
-        store.insert({{file, 256, *heic}});
-    }
-};
+class DetailTableThumbnailTest : public DetailTableTest {};
 
 TEST_F(DetailTableThumbnailTest, OnlyRowsOnScreenAskAndEachAnswerRepaintsItsEntry)
 {

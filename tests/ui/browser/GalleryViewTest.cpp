@@ -36,19 +36,6 @@ protected:
 
     QPoint centreOf(int64_t id) { return gallery->tileRect(id)->center().toPoint(); }
 
-    void storeImage(const std::string& path)
-    {
-        QImage image(QSize(48, 32), QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        const std::optional<QByteArray> heic = HeicCodec::encode(image);
-        ASSERT_TRUE(heic);
-        ThumbnailStore store(thumbsFolder() + "/" + ThumbnailLibrary::storeFileName("uuid-Card 1"));
-        MediaFile file;
-        file.path = path;
-        file.name = path;
-        store.insert({{file, 256, *heic}});
-    }
-
     // A folder "Many" of `count` files f0.jpg, f1.jpg, …
     int64_t many(int count)
     {
