@@ -165,19 +165,6 @@ QWidget* trayMenu(SceneWorld* world, std::optional<int64_t> submenu)
     return host;
 }
 
-MountedVolume trayVolume(const std::string& uuid, const std::string& name)
-{
-    MountedVolume v;
-    v.url = "/media/user/" + name;
-    v.uuid = uuid;
-    v.name = name;
-    v.capacity = 2'000'398'934'016;
-    v.available = 400'000'000'000;
-    v.detectedKind = DriveKind::hdd;
-    v.filesystem = "ext4";
-    return v;
-}
-
 struct TrayDrives {
     int64_t scanning;
     int64_t offline;
@@ -187,16 +174,16 @@ struct TrayDrives {
 // ampersand in its label, and never scanned.
 TrayDrives fillTray(SceneWorld& world)
 {
-    MountedVolume photos = trayVolume("P", "Photos");
+    MountedVolume photos = SceneWorld::hardDisk("P", "Photos");
     const int64_t scanning = world.db->addDrive(photos, std::nullopt, std::nullopt);
     world.watcher.mountedAtStart.push_back(photos);
-    MountedVolume backup = trayVolume("B", "BACKUP_01");
+    MountedVolume backup = SceneWorld::hardDisk("B", "BACKUP_01");
     const int64_t labelled = world.db->addDrive(backup, std::nullopt, std::nullopt);
     world.db->updateDrive(labelled, "Holiday Backup", "", DriveKind::hdd);
     world.watcher.mountedAtStart.push_back(backup);
-    const int64_t offline = world.db->addDrive(trayVolume("T", "Cartoons"), std::nullopt, std::nullopt);
+    const int64_t offline = world.db->addDrive(SceneWorld::hardDisk("T", "Cartoons"), std::nullopt, std::nullopt);
     world.db->updateDrive(offline, "Tom & Jerry", "", DriveKind::hdd);
-    world.db->addDrive(trayVolume("N", "New Card"), std::nullopt, std::nullopt);
+    world.db->addDrive(SceneWorld::hardDisk("N", "New Card"), std::nullopt, std::nullopt);
     world.db->sync([&] {
         for (const int64_t id : {scanning, labelled, offline})
             world.db->connection().run("UPDATE drives SET last_scan_at=1000 WHERE id=?", {id});

@@ -18,19 +18,6 @@
 
 namespace {
 
-MountedVolume paneVolume(const std::string& uuid, const std::string& name)
-{
-    MountedVolume v;
-    v.url = "/media/user/" + name;
-    v.uuid = uuid;
-    v.name = name;
-    v.capacity = 2'000'398'934'016;
-    v.available = 400'000'000'000;
-    v.detectedKind = DriveKind::hdd;
-    v.filesystem = "ext4";
-    return v;
-}
-
 std::string thumbsFolder(const SceneWorld& world)
 {
     return world.catalogFolder() + "/Thumbnails";
@@ -86,17 +73,17 @@ CK_SCENE(settings_thumbnails_fresh)
 CK_SCENE(settings_thumbnails_drives)
 {
     SceneWorld* world = freshWorld();
-    const MountedVolume photos = paneVolume("P", "Photos");
+    const MountedVolume photos = SceneWorld::hardDisk("P", "Photos");
     const int64_t creating = world->db->addDrive(photos, std::nullopt, std::nullopt);
     world->watcher.mountedAtStart.push_back(photos);
     scanned(*world, creating);
     // A real store, so that the job reaches its body.
     ThumbnailStore(thumbsFolder(*world) + "/P.thumbs");
-    const int64_t sized = world->db->addDrive(paneVolume("B/2", "BACKUP_01"), std::nullopt, std::nullopt);
+    const int64_t sized = world->db->addDrive(SceneWorld::hardDisk("B/2", "BACKUP_01"), std::nullopt, std::nullopt);
     world->db->updateDrive(sized, "Holiday Backup", "", DriveKind::hdd);
     scanned(*world, sized);
     storeOf(*world, "B/2", 1'234'567'890);
-    const int64_t off = world->db->addDrive(paneVolume("T", "Cartoons"), std::nullopt, std::nullopt);
+    const int64_t off = world->db->addDrive(SceneWorld::hardDisk("T", "Cartoons"), std::nullopt, std::nullopt);
     world->db->updateDrive(off, "Tom & Jerry", "", DriveKind::hdd);
     scanned(*world, off);
     storeOf(*world, "T", 250'000'000);

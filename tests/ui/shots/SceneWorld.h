@@ -51,6 +51,20 @@ public:
         return *state;
     }
 
+    // A mounted 2 TB ext4 hard disk named `name` under /media/user, 400 GB free.
+    static MountedVolume hardDisk(const std::string& uuid, const std::string& name)
+    {
+        MountedVolume v;
+        v.url = "/media/user/" + name;
+        v.uuid = uuid;
+        v.name = name;
+        v.capacity = 2'000'398'934'016;
+        v.available = 400'000'000'000;
+        v.detectedKind = DriveKind::hdd;
+        v.filesystem = "ext4";
+        return v;
+    }
+
     // Adds the `i`th of a row of like drives, "Drive <i + 1>": a 2 TB exFAT SSD, its icon and its
     // free space taken in turn from a few, every third one from the second coloured; connected
     // from the start when asked.
