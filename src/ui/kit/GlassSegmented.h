@@ -1,14 +1,12 @@
 #pragma once
 
-#include "ui/kit/GlassSegmentRow.h"
+#include "ui/kit/GlassIdSegments.h"
 
 #include <QList>
 #include <QString>
 
-// The icon segmented control of the toolbar row (the layout pickers). The selection is the id of an
-// item; the caller owns it: a click reports the chosen id (also the one already selected) and the
-// caller's setSelection shows a selection without reporting it.
-class GlassSegmented : public GlassSegmentRow {
+// The icon segmented control of the toolbar row (the layout pickers), its segments standing for ids.
+class GlassSegmented : public GlassIdSegments {
     Q_OBJECT
 public:
     struct Item {
@@ -22,19 +20,6 @@ public:
     const QList<Item>& items() const { return m_items; }
     void setItems(const QList<Item>& items);
 
-    QString selection() const { return m_selection; }
-    // An id that matches no item selects none: no pill, every segment dimmed.
-    void setSelection(const QString& id);
-
-signals:
-    void chosen(const QString& id);
-
-protected:
-    void segmentClicked(int index) override;
-
 private:
-    std::optional<int> indexOf(const QString& id) const;
-
     QList<Item> m_items;
-    QString m_selection;
 };

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "ui/kit/GlassSegmentRow.h"
+#include "ui/kit/GlassIdSegments.h"
 
 #include <QList>
 #include <QString>
 
-#include <optional>
-
-// A text segmented control choosing one of several ids (a settings picker). The caller owns the
-// selection: a click reports the chosen id (also the one already selected) and the caller's
-// setSelection shows a selection without reporting it.
-class GlassTextPicker : public GlassSegmentRow {
+// A text segmented control choosing one of several ids (a settings picker).
+class GlassTextPicker : public GlassIdSegments {
     Q_OBJECT
 public:
     struct Item {
@@ -21,19 +17,7 @@ public:
     explicit GlassTextPicker(const QList<Item>& items, QWidget* parent = nullptr);
 
     const QList<Item>& items() const { return m_items; }
-    QString selection() const { return m_selection; }
-    // An id that matches no item selects none: no pill, every segment dimmed.
-    void setSelection(const QString& id);
-
-signals:
-    void chosen(const QString& id);
-
-protected:
-    void segmentClicked(int index) override;
 
 private:
-    std::optional<int> indexOf(const QString& id) const;
-
     QList<Item> m_items;
-    QString m_selection;
 };
