@@ -84,12 +84,6 @@ bool modifiedBefore(const Entry& a, const Entry& b)
 constexpr ColumnSorting::Rule columnRules[] = {nameBefore, kindBefore, sizeBefore, createdBefore, modifiedBefore,
                                          createdBefore};
 
-// A decoded name in the locale-free natural order.
-struct NaturalKey {
-    QString name;
-    friend bool operator<(const NaturalKey& a, const NaturalKey& b) { return naturalCompare(a.name, b.name) < 0; }
-};
-
 struct KindKey {
     std::string_view kind;
     std::string lowerName;
@@ -168,7 +162,8 @@ std::vector<uint32_t> positions(const std::vector<Entry>& entries, ColumnSort ke
         if (order.usesCollator())
             return orderBy<QCollatorSortKey>(entries, descending, stop,
                                              [&](const Entry& e) { return order.sortKey(decoded(e.name)); });
-        return orderBy<NaturalKey>(entries, descending, stop, [](const Entry& e) { return NaturalKey{decoded(e.name)}; });
+        return orderBy<std::u32string>(entries, descending, stop,
+                                       [](const Entry& e) { return naturalSortKey(decoded(e.name)); });
     }
     case ColumnSort::kind:
         return orderBy<KindKey>(entries, descending, stop,

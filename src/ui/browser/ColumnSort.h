@@ -63,8 +63,9 @@ inline Comparator comparator(Rule rule, bool descending) { return {rule, descend
 
 // The positions of `entries` in the order of the key's rule in that direction, equal ones in
 // their listing order: what a stable sort with comparator(rule(key), descending) gives, but with
-// each entry's key taken out once (each name decoded once) and compared without look-ups. For a
-// worker thread; empty when `stop` is asked for meanwhile.
+// each entry's key taken out once (each name decoded once) and compared without look-ups (under
+// the natural order, runs of digits of two scripts at one place go by script, naturalSortKey).
+// For a worker thread; empty when `stop` is asked for meanwhile.
 std::vector<uint32_t> positions(const std::vector<Entry>& entries, ColumnSort key, bool descending,
                                 std::stop_token stop = {});
 // The listing of `entries` in that order, sharing them.

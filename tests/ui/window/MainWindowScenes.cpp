@@ -13,9 +13,12 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/NoteField.h"
 #include "ui/window/SidebarView.h"
+#include "ui/window/ToolbarRow.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -183,4 +186,29 @@ CK_SCENE(main_delete_group)
 CK_SCENE(main_settings_sheet)
 {
     return windowAt([](MainWorld& w) { w.state->setSettingsDrive(*w.state->drive(w.photos)); });
+}
+
+// A scanned drive in the column layout: the toolbar carries the sort button.
+CK_SCENE(main_columns_toolbar)
+{
+    return windowAt([](MainWorld& w) {
+        w.settings->setValue(QStringLiteral("driveLayout"), QStringLiteral("columns"));
+        w.state->setSelection(SidebarItem::drive(w.photos));
+    });
+}
+
+// The sort menu open under its button: newest changes first.
+CK_SCENE(main_columns_sort_menu)
+{
+    MainWindow* window = windowAt([](MainWorld& w) {
+        w.settings->setValue(QStringLiteral("driveLayout"), QStringLiteral("columns"));
+        w.settings->setValue(QStringLiteral("columnsSort"), QStringLiteral("modified"));
+        w.settings->setValue(QStringLiteral("columnsSortDescending"), true);
+        w.state->setSelection(SidebarItem::drive(w.photos));
+    });
+    window->show();
+    auto* button = qobject_cast<QToolButton*>(window->contentView()->toolbarRow()->sortMenu());
+    if (button && button->menu())
+        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+    return window;
 }
