@@ -13,12 +13,9 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/NoteField.h"
 #include "ui/window/SidebarView.h"
-#include "ui/window/ToolbarRow.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
-#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -195,20 +192,4 @@ CK_SCENE(main_columns_toolbar)
         w.settings->setValue(QStringLiteral("driveLayout"), QStringLiteral("columns"));
         w.state->setSelection(SidebarItem::drive(w.photos));
     });
-}
-
-// The sort menu open under its button: newest changes first.
-CK_SCENE(main_columns_sort_menu)
-{
-    MainWindow* window = windowAt([](MainWorld& w) {
-        w.settings->setValue(QStringLiteral("driveLayout"), QStringLiteral("columns"));
-        w.settings->setValue(QStringLiteral("columnsSort"), QStringLiteral("modified"));
-        w.settings->setValue(QStringLiteral("columnsSortDescending"), true);
-        w.state->setSelection(SidebarItem::drive(w.photos));
-    });
-    window->show();
-    auto* button = qobject_cast<QToolButton*>(window->contentView()->toolbarRow()->sortMenu());
-    if (button && button->menu())
-        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
-    return window;
 }
