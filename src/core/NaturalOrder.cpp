@@ -47,3 +47,30 @@ int naturalCompare(const QString& a, const QString& b)
         return -1;
     return 0;
 }
+
+std::u32string naturalSortKey(const QString& name)
+{
+    // A run of digits is its script's zero (where it stands against other characters, as each of
+    // its digits would), its length without leading zeros, then its digits' values; any other
+    // character its case-folded code unit.
+    std::u32string key;
+    key.reserve(static_cast<std::size_t>(name.size()));
+    qsizetype i = 0;
+    while (i < name.size()) {
+        if (!name[i].isDigit()) {
+            key.push_back(name[i].toCaseFolded().unicode());
+            ++i;
+            continue;
+        }
+        const qsizetype end = digitRunEnd(name, i);
+        qsizetype start = i;
+        while (start + 1 < end && name[start] == u'0')
+            ++start;
+        key.push_back(static_cast<char32_t>(name[i].unicode() - name[i].digitValue()));
+        key.push_back(static_cast<char32_t>(end - start));
+        for (qsizetype k = start; k < end; ++k)
+            key.push_back(static_cast<char32_t>(name[k].digitValue()));
+        i = end;
+    }
+    return key;
+}

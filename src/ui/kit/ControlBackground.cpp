@@ -1,5 +1,6 @@
 #include "ui/kit/ControlBackground.h"
 
+#include "ui/kit/LayerOpacity.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SoftShadow.h"
 #include "ui/kit/Tile.h"
@@ -141,9 +142,14 @@ void ControlBackground::paintOutsides(QPainter& painter, const QWidget* parent)
     for (const QWidget* child : parent->findChildren<const QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->isHidden() || child->isWindow())
             continue;
-        if (const ControlBackground* glass = of(child))
+        if (const ControlBackground* glass = of(child)) {
+            // A control fading in or out takes its shadow along.
+            const qreal opacity = painter.opacity();
+            painter.setOpacity(opacity * LayerOpacity::own(child));
             GlassBackground::paintOutside(painter, glass->glassRect().translated(child->pos()), glass->shape(),
                                           glass->appearance());
+            painter.setOpacity(opacity);
+        }
     }
 }
 

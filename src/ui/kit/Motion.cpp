@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPointF>
+#include <QSignalBlocker>
 #include <QtGlobal>
 
 #include <cassert>
@@ -188,10 +189,15 @@ void AnimatedReal::moveTo(qreal target, const std::optional<Animation>& animatio
     }
     if (m_value == target)
         return;
-    m_animation.setEasingCurve(animation->curve);
-    m_animation.setDuration(animation->durationMs);
-    m_animation.setStartValue(m_value);
-    m_animation.setEndValue(target);
+    {
+        // Setting the values of a stopped animation reports its value at the old run's end time,
+        // the new target: a jump there and back that watchers would act on.
+        const QSignalBlocker quiet(&m_animation);
+        m_animation.setEasingCurve(animation->curve);
+        m_animation.setDuration(animation->durationMs);
+        m_animation.setStartValue(m_value);
+        m_animation.setEndValue(target);
+    }
     m_animation.start();
 }
 

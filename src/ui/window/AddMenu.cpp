@@ -3,32 +3,21 @@
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
-#include "ui/kit/ControlBackground.h"
-#include "ui/kit/Glyphs.h"
 #include "ui/kit/MenuText.h"
-#include "ui/kit/PixelSquare.h"
-#include "ui/kit/ThemeColors.h"
 
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <vector>
 
 AddMenu::AddMenu(AppState& state, QWidget* parent)
-        : QToolButton(parent), m_state(&state), m_menu(new QMenu(this)),
-          m_glass(new ControlBackground(this, true, QMarginsF(room, room, room, room)))
+        : GlassRoundButton(QStringLiteral("plus"), GlyphTint::accent, parent), m_state(&state), m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("addMenu"));
-    setFixedSize(sizeHint());
-    setFocusPolicy(Qt::NoFocus);
     setToolTip(tr("Add a drive or create a group"));
     setAccessibleName(tr("Add"));
-    setPopupMode(QToolButton::InstantPopup);
     setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &AddMenu::rebuild);
-    connect(&m_scale, &AnimatedReal::changed, this, qOverload<>(&QWidget::update));
 }
 
 QString AddMenu::volumeLabel(const MountedVolume& volume)
@@ -76,47 +65,4 @@ void AddMenu::rebuild()
         const std::set<int64_t>& selected = s->selectedDrives();
         s->startGroupEditor(std::vector<int64_t>(selected.begin(), selected.end()));
     });
-}
-
-bool AddMenu::hitButton(const QPoint& pos) const
-{
-    QPainterPath circle;
-    circle.addEllipse(m_glass->glassRect());
-    return circle.contains(QPointF(pos) + QPointF(0.5, 0.5));
-}
-
-void AddMenu::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const qreal scale = m_scale.value();
-    painter.translate(centre);
-    painter.scale(scale, scale);
-    painter.translate(-centre);
-    m_glass->paintFill(painter);
-    // Whole pixels only while at rest; the hover's scale moves the glyph anyway.
-    Glyphs::paint(painter, pixelSquare(centre, glyphSize, devicePixelRatioF()), QStringLiteral("plus"),
-                  Theme::accentColor(), QFont::DemiBold);
-    m_glass->paintEdge(painter);
-}
-
-void AddMenu::enterEvent(QEnterEvent* event)
-{
-    QToolButton::enterEvent(event);
-    setHover(true);
-}
-
-void AddMenu::leaveEvent(QEvent* event)
-{
-    QToolButton::leaveEvent(event);
-    setHover(false);
-}
-
-void AddMenu::setHover(bool hover)
-{
-    if (hover == m_hover)
-        return;
-    m_hover = hover;
-    m_scale.moveTo(hover ? hoveredScale : 1, Theme::ease());
 }

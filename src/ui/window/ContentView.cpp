@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "platform/Settings.h"
+#include "ui/browser/ColumnSortMenu.h"
 #include "ui/kit/GlassSearchField.h"
 #include "ui/kit/GlassSegmented.h"
 #include "ui/kit/GlassSlider.h"
@@ -153,6 +154,7 @@ ContentView::ContentView(AppState& state, QWidget* parent)
 
     m_presentations = new Presentations(state, this, DriveSettingsView::factory(state));
     m_toolbar->setAddMenu(new AddMenu(state));
+    setColumnSortMenu(new ColumnSortMenu(m_settings));
 
     // The controls write the coordinator and the settings; what they show comes back through refresh().
     GlassSearchField* search = m_toolbar->searchField();

@@ -4,6 +4,7 @@
 #include "ui/kit/GlassSearchField.h"
 #include "ui/kit/GlassSlider.h"
 #include "ui/kit/GlassTextSegmented.h"
+#include "ui/kit/LayerOpacity.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -50,6 +51,7 @@ ToolbarRow::ToolbarRow(Scheduler& scheduler, QWidget* parent)
     m_scope->hide();
     m_picker->hide();
     m_slider->hide();
+    connect(&m_sortPresence, &AnimatedReal::changed, this, &ToolbarRow::sortMenuFaded);
 }
 
 const QList<GlassSegmented::Item>& ToolbarRow::browserLayouts()
@@ -83,7 +85,31 @@ void ToolbarRow::setSortMenu(QWidget* menu)
 {
     replaceSlot(m_sortMenu, menu, sortSlot);
     m_hasSortMenu = menu != nullptr;
-    m_sortMenu->setVisible(m_hasSortMenu && m_items.sortMenu);
+    showSortMenu(m_items.sortMenu, false);
+}
+
+void ToolbarRow::showSortMenu(bool shown, bool fade)
+{
+    // Only a real sort menu shows; the empty slot stays out of the row.
+    const bool show = shown && m_hasSortMenu;
+    if (show && m_sortMenu->isHidden()) {
+        // In from nothing, taking its place in the row at once (the flexible space gives it).
+        m_sortPresence.moveTo(0, std::nullopt);
+        LayerOpacity::set(m_sortMenu, 0);
+        m_sortMenu->show();
+    }
+    m_sortPresence.moveTo(show ? 1 : 0, fade ? std::optional<Animation>(Theme::ease()) : std::nullopt);
+    sortMenuFaded();
+}
+
+void ToolbarRow::sortMenuFaded()
+{
+    const qreal opacity = m_sortPresence.value();
+    LayerOpacity::set(m_sortMenu, opacity);
+    // The glass's shadow and hairline lie on the row.
+    update((QRectF(m_sortMenu->geometry()) + GlassBackground::outsideMargins()).toAlignedRect());
+    if (opacity <= 0 && m_sortPresence.target() <= 0)
+        m_sortMenu->hide();
 }
 
 void ToolbarRow::setAddMenu(QWidget* menu)
@@ -99,13 +125,13 @@ void ToolbarRow::showItems(const ContentRules::ToolbarItems& items)
     if (m_shown && items == m_items)
         return;
     const bool pickerChanged = !m_shown || items.layoutPicker != m_items.layoutPicker;
+    const bool fade = m_shown;
     m_items = items;
     m_shown = true;
 
     m_search->setVisible(items.searchField);
     m_scope->setVisible(items.scopeSwitch);
-    // Only a real sort menu shows; the empty slot stays out of the row.
-    m_sortMenu->setVisible(items.sortMenu && m_hasSortMenu);
+    showSortMenu(items.sortMenu, fade);
     if (pickerChanged && items.layoutPicker != LayoutPicker::none)
         m_picker->setItems(items.layoutPicker == LayoutPicker::browser ? browserLayouts() : overviewLayouts());
     m_picker->setVisible(items.layoutPicker != LayoutPicker::none);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/GlassSegmented.h"
+#include "ui/kit/Motion.h"
 #include "ui/kit/WindowDragArea.h"
 #include "ui/window/ContentRules.h"
 
@@ -34,7 +35,8 @@ public:
     void setAddMenu(QWidget* menu);
     QWidget* addMenu() const { return m_addMenu; }
 
-    // Shows these items, with the picker's items and the slider's range for them.
+    // Shows these items, with the picker's items and the slider's range for them. The sort menu
+    // fades in and out (after the first showing); the rest change at once.
     void showItems(const ContentRules::ToolbarItems& items);
     const ContentRules::ToolbarItems& items() const { return m_items; }
 
@@ -46,6 +48,8 @@ protected:
 
 private:
     void replaceSlot(QWidget*& slot, QWidget* menu, int index);
+    void showSortMenu(bool shown, bool fade);
+    void sortMenuFaded();
 
     GlassSearchField* m_search;
     GlassTextSegmented* m_scope;
@@ -53,6 +57,8 @@ private:
     GlassSlider* m_slider;
     QWidget* m_sortMenu = nullptr;
     bool m_hasSortMenu = false;
+    // The sort menu's opacity; it leaves the row once faded out.
+    AnimatedReal m_sortPresence{0};
     QWidget* m_addMenu = nullptr;
     QHBoxLayout* m_row;
     ContentRules::ToolbarItems m_items;

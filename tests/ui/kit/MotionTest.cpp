@@ -1,9 +1,12 @@
 #include "ui/kit/Motion.h"
 #include "ui/kit/PressScale.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -109,6 +112,28 @@ TEST(Motion, ChangesAnimateOnlyInsideAScope)
     value.moveTo(0, Theme::ease());
     EXPECT_EQ(value.value(), 0);
     EXPECT_FALSE(value.running());
+}
+
+TEST(Motion, ASecondMoveStartsFromWhereTheFirstEnded)
+{
+    Motion::setInstant(false);
+    AnimatedReal value(0);
+    std::vector<qreal> seen;
+    QObject::connect(&value, &AnimatedReal::changed, [&] { seen.push_back(value.value()); });
+    value.moveTo(1, Theme::ease());
+    const bool landed = QTest::qWaitFor([&] { return !value.running(); }, 60'000);
+    Motion::setInstant(true);
+    ASSERT_TRUE(landed);
+    ASSERT_EQ(value.value(), 1);
+    // Back again: nothing reports the new target before the move has run.
+    seen.clear();
+    Motion::setInstant(false);
+    value.moveTo(0, Theme::ease());
+    const std::vector<qreal> atStart = seen;
+    const qreal valueAtStart = value.value();
+    Motion::setInstant(true);
+    EXPECT_TRUE(atStart.empty()) << atStart.front();
+    EXPECT_EQ(valueAtStart, 1);
 }
 
 TEST(PressScale, ShrinksWhilePressedAndComesBack)

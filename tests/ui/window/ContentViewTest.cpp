@@ -3,6 +3,7 @@
 #include "core/TaskBoard.h"
 
 #include "support/CoordinatorHarness.h"
+#include "ui/browser/ColumnSortMenu.h"
 #include "ui/kit/AlertDialog.h"
 #include "ui/kit/GlassSearchField.h"
 #include "ui/kit/GlassSegmented.h"
@@ -286,11 +287,15 @@ TEST_F(ContentViewDrives, TheToolbarAndTheTaskListFollowTheSettings)
     EXPECT_EQ(m_settings->text(QStringLiteral("driveLayout")), QStringLiteral("columns"));
     EXPECT_TRUE(shown(view->statusBarSlot()));
     EXPECT_EQ(toolbar().items().sortMenu, true);
+    // The window's own sort menu shows then, and only then.
+    EXPECT_NE(qobject_cast<ColumnSortMenu*>(toolbar().sortMenu()), nullptr);
+    EXPECT_TRUE(shown(toolbar().sortMenu()));
 
     // A value written elsewhere shows too; an unknown one selects no segment.
     m_settings->setValue(QStringLiteral("driveLayout"), QStringLiteral("tiles"));
     EXPECT_EQ(toolbar().layoutPicker()->selectedIndex(), std::nullopt);
     EXPECT_FALSE(shown(view->statusBarSlot()));
+    EXPECT_FALSE(shown(toolbar().sortMenu()));
     m_settings->setValue(QStringLiteral("browserScale"), 1.3);
     EXPECT_NEAR(toolbar().slider()->value(), 1.3, 0.01);
 

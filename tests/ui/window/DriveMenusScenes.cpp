@@ -1,4 +1,4 @@
-// The drive context menu on a card, and the toolbar's add menu, for the screenshot program.
+// The drive context menu on a card, and the toolbar's add and sort menus, for the screenshot program.
 
 #include "ui/shots/Scene.h"
 #include "ui/shots/SceneWorld.h"
@@ -8,6 +8,7 @@
 #include "core/Scheduler.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
+#include "ui/browser/ColumnSortMenu.h"
 #include "ui/kit/ControlBackground.h"
 #include "ui/window/AddMenu.h"
 #include "ui/window/DriveCard.h"
@@ -173,5 +174,24 @@ CK_SCENE(add_menu_button)
     window->show();
     QEnterEvent enter(QPointF(15, 15), QPointF(15, 15), hovered->mapToGlobal(QPointF(15, 15)));
     QApplication::sendEvent(hovered, &enter);
+    return window;
+}
+
+// The sort menu open under its button, beside the add menu: newest changes first.
+CK_SCENE(sort_menu_open)
+{
+    auto* world = new World;
+    world->settings->setValue(QStringLiteral("columnsSort"), QStringLiteral("modified"));
+    world->settings->setValue(QStringLiteral("columnsSortDescending"), true);
+    AppState& state = world->start();
+    auto* window = new GlassHost;
+    world->setParent(window);
+    window->setAutoFillBackground(true);
+    auto* button = new ColumnSortMenu(*world->settings, window);
+    button->move(23, 10);
+    (new AddMenu(state, window))->move(69, 10);
+    window->resize(190, 250);
+    window->show();
+    button->items()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
     return window;
 }

@@ -184,3 +184,12 @@ CK_SCENE(main_settings_sheet)
 {
     return windowAt([](MainWorld& w) { w.state->setSettingsDrive(*w.state->drive(w.photos)); });
 }
+
+// A scanned drive in the column layout: the toolbar carries the sort button.
+CK_SCENE(main_columns_toolbar)
+{
+    return windowAt([](MainWorld& w) {
+        w.settings->setValue(QStringLiteral("driveLayout"), QStringLiteral("columns"));
+        w.state->setSelection(SidebarItem::drive(w.photos));
+    });
+}
