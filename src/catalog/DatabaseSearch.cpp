@@ -1,4 +1,5 @@
 #include "catalog/Database.h"
+#include "catalog/NameLoadOrder.h"
 #include "catalog/SearchTerms.h"
 
 #include <algorithm>
@@ -80,13 +81,54 @@ std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndex
     for (const Current& drive : drives) {
         if (!drive.scanned)
             continue;
-        const auto it = m_names.find(drive.source.driveId);
-        if (it == m_names.end() || it->second->source() != drive.source)
+        // A scan's switch has committed the drive row a moment before its names take their place.
+        const auto held = m_names.find(drive.source.driveId);
+        const auto incoming = m_incomingNames.find(drive.source.driveId);
+        if (held != m_names.end() && held->second->source() == drive.source)
+            indexes.push_back(held->second);
+        else if (incoming != m_incomingNames.end() && incoming->second->source() == drive.source)
+            indexes.push_back(incoming->second);
+        else
             return std::nullopt;
-        indexes.push_back(it->second);
     }
     return indexes;
 }
+
+namespace {
+
+// The scanned drives searched (all, or the one given) as the drive rows say now, by id.
+std::vector<NameIndex::Source> scannedSources(Connection& c, std::optional<int64_t> driveId)
+{
+    std::vector<NameIndex::Source> sources;
+    c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE root_id IS NOT NULL "
+            "ORDER BY id",
+            {}, [&](const Row& row) {
+                if (!driveId || row.int64(0) == *driveId)
+                    sources.push_back({row.int64(0), row.int64(1), row.int64(2), row.int64(3)});
+            });
+    return sources;
+}
+
+// Ends the read transaction the hits are read in, however the reading ends.
+struct ReadTransaction {
+    Connection& c;
+    explicit ReadTransaction(Connection& connection) : c(connection) { c.exec("BEGIN"); }
+    ~ReadTransaction()
+    {
+        try {
+            c.exec("COMMIT");
+        } catch (...) {
+            try {
+                c.exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+};
+
+} // namespace
 
 bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
                                  std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows)
@@ -95,41 +137,62 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
         if (!NameIndex::isPlain(term))
             return false;
     }
-    const auto held = heldIndexes(driveId, Lane::search);
-    if (!held)
-        return false;
-    const std::vector<std::shared_ptr<const NameIndex>>& indexes = *held;
+    // The names answer for the drive rows they were chosen by; a scan's switch between that
+    // choice and the reading of the hits would mix two indexes (the hits of the old one are no
+    // longer current), so the choice is made again with the names the switch put in place. So
+    // it is when the switch came between the reading of the drive rows and the look at the names.
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const auto held = heldIndexes(driveId, Lane::search);
+        if (!held)
+            continue;
+        const std::vector<std::shared_ptr<const NameIndex>>& indexes = *held;
+        std::vector<NameIndex::Source> chosen;
+        for (const auto& index : indexes)
+            chosen.push_back(index->source());
+        std::sort(chosen.begin(), chosen.end(),
+                  [](const NameIndex::Source& a, const NameIndex::Source& b) { return a.driveId < b.driveId; });
 
-    std::vector<int64_t> ids;
-    for (const auto& index : indexes) {
-        std::optional<std::vector<int64_t>> found = index->find(terms, wanted, stopped);
-        if (!found)
-            return true;
-        ids.insert(ids.end(), found->begin(), found->end());
-    }
-    // The statement reads the entries in id order, across drives too.
-    std::sort(ids.begin(), ids.end());
-    if (ids.size() > wanted)
-        ids.resize(wanted);
-    if (stopped())
-        return true;
-    searchSync([&](Connection& c) {
-        // Thousands of lookups: the statement is taken from the cache once.
-        sqlite3_stmt* statement = c.prepare(hitById);
-        for (int64_t id : ids) {
-            sqlite3_bind_int64(statement, 1, id);
-            int rc;
-            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-                rows.push_back({readEntry(Row(statement)), Row(statement).text(11)});
-            if (rc != SQLITE_DONE) {
-                DBError error = c.failure();
-                sqlite3_reset(statement);
-                throw error;
-            }
-            sqlite3_reset(statement);
+        std::vector<int64_t> ids;
+        for (const auto& index : indexes) {
+            std::optional<std::vector<int64_t>> found = index->find(terms, wanted, stopped);
+            if (!found)
+                return true;
+            ids.insert(ids.end(), found->begin(), found->end());
         }
-    });
-    return true;
+        // The statement reads the entries in id order, across drives too.
+        std::sort(ids.begin(), ids.end());
+        if (ids.size() > wanted)
+            ids.resize(wanted);
+        if (stopped())
+            return true;
+        bool current = false;
+        searchSync([&](Connection& c) {
+            // The drive rows and the hits are read at one moment of the catalog.
+            ReadTransaction reading(c);
+            current = scannedSources(c, driveId) == chosen;
+            if (!current)
+                return;
+            // Thousands of lookups: the statement is taken from the cache once.
+            sqlite3_stmt* statement = c.prepare(hitById);
+            for (int64_t id : ids) {
+                sqlite3_bind_int64(statement, 1, id);
+                int rc;
+                while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+                    rows.push_back({readEntry(Row(statement)), Row(statement).text(11)});
+                if (rc != SQLITE_DONE) {
+                    DBError error = c.failure();
+                    sqlite3_reset(statement);
+                    throw error;
+                }
+                sqlite3_reset(statement);
+            }
+        });
+        if (current)
+            return true;
+        rows.clear();
+    }
+    return false;
 }
 
 Database::SearchHits Database::search(const std::string& query, std::optional<int64_t> driveId, int64_t limit,
@@ -206,6 +269,12 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
     return result;
 }
 
+void Database::setConnectedDrives(std::set<int64_t> driveIds)
+{
+    std::lock_guard lock(m_connectedMutex);
+    m_connectedDrives = std::move(driveIds);
+}
+
 void Database::refreshNameIndexes(std::stop_token stop)
 {
     // One refresh at a time: a second caller waits and then finds little left to do.
@@ -213,29 +282,44 @@ void Database::refreshNameIndexes(std::stop_token stop)
     // A read-only connection of the refresh's own, on the caller's thread: reading millions of
     // rows must not hold the analysis queue, where searches wait for their short reads.
     std::unique_ptr<Connection> reader;
-    std::vector<NameIndex::Source> sources;
+    std::map<int64_t, NameIndex::Source> sources;
+    std::vector<NameLoadCandidate> waiting;
+    const char* const sourceSQL = "SELECT id, snapshot, root_id, file_count + folder_count + 1, last_scan_at FROM drives "
+                                  "WHERE root_id IS NOT NULL";
     try {
         reader = std::make_unique<Connection>(
             (std::filesystem::path(m_folder.empty() ? "." : m_folder) / "catalog.sqlite").string(),
             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-        [&](Connection& c) {
-            c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE root_id IS NOT NULL", {},
-                    [&](const Row& row) {
-                        sources.push_back({row.int64(0), row.int64(1), row.int64(2), row.int64(3)});
-                    });
-        }(*reader);
+        reader->query(sourceSQL, {}, [&](const Row& row) {
+            sources[row.int64(0)] = {row.int64(0), row.int64(1), row.int64(2), row.int64(3)};
+            waiting.push_back({row.int64(0), row.isNull(4) ? std::nullopt : std::optional(row.real(4))});
+        });
     } catch (const DBError&) {
         return;
     }
+    // Names of drives removed or rescanned since go; names newer than the rows read here (a scan
+    // switched meanwhile) stay.
+    const auto outdated = [&](const NameIndex& held) {
+        const auto it = sources.find(held.source().driveId);
+        return it == sources.end() ||
+            (held.source() != it->second && held.source().snapshot <= it->second.snapshot);
+    };
     {
         std::unique_lock lock(m_namesMutex);
-        std::erase_if(m_names, [&](const auto& held) {
-            return std::find(sources.begin(), sources.end(), held.second->source()) == sources.end();
-        });
+        std::erase_if(m_names, [&](const auto& held) { return outdated(*held.second); });
     }
     // Short reads, so that no read keeps the write-ahead log from being merged for long.
     constexpr int64_t rowsPerBlock = 100000;
-    for (const NameIndex::Source& source : sources) {
+    while (!waiting.empty()) {
+        // The drives connected now go first, also when one came while others were read.
+        std::set<int64_t> connected;
+        {
+            std::lock_guard lock(m_connectedMutex);
+            connected = m_connectedDrives;
+        }
+        const int64_t driveId = nameLoadOrder(waiting, connected).front();
+        std::erase_if(waiting, [&](const NameLoadCandidate& c) { return c.driveId == driveId; });
+        const NameIndex::Source& source = sources.at(driveId);
         {
             std::shared_lock lock(m_namesMutex);
             if (m_names.contains(source.driveId))
@@ -270,8 +354,20 @@ void Database::refreshNameIndexes(std::stop_token stop)
         // left to the catalog.
         if (int64_t(index->size()) != source.entries)
             continue;
+        // Nor do names go in for a drive that was removed or switched while they were read: the
+        // rows they stand for may be gone.
+        std::optional<NameIndex::Source> now;
+        try {
+            reader->query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE id=?",
+                          {driveId}, [&](const Row& row) {
+                              now = NameIndex::Source{row.int64(0), row.int64(1), row.int64(2), row.int64(3)};
+                          });
+        } catch (const DBError&) {
+            continue;
+        }
         std::unique_lock lock(m_namesMutex);
-        m_names[source.driveId] = std::move(index);
+        if (now == source && !m_names.contains(driveId))
+            m_names[driveId] = std::move(index);
     }
     // Building grew and copied arrays of hundreds of megabytes; what they left free goes back to
     // the system rather than staying with the process.
