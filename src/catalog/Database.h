@@ -452,6 +452,11 @@ private:
     // do not cover every drive searched as it is now.
     bool searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId, std::size_t wanted,
                            const std::function<bool()>& stopped, std::vector<Found>& rows);
+    // One look: answered (found, or stopped), not held for the drive rows read, or a scan
+    // switched a drive searched before its hits were read.
+    enum class HeldSearch { answered, notHeld, switched };
+    HeldSearch searchHeldNamesOnce(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
+                                   std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows);
     mutable std::shared_mutex m_namesMutex;
     std::map<int64_t, std::shared_ptr<const NameIndex>> m_names;
     // A scan's sealed names during its switch: searched only by a search that read the drive row
