@@ -97,6 +97,7 @@ public:
                     phase = m_phase;
                 }
                 const std::optional<int64_t> scope = n % 2 ? std::optional(firstDrive) : std::nullopt;
+                phase += scope ? ", one drive" : ", all drives";
                 db.search(terms[n % 4], scope, 2000);
                 const double took = ms(Clock::now() - start);
                 {
@@ -149,7 +150,7 @@ void report(const char* title, const std::vector<Sample>& samples)
         }
         std::sort(took.begin(), took.end());
         const double p95 = took[std::min(took.size() - 1, std::size_t(0.95 * double(took.size() - 1) + 0.5))];
-        std::printf("  %-34s %4zu searches over %6.0f ms: median %7.1f  p95 %7.1f  worst %7.1f ms\n", phase.c_str(),
+        std::printf("  %-46s %4zu searches over %6.0f ms: median %7.1f  p95 %7.1f  worst %7.1f ms\n", phase.c_str(),
                     took.size(), lastAt - firstAt, took[took.size() / 2], p95, took.back());
     }
     std::fflush(stdout);
@@ -205,6 +206,8 @@ int main(int argc, char** argv)
     {
         auto db = Database::open(folder);
         const std::vector<Drive> all = db->drives();
+        // The connected drive is the one read last by id order; its searches show whether it is
+        // read first.
         const int64_t connected = all.back().id;
         tellConnected(*db, connected);
         Searcher searcher(*db, connected);
@@ -239,7 +242,7 @@ int main(int argc, char** argv)
         searcher.phase("after scan: names held");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         report("A scan's end", searcher.stop());
-        std::printf("  from the switch to the names held: %.0f ms\n", refreshed);
+        std::printf("  from the switch to the end of the old rows' removal and the refresh: %.0f ms\n", refreshed);
     }
     return 0;
 }
