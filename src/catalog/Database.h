@@ -217,7 +217,8 @@ public:
     void setScanWriteSlice(std::chrono::microseconds slice) { m_scanWriteSlice = slice; }
     // In one transaction: writes the root's totals and switches the drive to the snapshot with the
     // scan's totals. Every other folder's totals went with the batches, so the switch stays short
-    // whatever the size of the volume.
+    // whatever the size of the volume. The names the batches gathered for search take the place of
+    // the drive's names with the commit.
     void finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds, FolderTotals rootTotals,
                     int64_t fileCount);
 
