@@ -217,7 +217,8 @@ public:
     void setScanWriteSlice(std::chrono::microseconds slice) { m_scanWriteSlice = slice; }
     // In one transaction: writes the root's totals and switches the drive to the snapshot with the
     // scan's totals. Every other folder's totals went with the batches, so the switch stays short
-    // whatever the size of the volume.
+    // whatever the size of the volume. The names the batches gathered for search take the place of
+    // the drive's names with the commit.
     void finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds, FolderTotals rootTotals,
                     int64_t fileCount);
 
@@ -310,7 +311,14 @@ public:
     // the catalog on a connection of its own in the calling thread; drives removed or rescanned
     // since are let go. For the background, after the start-up, a scan or a removal. Stops early
     // when asked. Never fails: a drive whose names cannot be read is searched in the catalog.
+    // A scan gathers its drive's names as it writes them and puts them in place with its switch,
+    // and a removal lets them go with the drive row, so this reads what neither did.
+    // Drives are read in the order people search them: connected ones first
+    // (setConnectedDrives), then the most recently scanned; a search within one drive is answered
+    // from memory as soon as that drive is read.
     void refreshNameIndexes(std::stop_token stop = {});
+    // The drives connected now, read first by refreshNameIndexes. Any thread.
+    void setConnectedDrives(std::set<int64_t> driveIds);
     // Bytes of the names held in memory.
     std::size_t nameIndexMemory() const;
     // Searches started so far (each supersedes the ones before it).
@@ -445,9 +453,40 @@ private:
     // do not cover every drive searched as it is now.
     bool searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId, std::size_t wanted,
                            const std::function<bool()>& stopped, std::vector<Found>& rows);
+    // One look: answered (found, or stopped), not held for the drive rows read, or a scan
+    // switched a drive searched before its hits were read.
+    enum class HeldSearch { answered, notHeld, switched };
+    HeldSearch searchHeldNamesOnce(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
+                                   std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows);
     mutable std::shared_mutex m_namesMutex;
     std::map<int64_t, std::shared_ptr<const NameIndex>> m_names;
+    // A scan's sealed names during its switch: searched only by a search that read the drive row
+    // as the switch left it, before they take the place of the drive's names.
+    std::map<int64_t, std::shared_ptr<const NameIndex>> m_incomingNames;
     std::mutex m_refreshMutex;
+    std::mutex m_connectedMutex;
+    std::set<int64_t> m_connectedDrives;
+
+    // --- a scan's names, gathered as its batches write its rows ---
+    // By drive; touched only on the catalog queue, like m_scanning. No index: given up (a write
+    // failed, or the names could not be held), the catalog is read after the scan instead.
+    struct ScanNames {
+        int64_t snapshot = 0;
+        int64_t lastId = 0;
+        std::shared_ptr<NameIndex> index;
+    };
+    std::map<int64_t, ScanNames> m_scanNames;
+    void beginScanNames(int64_t driveId, int64_t snapshot, int64_t rootId, const std::string& volumeName);
+    // The names a batch of the drive's snapshot adds to; null when none are gathered.
+    ScanNames* scanNamesFor(int64_t driveId, int64_t snapshot);
+    static void addScanName(ScanNames& names, int64_t id, int64_t parentId, const ScannedEntry& entry);
+    static void setScanFolderTotals(ScanNames& names, int64_t id, FolderTotals totals);
+    // Takes the drive's gathered names out, when they are of `snapshot`.
+    std::shared_ptr<NameIndex> takeScanNames(int64_t driveId, int64_t snapshot);
+    // Seals the names of a finished scan for the drive row it writes; null when they do not
+    // add up to it.
+    static std::shared_ptr<const NameIndex> sealScanNames(std::shared_ptr<NameIndex> names, NameIndex::Source source,
+                                                          FolderTotals rootTotals);
     std::atomic<uint64_t> m_searchGeneration{0};
 
     // --- analysis connection ---

@@ -43,10 +43,11 @@ void step(Connection& conn, sqlite3_stmt* statement)
 
 // A million rows go through here, so values are bound straight from the records. Writes the
 // rows from `from` on until `deadline` has passed, looking at the clock every few rows, and
-// gives where it stopped.
+// gives where it stopped. `written(id, parentId, entry)` follows each row.
+template <typename Written>
 std::size_t insertRows(Connection& conn, int64_t driveId, int64_t snapshot, const std::vector<ScannedEntry>& batch,
                        std::size_t from, std::chrono::steady_clock::time_point deadline,
-                       std::vector<int64_t>& folderIds)
+                       std::vector<int64_t>& folderIds, Written&& written)
 {
     constexpr std::size_t rowsBetweenLooks = 64;
     sqlite3_stmt* statement = conn.prepare(insertEntrySQL);
@@ -69,8 +70,10 @@ std::size_t insertRows(Connection& conn, int64_t driveId, int64_t snapshot, cons
             sqlite3_bind_null(statement, 10);
         bindText(statement, 11, entry.kindDesc);
         step(conn, statement);
+        const int64_t id = conn.lastInsertRowId();
         if (entry.isDir)
-            folderIds.push_back(conn.lastInsertRowId());
+            folderIds.push_back(id);
+        written(id, parent, entry);
         ++at;
         if ((at - from) % rowsBetweenLooks == 0 && std::chrono::steady_clock::now() >= deadline)
             break;
@@ -108,6 +111,9 @@ void Database::scanEnded(int64_t driveId)
     m_queue->sync([&] {
         if (const auto it = m_scanning.find(driveId); it != m_scanning.end())
             m_scanning.erase(it);
+        // Names of a scan that never reached its switch describe nothing.
+        if (!m_scanning.contains(driveId))
+            m_scanNames.erase(driveId);
     });
 }
 
@@ -117,7 +123,9 @@ int64_t Database::insertScanRoot(int64_t driveId, int64_t snapshot, const std::s
     return m_queue->sync([&] {
         m_conn->run(insertEntrySQL, {driveId, snapshot, std::nullopt, volumeName, 1, 0, 0, dateValue(created),
                                      dateValue(modified), "public.volume", "Volume"});
-        return m_conn->lastInsertRowId();
+        const int64_t rootId = m_conn->lastInsertRowId();
+        beginScanNames(driveId, snapshot, rootId, volumeName);
+        return rootId;
     });
 }
 
@@ -161,20 +169,32 @@ void Database::writeScanBatches(SerialQueue& queue)
         }
         bool complete = false;
         std::exception_ptr failure;
+        ScanNames* names = scanNamesFor(batch->driveId, batch->snapshot);
         try {
             transaction([&] {
-                batch->written = insertRows(*m_conn, batch->driveId, batch->snapshot, *batch->rows, batch->written,
-                                            deadline, *batch->folderIds);
+                batch->written =
+                    insertRows(*m_conn, batch->driveId, batch->snapshot, *batch->rows, batch->written, deadline,
+                               *batch->folderIds, [names](int64_t id, int64_t parentId, const ScannedEntry& entry) {
+                                   if (names)
+                                       addScanName(*names, id, parentId, entry);
+                               });
                 if (batch->written < batch->rows->size())
                     return;
                 for (const FinishedFolder& folder : *batch->finished) {
-                    if (folder.folder < batch->folderIds->size())
-                        writeFolderTotals(*m_conn, (*batch->folderIds)[folder.folder], folder.totals);
+                    if (folder.folder < batch->folderIds->size()) {
+                        const int64_t id = (*batch->folderIds)[folder.folder];
+                        writeFolderTotals(*m_conn, id, folder.totals);
+                        if (names)
+                            setScanFolderTotals(*names, id, folder.totals);
+                    }
                 }
                 complete = true;
             });
         } catch (...) {
             failure = std::current_exception();
+            // Rolled back: the names already gathered stand for rows that are not there.
+            if (names)
+                names->index.reset();
         }
         if (complete || failure) {
             std::promise<void> done;
@@ -206,13 +226,37 @@ void Database::writeScanBatches(SerialQueue& queue)
 void Database::finishScan(int64_t driveId, int64_t snapshot, const std::vector<int64_t>& folderIds,
                           FolderTotals rootTotals, int64_t fileCount)
 {
+    // Every batch is written, so the names are complete; sealed here, off the queue.
+    const NameIndex::Source source{driveId, snapshot, folderIds.front(), fileCount + int64_t(folderIds.size())};
+    std::shared_ptr<const NameIndex> names = sealScanNames(takeScanNames(driveId, snapshot), source, rootTotals);
     m_queue->sync([&] {
-        transaction([&] {
-            writeFolderTotals(*m_conn, folderIds.front(), rootTotals);
-            m_conn->run("UPDATE drives SET snapshot=?, root_id=?, last_scan_at=?, file_count=?, folder_count=?, "
-                        "total_size=?\nWHERE id=?",
-                        {snapshot, folderIds.front(), Date::now().secondsSince1970, fileCount,
-                         int64_t(folderIds.size()) - 1, rootTotals.size, driveId});
-        });
+        // The drive's names change in one step with its row: from the commit on, a search that
+        // reads the new row finds names for it, and one that read the old row still finds the
+        // old names until they are replaced right after.
+        if (names) {
+            std::unique_lock lock(m_namesMutex);
+            m_incomingNames[driveId] = names;
+        }
+        try {
+            transaction([&] {
+                writeFolderTotals(*m_conn, folderIds.front(), rootTotals);
+                m_conn->run("UPDATE drives SET snapshot=?, root_id=?, last_scan_at=?, file_count=?, folder_count=?, "
+                            "total_size=?\nWHERE id=?",
+                            {snapshot, folderIds.front(), Date::now().secondsSince1970, fileCount,
+                             int64_t(folderIds.size()) - 1, rootTotals.size, driveId});
+            });
+        } catch (...) {
+            std::unique_lock lock(m_namesMutex);
+            m_incomingNames.erase(driveId);
+            throw;
+        }
+        std::unique_lock lock(m_namesMutex);
+        m_incomingNames.erase(driveId);
+        // Without names of its own the drive is read from the catalog until a refresh reads them;
+        // the old ones would only take memory.
+        if (names)
+            m_names[driveId] = std::move(names);
+        else
+            m_names.erase(driveId);
     });
 }

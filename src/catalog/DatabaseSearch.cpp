@@ -1,10 +1,12 @@
 #include "catalog/Database.h"
+#include "catalog/NameLoadOrder.h"
 #include "catalog/SearchTerms.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <malloc.h>
 #include <limits>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -80,13 +82,54 @@ std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndex
     for (const Current& drive : drives) {
         if (!drive.scanned)
             continue;
-        const auto it = m_names.find(drive.source.driveId);
-        if (it == m_names.end() || it->second->source() != drive.source)
+        // A scan's switch has committed the drive row a moment before its names take their place.
+        const auto held = m_names.find(drive.source.driveId);
+        const auto incoming = m_incomingNames.find(drive.source.driveId);
+        if (held != m_names.end() && held->second->source() == drive.source)
+            indexes.push_back(held->second);
+        else if (incoming != m_incomingNames.end() && incoming->second->source() == drive.source)
+            indexes.push_back(incoming->second);
+        else
             return std::nullopt;
-        indexes.push_back(it->second);
     }
     return indexes;
 }
+
+namespace {
+
+// The scanned drives searched (all, or the one given) as the drive rows say now, by id.
+std::vector<NameIndex::Source> scannedSources(Connection& c, std::optional<int64_t> driveId)
+{
+    std::vector<NameIndex::Source> sources;
+    c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE root_id IS NOT NULL "
+            "ORDER BY id",
+            {}, [&](const Row& row) {
+                if (!driveId || row.int64(0) == *driveId)
+                    sources.push_back({row.int64(0), row.int64(1), row.int64(2), row.int64(3)});
+            });
+    return sources;
+}
+
+// Ends the read transaction the hits are read in, however the reading ends.
+struct ReadTransaction {
+    Connection& c;
+    explicit ReadTransaction(Connection& connection) : c(connection) { c.exec("BEGIN"); }
+    ~ReadTransaction()
+    {
+        try {
+            c.exec("COMMIT");
+        } catch (...) {
+            try {
+                c.exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+};
+
+} // namespace
 
 bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
                                  std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows)
@@ -95,16 +138,40 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
         if (!NameIndex::isPlain(term))
             return false;
     }
+    // The names answer for the drive rows they were chosen by. A scan's switch between the
+    // reading of those rows and the look at the names, or between that choice and the reading
+    // of the hits (the old index's hits are no longer current), is met by choosing again, with
+    // the names the switch put in place.
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        rows.clear();
+        const HeldSearch outcome = searchHeldNamesOnce(terms, driveId, wanted, stopped, rows);
+        if (outcome == HeldSearch::answered)
+            return true;
+    }
+    rows.clear();
+    return false;
+}
+
+Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string>& terms,
+                                                   std::optional<int64_t> driveId, std::size_t wanted,
+                                                   const std::function<bool()>& stopped, std::vector<Found>& rows)
+{
     const auto held = heldIndexes(driveId, Lane::search);
     if (!held)
-        return false;
+        return HeldSearch::notHeld;
     const std::vector<std::shared_ptr<const NameIndex>>& indexes = *held;
+    std::vector<NameIndex::Source> chosen;
+    for (const auto& index : indexes)
+        chosen.push_back(index->source());
+    std::sort(chosen.begin(), chosen.end(),
+              [](const NameIndex::Source& a, const NameIndex::Source& b) { return a.driveId < b.driveId; });
 
     std::vector<int64_t> ids;
     for (const auto& index : indexes) {
         std::optional<std::vector<int64_t>> found = index->find(terms, wanted, stopped);
         if (!found)
-            return true;
+            return HeldSearch::answered;
         ids.insert(ids.end(), found->begin(), found->end());
     }
     // The statement reads the entries in id order, across drives too.
@@ -112,8 +179,14 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
     if (ids.size() > wanted)
         ids.resize(wanted);
     if (stopped())
-        return true;
+        return HeldSearch::answered;
+    bool current = false;
     searchSync([&](Connection& c) {
+        // The drive rows and the hits are read at one moment of the catalog.
+        ReadTransaction reading(c);
+        current = scannedSources(c, driveId) == chosen;
+        if (!current)
+            return;
         // Thousands of lookups: the statement is taken from the cache once.
         sqlite3_stmt* statement = c.prepare(hitById);
         for (int64_t id : ids) {
@@ -129,7 +202,7 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
             sqlite3_reset(statement);
         }
     });
-    return true;
+    return current ? HeldSearch::answered : HeldSearch::switched;
 }
 
 Database::SearchHits Database::search(const std::string& query, std::optional<int64_t> driveId, int64_t limit,
@@ -206,73 +279,144 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
     return result;
 }
 
+namespace {
+
+// The names of the drive's index as `source` describes it, read on `c`; null when stopped, when
+// they cannot be read, or when they do not add up to the drive's counts (rescanned or removed
+// meanwhile: the catalog answers for it).
+std::shared_ptr<NameIndex> readNames(Connection& c, const NameIndex::Source& source, const std::stop_token& stop)
+{
+    // Short reads, so that no read keeps the write-ahead log from being merged for long.
+    constexpr int64_t rowsPerBlock = 100000;
+    auto index = std::make_shared<NameIndex>(source);
+    try {
+        for (int64_t after = 0;;) {
+            if (stop.stop_requested())
+                return nullptr;
+            int64_t read = 0;
+            c.query("SELECT id, parent_id, name, is_dir, size, item_count, uti FROM entries "
+                    "WHERE drive_id=? AND snapshot=? AND id>? ORDER BY id LIMIT ?",
+                    {source.driveId, source.snapshot, after, rowsPerBlock}, [&](const Row& row) {
+                        after = row.int64(0);
+                        index->add(after, row.optionalInt64(1), row.textView(2), row.int64(3) != 0, row.int64(4),
+                                   row.int64(5), row.isNull(6) ? std::nullopt : std::optional(row.textView(6)));
+                        ++read;
+                    });
+            if (read < rowsPerBlock)
+                break;
+        }
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    index->seal();
+    if (int64_t(index->size()) != source.entries)
+        return nullptr;
+    return index;
+}
+
+} // namespace
+
+void Database::setConnectedDrives(std::set<int64_t> driveIds)
+{
+    std::lock_guard lock(m_connectedMutex);
+    m_connectedDrives = std::move(driveIds);
+}
+
 void Database::refreshNameIndexes(std::stop_token stop)
 {
     // One refresh at a time: a second caller waits and then finds little left to do.
     std::lock_guard refreshing(m_refreshMutex);
     // A read-only connection of the refresh's own, on the caller's thread: reading millions of
     // rows must not hold the analysis queue, where searches wait for their short reads.
+    const std::string file = (std::filesystem::path(m_folder.empty() ? "." : m_folder) / "catalog.sqlite").string();
     std::unique_ptr<Connection> reader;
-    std::vector<NameIndex::Source> sources;
+    std::map<int64_t, NameIndex::Source> sources;
+    std::vector<NameLoadCandidate> waiting;
+    const char* const sourceSQL = "SELECT id, snapshot, root_id, file_count + folder_count + 1, last_scan_at FROM drives "
+                                  "WHERE root_id IS NOT NULL";
     try {
-        reader = std::make_unique<Connection>(
-            (std::filesystem::path(m_folder.empty() ? "." : m_folder) / "catalog.sqlite").string(),
-            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-        [&](Connection& c) {
-            c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE root_id IS NOT NULL", {},
-                    [&](const Row& row) {
-                        sources.push_back({row.int64(0), row.int64(1), row.int64(2), row.int64(3)});
-                    });
-        }(*reader);
+        reader = std::make_unique<Connection>(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        reader->query(sourceSQL, {}, [&](const Row& row) {
+            sources[row.int64(0)] = {row.int64(0), row.int64(1), row.int64(2), row.int64(3)};
+            waiting.push_back({row.int64(0), row.isNull(4) ? std::nullopt : std::optional(row.real(4))});
+        });
     } catch (const DBError&) {
         return;
     }
+    // Names of drives removed or rescanned since go; names newer than the rows read here (a scan
+    // switched meanwhile) stay.
+    const auto outdated = [&](const NameIndex& held) {
+        const auto it = sources.find(held.source().driveId);
+        return it == sources.end() ||
+            (held.source() != it->second && held.source().snapshot <= it->second.snapshot);
+    };
     {
         std::unique_lock lock(m_namesMutex);
-        std::erase_if(m_names, [&](const auto& held) {
-            return std::find(sources.begin(), sources.end(), held.second->source()) == sources.end();
+        std::erase_if(m_names, [&](const auto& held) { return outdated(*held.second); });
+    }
+    // The drive picked next: the drives connected now first, also when one came while others
+    // were being read.
+    std::mutex picking;
+    const auto next = [&]() -> std::optional<int64_t> {
+        std::lock_guard lock(picking);
+        if (waiting.empty() || stop.stop_requested())
+            return std::nullopt;
+        std::set<int64_t> connected;
+        {
+            std::lock_guard connectedLock(m_connectedMutex);
+            connected = m_connectedDrives;
+        }
+        const int64_t driveId = nameLoadOrder(waiting, connected).front();
+        std::erase_if(waiting, [&](const NameLoadCandidate& c) { return c.driveId == driveId; });
+        return driveId;
+    };
+    const auto readDrives = [&](Connection& c) {
+        while (const std::optional<int64_t> driveId = next()) {
+            const NameIndex::Source& source = sources.at(*driveId);
+            {
+                std::shared_lock lock(m_namesMutex);
+                if (m_names.contains(source.driveId))
+                    continue;
+            }
+            std::shared_ptr<NameIndex> index = readNames(c, source, stop);
+            if (!index)
+                continue;
+            // Nor do names go in for a drive that was removed or switched while they were read:
+            // the rows they stand for may be gone.
+            std::optional<NameIndex::Source> now;
+            try {
+                c.query("SELECT id, snapshot, root_id, file_count + folder_count + 1 FROM drives WHERE id=?",
+                        {*driveId}, [&](const Row& row) {
+                            now = NameIndex::Source{row.int64(0), row.int64(1), row.int64(2), row.int64(3)};
+                        });
+            } catch (const DBError&) {
+                continue;
+            }
+            std::unique_lock lock(m_namesMutex);
+            if (now == source && !m_names.contains(*driveId))
+                m_names[*driveId] = std::move(index);
+        }
+    };
+    // Several drives are read side by side, each on a connection of its own, so that the names of
+    // a large archive are all held seconds sooner; half the cores, so searches and the window
+    // keep theirs.
+    const std::size_t readers =
+        std::min<std::size_t>(waiting.size(), std::max(1u, std::thread::hardware_concurrency() / 2));
+    std::vector<std::thread> others;
+    for (std::size_t k = 1; k < readers; ++k) {
+        others.emplace_back([&] {
+            try {
+                Connection own(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+                readDrives(own);
+            } catch (const DBError&) {
+            }
         });
     }
-    // Short reads, so that no read keeps the write-ahead log from being merged for long.
-    constexpr int64_t rowsPerBlock = 100000;
-    for (const NameIndex::Source& source : sources) {
-        {
-            std::shared_lock lock(m_namesMutex);
-            if (m_names.contains(source.driveId))
-                continue;
-        }
-        auto index = std::make_shared<NameIndex>(source);
-        try {
-            for (int64_t after = 0;;) {
-                if (stop.stop_requested())
-                    return;
-                const int64_t read = [&](Connection& c) {
-                    int64_t count = 0;
-                    c.query("SELECT id, parent_id, name, is_dir, size, item_count, uti FROM entries "
-                            "WHERE drive_id=? AND snapshot=? AND id>? ORDER BY id LIMIT ?",
-                            {source.driveId, source.snapshot, after, rowsPerBlock}, [&](const Row& row) {
-                                after = row.int64(0);
-                                index->add(after, row.optionalInt64(1), row.textView(2), row.int64(3) != 0,
-                                           row.int64(4), row.int64(5),
-                                           row.isNull(6) ? std::nullopt : std::optional(row.textView(6)));
-                                ++count;
-                            });
-                    return count;
-                }(*reader);
-                if (read < rowsPerBlock)
-                    break;
-            }
-        } catch (const std::exception&) {
-            continue;
-        }
-        index->seal();
-        // A drive whose rows do not add up to its counts (rescanned or removed meanwhile) is
-        // left to the catalog.
-        if (int64_t(index->size()) != source.entries)
-            continue;
-        std::unique_lock lock(m_namesMutex);
-        m_names[source.driveId] = std::move(index);
-    }
+    readDrives(*reader);
+    for (std::thread& other : others)
+        other.join();
+    if (stop.stop_requested())
+        return;
     // Building grew and copied arrays of hundreds of megabytes; what they left free goes back to
     // the system rather than staying with the process.
     ::malloc_trim(0);

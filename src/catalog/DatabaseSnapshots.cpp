@@ -83,6 +83,10 @@ void Database::deleteDrive(int64_t driveId)
             m_conn->run("INSERT OR IGNORE INTO pending_deletes(drive_id) VALUES(?)", {driveId});
             m_conn->run("DELETE FROM drives WHERE id=?", {driveId});
         });
+        // Its names go with the row: nothing searches them any more.
+        std::unique_lock lock(m_namesMutex);
+        m_names.erase(driveId);
+        m_incomingNames.erase(driveId);
     });
 }
 

@@ -195,8 +195,66 @@ void NameIndex::add(int64_t id, std::optional<int64_t> parentId, std::string_vie
     m_types.push_back(type);
 }
 
+std::optional<std::size_t> NameIndex::positionOf(int64_t id) const
+{
+    if (m_types.empty() || id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()))
+        return std::nullopt;
+    const auto offset = uint32_t(id - m_idBase);
+    if (m_idOffsets.empty())
+        return offset < m_types.size() ? std::optional<std::size_t>(offset) : std::nullopt;
+    const auto it = std::lower_bound(m_idOffsets.begin(), m_idOffsets.end(), offset);
+    if (it == m_idOffsets.end() || *it != offset)
+        return std::nullopt;
+    return std::size_t(it - m_idOffsets.begin());
+}
+
+bool NameIndex::setFolderTotals(int64_t id, int64_t size, int64_t itemCount)
+{
+    const std::optional<std::size_t> at = positionOf(id);
+    if (!at)
+        return false;
+    const auto k = uint32_t(*at);
+    if (size >= 0 && size < int64_t(bigSize)) {
+        m_sizes[k] = uint32_t(size);
+    } else {
+        m_sizes[k] = bigSize;
+        m_bigSizes.emplace_back(k, size);
+    }
+    // A count back to 0 is written too, so that it replaces one set before.
+    m_itemCounts.emplace_back(k, itemCount);
+    return true;
+}
+
+namespace {
+
+// Orders a side table by position after values were set out of order: for a position set twice
+// the value set last stays; with `dropZero`, values of 0 (what an absent entry means) go.
+template <typename T>
+void orderSideTable(std::vector<std::pair<uint32_t, T>>& table, bool dropZero)
+{
+    const bool ascending = std::adjacent_find(table.begin(), table.end(), [](const auto& a, const auto& b) {
+                               return a.first >= b.first;
+                           }) == table.end();
+    if (ascending && (!dropZero || std::none_of(table.begin(), table.end(), [](const auto& e) { return e.second == 0; })))
+        return;
+    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (i + 1 < table.size() && table[i + 1].first == table[i].first)
+            continue;
+        if (dropZero && table[i].second == 0)
+            continue;
+        table[kept++] = table[i];
+    }
+    table.resize(kept);
+}
+
+} // namespace
+
 void NameIndex::seal()
 {
+    orderSideTable(m_itemCounts, true);
+    orderSideTable(m_bigSizes, false);
     m_used = m_bytes.size();
     m_bytes.append(padding, '\0');
     m_bytes.shrinkToFit();

@@ -44,6 +44,12 @@ public:
     // std::length_error for what the compact arrays cannot hold (then the catalog answers).
     void add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
              int64_t itemCount, std::optional<std::string_view> uti);
+    // A folder's totals, known only once the walk has left it: sets the size and item count of
+    // the entry added with `id`, before the seal. Gives false when no such entry was added.
+    bool setFolderTotals(int64_t id, int64_t size, int64_t itemCount);
+    // The values the names stand for once they are complete (a scan knows its counts only at
+    // its end); before the seal.
+    void setSource(Source source) { m_source = source; }
     // Ends the adding: pads the bytes for the vector reads and gives back spare room, in place.
     void seal();
 
@@ -141,6 +147,8 @@ public:
     static bool isPlain(std::string_view text);
 
 private:
+    // The position of the entry added with `id`, if any.
+    std::optional<std::size_t> positionOf(int64_t id) const;
     bool nameHolds(std::size_t name, const std::vector<std::string>& terms, std::size_t skip) const;
     std::string_view asideNameAt(std::size_t k) const;
     int64_t bigSizeAt(std::size_t k) const;
@@ -160,9 +168,10 @@ private:
     static constexpr uint32_t farParent = 0xFFFFFFFE;
     std::vector<uint32_t> m_parents;
     std::vector<std::pair<uint32_t, int64_t>> m_farParents;
-    // Item counts other than 0, by position.
+    // Item counts other than 0, by position (put in order by the seal: totals set later come last).
     std::vector<std::pair<uint32_t, int64_t>> m_itemCounts;
-    // Sizes that fit 32 bits; the others are bigSize here and kept aside by position.
+    // Sizes that fit 32 bits; the others are bigSize here and kept aside by position (in order
+    // once sealed).
     std::vector<uint32_t> m_sizes;
     std::vector<std::pair<uint32_t, int64_t>> m_bigSizes;
     // folderType, nullType, or 1 + the position of the identifier in m_typeNames.

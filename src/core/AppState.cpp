@@ -123,10 +123,15 @@ void AppState::startUp()
             db.checkCatalog(task.stop());
             task.report([this] { catalogChecked(); });
             db.removeStaleSnapshots(task.stop());
-            // Search reads the catalog itself until the names are held in memory.
-            db.refreshNameIndexes(task.stop());
         },
         [] {});
+    // Search reads the catalog itself until the names are held in memory, seconds per million
+    // entries, so they are read from the start, beside the check (reads go on while it runs).
+    // Its own key: 0 is the check's, drive ids are a scan's.
+    constexpr int64_t startNames = -1;
+    m_tasks->start(
+        TaskKind::cleanup, startNames, TaskPriority::utility,
+        [&db](const TaskBoard::Context& task) { db.refreshNameIndexes(task.stop()); }, [] {});
 
     try {
         const std::vector<std::string> ignored = db.ignoredVolumes();
@@ -134,6 +139,18 @@ void AppState::startUp()
     } catch (const DBError&) {
         m_ignored.clear();
     }
+
+    // The names held for search are read at the start drive by drive, the connected ones first.
+    const auto tellConnected = [this] {
+        std::set<int64_t> connected;
+        for (const Drive& drive : m_drives) {
+            if (isConnected(drive))
+                connected.insert(drive.id);
+        }
+        m_services.db.setConnectedDrives(std::move(connected));
+    };
+    connect(this, &AppState::mountedChanged, this, tellConnected);
+    connect(this, &AppState::drivesChanged, this, tellConnected);
 
     reloadDrives();
     reloadGroups();

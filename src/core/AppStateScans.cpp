@@ -156,7 +156,8 @@ void AppState::scanFinished(int64_t driveId, ScanEnd end)
     reloadDrives();
     emptyAnalysisCaches();
     if (end.result) {
-        // The drive's new names, for search; until they are in, search reads the catalog.
+        // The scan put the drive's new names in place with its switch; this reads them only
+        // where it could not (names that could not be held), and lets go of what was replaced.
         Database& db = m_services.db;
         m_tasks->start(
             TaskKind::cleanup, driveId, TaskPriority::utility,

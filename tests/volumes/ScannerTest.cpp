@@ -278,6 +278,33 @@ TEST_F(ScannerTest, EntriesHeldInMemoryAnswerTheAnalysesAsTheCatalogDoes)
     EXPECT_TRUE(answersAlone());
 }
 
+// A scan holds its drive's names for search from its switch on, with no refresh: each search is
+// answered from memory, the new index's hits at once, as the catalog's own statement answers.
+TEST_F(ScannerTest, AScanLeavesItsNamesHeldForSearch)
+{
+    const std::string likeStatement = std::string("SELECT ") + Database::entryColumns +
+        ", COALESCE(NULLIF(d.label,''), d.name)\n"
+        "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n"
+        "WHERE e.parent_id IS NOT NULL AND e.name LIKE ? ESCAPE '\\'\nLIMIT ?";
+    m_tree.file("A/photo 1.jpg", 10);
+    m_tree.file("A/B/photo 2.jpg", 20);
+    m_tree.file("notes.txt", 5);
+    const auto expectAsTheCatalog = [&](std::size_t photos) {
+        auto plain = Database::open(folder());
+        for (const char* query : {"photo", "B", "notes", "jpg"})
+            EXPECT_EQ(m_db->search(query, std::nullopt, 100), plain->search(query, std::nullopt, 100)) << query;
+        EXPECT_EQ(m_db->search("photo", std::nullopt, 100).hits.size(), photos);
+        EXPECT_FALSE(m_db->searchSync([&](Connection& c) { return c.isCached(likeStatement); }));
+    };
+    scan();
+    EXPECT_GT(m_db->nameIndexMemory(), 0u);
+    expectAsTheCatalog(2);
+    m_tree.file("A/B/photo 3.jpg", 30);
+    m_tree.file("photo 4.jpg", 40);
+    scan();
+    expectAsTheCatalog(4);
+}
+
 TEST_F(ScannerTest, ItemsAreWrittenInBatchesOfTwoThousand)
 {
     // Batch transactions, not counting the final one that switches the drive.
