@@ -72,10 +72,12 @@ struct Lateness {
     }
 };
 
-// Ticks every 10 ms until the scan ended and the coordinator settled; every
-// tenth tick reads the drives and groups as the views do when the coordinator
-// announces a change.
-Lateness measureScan(AppState& state, int64_t driveId, const char* title)
+// Ticks every 10 ms until the scan ended and the coordinator settled. Without the
+// window, every tenth tick reads the drives and groups in the window's stead;
+// with it, the real views read what they read, and the ticker only measures
+// (their state is the coordinator's, in memory: reads of the catalog on the
+// ticker would measure waits the window never has).
+Lateness measureScan(AppState& state, int64_t driveId, const char* title, bool standInReads)
 {
     constexpr int interval = 10;
     Lateness lateness;
@@ -95,7 +97,7 @@ Lateness measureScan(AppState& state, int64_t driveId, const char* title)
         if (atEnd)
             lateness.worstAtEnd = std::max(lateness.worstAtEnd, late);
         due = now + interval;
-        if (++ticks % 10 == 0) {
+        if (++ticks % 10 == 0 && standInReads) {
             state.reloadDrives();
             state.reloadGroups();
         }
@@ -175,8 +177,8 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder,
         mainWindow->show();
         QApplication::processEvents();
     }
-    measureScan(state, driveId, "first scan");
-    measureScan(state, driveId, "rescan (old rows deleted too)");
+    measureScan(state, driveId, "first scan", !window);
+    measureScan(state, driveId, "rescan (old rows deleted too)", !window);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmHWM:", 0) == 0)

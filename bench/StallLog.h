@@ -18,6 +18,7 @@ class StallLoggingApplication final : public QApplication {
 public:
     StallLoggingApplication(int& argc, char** argv, qint64 threshold) : QApplication(argc, argv), m_threshold(threshold)
     {
+        m_sinceStart.start();
     }
 
     bool notify(QObject* receiver, QEvent* event) override
@@ -37,8 +38,9 @@ public:
         if (took > m_threshold && receiver) {
             rusage use{};
             getrusage(RUSAGE_THREAD, &use);
-            std::fprintf(stderr, "stall %lld ms (%.1f ms CPU, blocked %ld times, preempted %ld): %s \"%s\" event %d\n",
-                         (long long)took, cpuMilliseconds() - cpu0, use.ru_nvcsw - use0.ru_nvcsw,
+            std::fprintf(stderr,
+                         "stall %lld ms at %.2f s (%.1f ms CPU, blocked %ld times, preempted %ld): %s \"%s\" event %d\n",
+                         (long long)took, double(m_sinceStart.elapsed() - took) / 1000, cpuMilliseconds() - cpu0, use.ru_nvcsw - use0.ru_nvcsw,
                          use.ru_nivcsw - use0.ru_nivcsw, receiver->metaObject()->className(),
                          qPrintable(receiver->objectName()), type);
         }
@@ -54,5 +56,6 @@ private:
     }
 
     qint64 m_threshold;
+    QElapsedTimer m_sinceStart;
     int m_depth = 0;
 };
