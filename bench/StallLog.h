@@ -12,8 +12,9 @@
 // An application that names every event on the main thread that kept the loop longer than
 // `threshold` milliseconds (the receiver's class and name and the event's type), on stderr, with
 // the main thread's CPU time in it and how often it gave the processor up (blocked: on a lock, the
-// disk or the display server) or had it taken (other work on a busy machine): a stall with little
-// CPU waited rather than worked.
+// disk or the display server) or had it taken (other work on a busy machine), and how many of its
+// page faults read the disk (code or mapped files the kernel had let go): a stall with little CPU
+// waited rather than worked.
 class StallLoggingApplication final : public QApplication {
 public:
     StallLoggingApplication(int& argc, char** argv, qint64 threshold) : QApplication(argc, argv), m_threshold(threshold)
@@ -39,9 +40,10 @@ public:
             rusage use{};
             getrusage(RUSAGE_THREAD, &use);
             std::fprintf(stderr,
-                         "stall %lld ms at %.2f s (%.1f ms CPU, blocked %ld times, preempted %ld): %s \"%s\" event %d\n",
+                         "stall %lld ms at %.2f s (%.1f ms CPU, blocked %ld times, preempted %ld, %ld page faults "
+                         "read from disk): %s \"%s\" event %d\n",
                          (long long)took, double(m_sinceStart.elapsed() - took) / 1000, cpuMilliseconds() - cpu0, use.ru_nvcsw - use0.ru_nvcsw,
-                         use.ru_nivcsw - use0.ru_nivcsw, receiver->metaObject()->className(),
+                         use.ru_nivcsw - use0.ru_nivcsw, use.ru_majflt - use0.ru_majflt, receiver->metaObject()->className(),
                          qPrintable(receiver->objectName()), type);
         }
         return handled;
