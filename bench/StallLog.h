@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 
 #include <cstdio>
@@ -27,6 +28,10 @@ public:
         if (m_depth > 0 || thread() != QThread::currentThread())
             return QApplication::notify(receiver, event);
         const int type = event->type();
+        // An event may delete its receiver (a deferred delete, a single-shot timer's last
+        // firing): what is printed of it is taken before, its name only while it still exists.
+        const char* className = receiver ? receiver->metaObject()->className() : "";
+        const QPointer<QObject> alive(receiver);
         QElapsedTimer timer;
         timer.start();
         const double cpu0 = cpuMilliseconds();
@@ -43,8 +48,8 @@ public:
                          "stall %lld ms at %.2f s (%.1f ms CPU, blocked %ld times, preempted %ld, %ld page faults "
                          "read from disk): %s \"%s\" event %d\n",
                          (long long)took, double(m_sinceStart.elapsed() - took) / 1000, cpuMilliseconds() - cpu0, use.ru_nvcsw - use0.ru_nvcsw,
-                         use.ru_nivcsw - use0.ru_nivcsw, use.ru_majflt - use0.ru_majflt, receiver->metaObject()->className(),
-                         qPrintable(receiver->objectName()), type);
+                         use.ru_nivcsw - use0.ru_nivcsw, use.ru_majflt - use0.ru_majflt, className,
+                         alive ? qPrintable(alive->objectName()) : "(deleted by the event)", type);
         }
         return handled;
     }
