@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 // The generated tree stands for a drive that stays plugged in for the whole
@@ -60,6 +62,12 @@ private:
 struct Lateness {
     std::vector<double> samples; // ms past each tick's due time
     double worstAtEnd = 0; // the worst from the scan's last report to its handled end and reloads
+    // What the main thread did between the tick before the worst and the worst: its CPU time and
+    // how often it gave the processor up or had it taken. Little CPU and a preemption: the
+    // thread was ready but not running (a busy machine), not working nor waiting.
+    double worstCpu = 0;
+    long worstBlocked = 0;
+    long worstPreempted = 0;
 
     double worst() const { return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end()); }
     double percentile(double p) const
@@ -72,10 +80,12 @@ struct Lateness {
     }
 };
 
-// Ticks every 10 ms until the scan ended and the coordinator settled; every
-// tenth tick reads the drives and groups as the views do when the coordinator
-// announces a change.
-Lateness measureScan(AppState& state, int64_t driveId, const char* title)
+// Ticks every 10 ms until the scan ended and the coordinator settled. Without the
+// window, every tenth tick reads the drives and groups in the window's stead;
+// with it, the real views read what they read, and the ticker only measures
+// (their state is the coordinator's, in memory: reads of the catalog on the
+// ticker would measure waits the window never has).
+Lateness measureScan(AppState& state, int64_t driveId, const char* title, bool standInReads)
 {
     constexpr int interval = 10;
     Lateness lateness;
@@ -88,14 +98,25 @@ Lateness measureScan(AppState& state, int64_t driveId, const char* title)
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(interval);
+    rusage lastUse{};
+    getrusage(RUSAGE_THREAD, &lastUse);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         const double late = double(std::max<qint64>(0, now - due));
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        if (late > lateness.worst()) {
+            const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+            lateness.worstCpu = ms(use.ru_utime) + ms(use.ru_stime) - ms(lastUse.ru_utime) - ms(lastUse.ru_stime);
+            lateness.worstBlocked = use.ru_nvcsw - lastUse.ru_nvcsw;
+            lateness.worstPreempted = use.ru_nivcsw - lastUse.ru_nivcsw;
+        }
+        lastUse = use;
         lateness.samples.push_back(late);
         if (atEnd)
             lateness.worstAtEnd = std::max(lateness.worstAtEnd, late);
         due = now + interval;
-        if (++ticks % 10 == 0) {
+        if (++ticks % 10 == 0 && standInReads) {
             state.reloadDrives();
             state.reloadGroups();
         }
@@ -128,6 +149,9 @@ Lateness measureScan(AppState& state, int64_t driveId, const char* title)
                 title, it == found.end() ? -1LL : (long long)it->fileCount, double(clock.elapsed()) / 1000,
                 lateness.samples.size(), lateness.worst(), lateness.worst() < 50 ? "met" : "MISSED",
                 lateness.worstAtEnd, lateness.percentile(0.99), lateness.percentile(0.5));
+    std::printf("%s: before the worst tick the main thread ran %.1f ms of CPU, gave the processor up %ld times "
+                "and had it taken %ld times\n",
+                title, lateness.worstCpu, lateness.worstBlocked, lateness.worstPreempted);
     return lateness;
 }
 
@@ -175,8 +199,8 @@ int runResponsiveness(const std::string& tree, const std::string& catalogFolder,
         mainWindow->show();
         QApplication::processEvents();
     }
-    measureScan(state, driveId, "first scan");
-    measureScan(state, driveId, "rescan (old rows deleted too)");
+    measureScan(state, driveId, "first scan", !window);
+    measureScan(state, driveId, "rescan (old rows deleted too)", !window);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmHWM:", 0) == 0)

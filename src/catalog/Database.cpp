@@ -332,11 +332,17 @@ Drive Database::readDrive(const Row& row)
 
 std::vector<Drive> Database::drives()
 {
+    return numberedDrives().drives;
+}
+
+NumberedDrives Database::numberedDrives()
+{
     return readerSync([&](Connection& conn) {
-        std::vector<Drive> list;
+        NumberedDrives list;
+        list.read = ++m_driveReads;
         conn.query(std::string("SELECT ") + driveColumns +
                           " FROM drives ORDER BY sort_index, COALESCE(NULLIF(label,''), name) COLLATE NOCASE",
-                      {}, [&](const Row& row) { list.push_back(readDrive(row)); });
+                      {}, [&](const Row& row) { list.drives.push_back(readDrive(row)); });
         return list;
     });
 }

@@ -8,6 +8,7 @@
 #include "catalog/Entry.h"
 #include "catalog/EntryScope.h"
 #include "catalog/NameIndex.h"
+#include "catalog/NumberedDrives.h"
 #include "catalog/SearchResult.h"
 #include "catalog/ScannedEntry.h"
 #include "platform/SerialQueue.h"
@@ -88,6 +89,8 @@ public:
 
     // All drives in display order: the user's order, then the shown name (ASCII case folded).
     std::vector<Drive> drives();
+    // The same list with the number of its read.
+    NumberedDrives numberedDrives();
 
     // The stored text of a meta key; absent for no row or any failure.
     std::optional<std::string> metaValue(const std::string& key);
@@ -262,6 +265,8 @@ public:
     }
 
     SerialQueue& queue() { return *m_queue; }
+    // The queue of the window's short reads, for tests that hold it.
+    SerialQueue& readerQueue() { return *m_readerQueue; }
     const std::string& folder() const { return m_folder; }
     // The catalog file in `folder`.
     static std::string fileIn(const std::string& folder);
@@ -438,6 +443,8 @@ private:
         return m_readerQueue->sync([&] { return fn(*m_readerConn); });
     }
     std::unique_ptr<Connection> m_readerConn;
+    // Reads of the drive rows so far; touched only on the reader's queue.
+    uint64_t m_driveReads = 0;
     // Declared after its connection so it is joined before the connection closes.
     std::unique_ptr<SerialQueue> m_readerQueue;
 

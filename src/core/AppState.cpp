@@ -200,16 +200,24 @@ void AppState::setSectionDropTarget(std::optional<SectionDropTarget> target) { a
 void AppState::reloadDrives()
 {
     try {
-        std::vector<Drive> drives = m_services.db.drives();
-        // A removed drive stays hidden until its row is gone.
-        std::erase_if(drives, [&](const Drive& d) { return m_removing.contains(d.id); });
-        // Tiles must not jump back under the pointer, and the drag's end stores what is shown.
-        if (m_driveDrag && m_driveDragMoved)
-            keepLiveOrder(drives);
-        assign(m_drives, std::move(drives), &AppState::drivesChanged);
+        applyDrives(m_services.db.numberedDrives());
     } catch (const std::exception& e) {
         reportFailure(e);
     }
+}
+
+void AppState::applyDrives(NumberedDrives read)
+{
+    if (read.read <= m_drivesRead)
+        return;
+    m_drivesRead = read.read;
+    std::vector<Drive> drives = std::move(read.drives);
+    // A removed drive stays hidden until its row is gone.
+    std::erase_if(drives, [&](const Drive& d) { return m_removing.contains(d.id); });
+    // Tiles must not jump back under the pointer, and the drag's end stores what is shown.
+    if (m_driveDrag && m_driveDragMoved)
+        keepLiveOrder(drives);
+    assign(m_drives, std::move(drives), &AppState::drivesChanged);
 }
 
 void AppState::reloadGroups()

@@ -3,6 +3,7 @@
 #include "catalog/BrowseSpot.h"
 #include "catalog/Drive.h"
 #include "catalog/DriveGroup.h"
+#include "catalog/NumberedDrives.h"
 #include "catalog/Duplicates.h"
 #include "catalog/FileTypeTotal.h"
 #include "catalog/RevealRequest.h"
@@ -445,6 +446,9 @@ private:
         bool indexReplaced = false;
         // The catalog is damaged: the error is the damage, told of once.
         bool catalogDamaged = false;
+        // The drive rows as the scan left them, read by its task, so that the window does not
+        // wait for the catalog while a scan's end work keeps it busy; none when that read failed.
+        std::optional<NumberedDrives> drives;
     };
     void scanFinished(int64_t driveId, ScanEnd end);
     // The part of a scan's end that may wait for a fresh description of a Time Machine volume.
@@ -494,6 +498,9 @@ private:
     // Puts freshly read drives into the running drag's live order, the dragged ones in the
     // sections they were dragged to; drives the live order lacks follow in their stored order.
     void keepLiveOrder(std::vector<Drive>& fresh) const;
+    // Shows freshly read drives, unless a later read is shown already (a read's answer may reach
+    // the main thread after a newer one's).
+    void applyDrives(NumberedDrives read);
     // After a person's own move of drives was stored: that order, as stored, replaces a running
     // drag's live one (the drag then ends without writing).
     void reloadStoredOrder();
@@ -507,6 +514,8 @@ private:
     std::map<int64_t, MountedVolume> m_refreshesAfterCheck;
 
     std::vector<Drive> m_drives;
+    // The number of the catalog read that m_drives comes from.
+    uint64_t m_drivesRead = 0;
     std::map<std::string, MountedVolume> m_mounted;
     std::map<int64_t, ScanProgress> m_scans;
     std::set<std::string> m_ignored;

@@ -15,6 +15,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 void AppState::startScan(int64_t driveId, bool requestAccess)
 {
     // An eject under way unmounts the volume soon: a scan would make the system refuse it, or a
@@ -93,9 +95,10 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
     m_disconnectedScans.erase(driveId);
 
     DriveScanner& scanner = m_services.scanner;
+    Database& db = m_services.db;
     m_tasks->start(
         TaskKind::scan, driveId, TaskPriority::utility,
-        [this, &scanner, driveId, root = volume.url, name = volume.name, kind](const TaskBoard::Context& task) {
+        [this, &scanner, &db, driveId, root = volume.url, name = volume.name, kind](const TaskBoard::Context& task) {
             ScanEnd end;
             try {
                 end.result = scanner.scan(
@@ -125,6 +128,15 @@ void AppState::continueScan(int64_t driveId, uint64_t ticket, const std::string&
             } catch (...) {
                 end.error = tr("Unknown error");
             }
+            // The end's reload, read here: a read handed to the catalog's reader waits until that
+            // thread gets a processor, which the scan's last work (the switch, the old rows'
+            // deletion, the log's merge) and a busy machine keep for a hundred milliseconds and
+            // more; the window's thread would stand still meanwhile.
+            try {
+                end.drives = db.numberedDrives();
+            } catch (const std::exception&) {
+                // The main thread reads again, and tells of the failure.
+            }
             return end;
         },
         [this, driveId](ScanEnd end) { scanFinished(driveId, std::move(end)); });
@@ -153,7 +165,10 @@ void AppState::scanFinished(int64_t driveId, ScanEnd end)
     if (end.catalogDamaged)
         end.indexReplaced = false;
 
-    reloadDrives();
+    if (end.drives)
+        applyDrives(*std::exchange(end.drives, std::nullopt));
+    else
+        reloadDrives();
     emptyAnalysisCaches();
     if (end.result) {
         // The scan put the drive's new names in place with its switch; this reads them only

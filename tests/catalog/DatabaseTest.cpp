@@ -10,6 +10,7 @@
 #include <optional>
 #include <functional>
 #include <semaphore>
+#include <set>
 #include <thread>
 
 #include <sys/mount.h>
@@ -158,6 +159,30 @@ TEST_F(DatabaseTest, DrivesListInTheUsersOrderThenByShownNameIgnoringAsciiCase)
     for (const Drive& d : m_db->drives())
         shown.push_back(d.displayName());
     EXPECT_EQ(shown, (std::vector<std::string>{"Alpha", "beta", "Gamma", "aaa"}));
+}
+
+TEST_F(DatabaseTest, ReadsOfTheDriveRowsAreNumberedInTheOrderTheyRanFromAnyThread)
+{
+    openCatalog();
+    const NumberedDrives before = m_db->numberedDrives();
+    EXPECT_TRUE(before.drives.empty());
+    m_db->addDrive(volume("A", "Photos"), std::nullopt, std::nullopt);
+    // Four threads at once: every read has a number of its own, and each saw the write made
+    // before it was asked for.
+    std::vector<NumberedDrives> reads(4);
+    std::vector<std::thread> readers;
+    for (NumberedDrives& read : reads)
+        readers.emplace_back([&] { read = m_db->numberedDrives(); });
+    for (std::thread& reader : readers)
+        reader.join();
+    std::set<uint64_t> numbers;
+    for (const NumberedDrives& read : reads) {
+        EXPECT_GT(read.read, before.read);
+        EXPECT_EQ(read.drives.size(), 1u);
+        numbers.insert(read.read);
+    }
+    EXPECT_EQ(numbers.size(), reads.size());
+    EXPECT_GT(m_db->numberedDrives().read, *numbers.rbegin());
 }
 
 TEST_F(DatabaseTest, ADriveRowReadsWithTheFallbacksOfEachColumn)
