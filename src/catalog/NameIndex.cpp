@@ -356,11 +356,39 @@ bool NameIndex::nameHolds(std::size_t name, const std::vector<std::string>& term
     return true;
 }
 
-std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::string>& rawTerms, std::size_t max,
+std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::string>& terms, std::size_t max,
                                                     const std::function<bool()>& stopped) const
 {
-    std::vector<int64_t> hits;
-    if (max == 0 || rawTerms.empty())
+    std::optional<std::vector<uint32_t>> positions = findAt(terms, max, stopped, 0, size());
+    if (!positions)
+        return std::nullopt;
+    std::vector<int64_t> ids;
+    ids.reserve(positions->size());
+    for (uint32_t k : *positions)
+        ids.push_back(idAt(k));
+    return ids;
+}
+
+std::optional<std::size_t> NameIndex::positionOf(int64_t id) const
+{
+    if (m_types.empty() || id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()))
+        return std::nullopt;
+    const auto offset = uint32_t(id - m_idBase);
+    if (m_idOffsets.empty())
+        return offset < m_types.size() ? std::optional<std::size_t>(offset) : std::nullopt;
+    const auto it = std::lower_bound(m_idOffsets.begin(), m_idOffsets.end(), offset);
+    if (it == m_idOffsets.end() || *it != offset)
+        return std::nullopt;
+    return std::size_t(it - m_idOffsets.begin());
+}
+
+std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::string>& rawTerms, std::size_t max,
+                                                       const std::function<bool()>& stopped, std::size_t from,
+                                                       std::size_t to) const
+{
+    std::vector<uint32_t> hits;
+    to = std::min(to, m_starts.size());
+    if (max == 0 || rawTerms.empty() || from >= to)
         return hits;
     std::vector<std::string> terms;
     for (const std::string& raw : rawTerms) {
@@ -386,18 +414,21 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
     // The last position where a whole vector of both bytes can be read.
     const bool vectors = m_used + padding >= lastOffset + block;
     const std::size_t vectorEnd = vectors ? m_used + padding - lastOffset - block : 0;
+    // A match never spans two names (a term holds no NUL), so one that begins before the range's
+    // last name ends lies inside the range; reads past that end stay inside the buffer.
+    const std::size_t end = to < m_starts.size() ? m_starts[to] : m_used;
 
-    std::size_t at = 0;
-    std::size_t nextLook = stride;
+    std::size_t at = m_starts[from];
+    std::size_t nextLook = at + stride;
     const auto onMatch = [&](std::size_t position) -> std::size_t {
         // The name holding the match, then on past it: a name is a hit once.
         const std::size_t name =
             std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), uint32_t(position)) - m_starts.begin()) - 1;
         if (nameHolds(name, terms, lead))
-            hits.push_back(idAt(name));
+            hits.push_back(uint32_t(name));
         return name + 1 < m_starts.size() ? m_starts[name + 1] : m_used;
     };
-    while (at < m_used && hits.size() < max) {
+    while (at < end && hits.size() < max) {
         if (at >= nextLook) {
             if (stopped && stopped())
                 return std::nullopt;
@@ -411,6 +442,8 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
             while (mask != 0 && hits.size() < max) {
                 const std::size_t position = at + std::size_t(__builtin_ctz(mask));
                 mask &= mask - 1;
+                if (position >= end)
+                    break;
                 if (position >= resume && position + term.size() <= m_used && holdsAt(bytes + position, term))
                     resume = onMatch(position);
             }
@@ -423,16 +456,18 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
         }
     }
 
-    if (!m_aside.empty()) {
+    const auto firstAside = std::lower_bound(m_aside.begin(), m_aside.end(), uint32_t(from),
+                                             [](const auto& entry, uint32_t key) { return entry.first < key; });
+    if (firstAside != m_aside.end() && firstAside->first < to) {
         std::vector<std::string> patterns;
         for (const std::string& raw : rawTerms)
             patterns.push_back(likePattern(raw));
-        for (const auto& [name, text] : m_aside) {
+        for (auto it = firstAside; it != m_aside.end() && it->first < to; ++it) {
             bool all = true;
             for (const std::string& pattern : patterns)
-                all = all && sqlite3_strlike(pattern.c_str(), text.c_str(), '\\') == 0;
+                all = all && sqlite3_strlike(pattern.c_str(), it->second.c_str(), '\\') == 0;
             if (all)
-                hits.push_back(idAt(name));
+                hits.push_back(it->first);
         }
         std::sort(hits.begin(), hits.end());
         if (hits.size() > max)

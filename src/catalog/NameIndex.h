@@ -57,6 +57,13 @@ public:
     // kilobytes).
     std::optional<std::vector<int64_t>> find(const std::vector<std::string>& terms, std::size_t max,
                                              const std::function<bool()>& stopped) const;
+    // The same over the positions from `from` up to `to` alone, giving positions: one drive's
+    // names can be read by several threads at once.
+    std::optional<std::vector<uint32_t>> findAt(const std::vector<std::string>& terms, std::size_t max,
+                                                const std::function<bool()>& stopped, std::size_t from,
+                                                std::size_t to) const;
+    // The position of the entry with this id; absent when it is not among the drive's entries.
+    std::optional<std::size_t> positionOf(int64_t id) const;
 
     // Adds each file's type (absent = NULL), count and bytes, as "GROUP BY uti" over is_dir = 0.
     struct TypeSum {
