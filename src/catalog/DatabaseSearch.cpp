@@ -27,12 +27,15 @@ std::string searchStatement(std::size_t termCount, bool oneDrive)
 }
 
 // What the names held in memory lack of the hits found there, read with the same join as the
-// statement above, so a drive switched since gives nothing. One statement for all hits: the ids
-// travel as one JSON array.
-const char* const restOfHits = "SELECT e.id, e.created, e.modified, e.uti, e.kind_desc, "
-                               "COALESCE(NULLIF(d.label,''), d.name)\n"
-                               "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n"
-                               "WHERE e.id IN (SELECT value FROM json_each(?))";
+// statement above, so a drive switched since gives nothing: hits close together (a common term
+// in one folder) as one run of rows, the others in one statement whose ids travel as a JSON array.
+const std::string restOfHitsFrom = "SELECT e.id, e.created, e.modified, e.uti, e.kind_desc, "
+                                   "COALESCE(NULLIF(d.label,''), d.name)\n"
+                                   "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n";
+const std::string restOfHitRun = restOfHitsFrom + "WHERE e.id BETWEEN ? AND ?";
+const std::string restOfHitList = restOfHitsFrom + "WHERE e.id IN (SELECT value FROM json_each(?))";
+// Rows between two hits that a run reads rather than look the next hit up on its own.
+constexpr int64_t runGap = 16;
 
 // A folder's parent and name, as the walk up to the root reads them.
 struct FolderStep {
@@ -167,13 +170,23 @@ std::optional<Database::SearchHits> Database::searchNameIndexes(const std::vecto
     // The caller sees that it was stopped.
     if (!found || stopped())
         return SearchHits{};
-    std::string ids = "[";
-    for (const HeldHit& hit : *found) {
-        if (ids.size() > 1)
-            ids += ',';
-        ids += std::to_string(hit.id);
+    // Runs of hits by id (first, last) and the ids of the hits that stand alone.
+    std::vector<std::pair<int64_t, int64_t>> runs;
+    std::string alone = "[";
+    for (std::size_t i = 0; i < found->size();) {
+        std::size_t j = i;
+        while (j + 1 < found->size() && (*found)[j + 1].id - (*found)[j].id <= runGap)
+            ++j;
+        if (j > i) {
+            runs.emplace_back((*found)[i].id, (*found)[j].id);
+        } else {
+            if (alone.size() > 1)
+                alone += ',';
+            alone += std::to_string((*found)[i].id);
+        }
+        i = j + 1;
     }
-    ids += ']';
+    alone += ']';
 
     struct Rest {
         std::optional<Date> created;
@@ -189,7 +202,7 @@ std::optional<Database::SearchHits> Database::searchNameIndexes(const std::vecto
     searchSync([&](Connection& c) {
         std::vector<std::optional<Rest>> rest(found->size());
         std::size_t rows = 0;
-        c.query(restOfHits, {ids}, [&](const Row& row) {
+        const auto take = [&](const Row& row) {
             const int64_t id = row.int64(0);
             const auto it = std::lower_bound(found->begin(), found->end(), id,
                                              [](const HeldHit& hit, int64_t key) { return hit.id < key; });
@@ -198,7 +211,11 @@ std::optional<Database::SearchHits> Database::searchNameIndexes(const std::vecto
             rest[std::size_t(it - found->begin())] =
                 Rest{date(row, 1), date(row, 2), row.optionalText(3), row.text(4), row.text(5)};
             ++rows;
-        });
+        };
+        for (const auto& [first, last] : runs)
+            c.query(restOfHitRun, {first, last}, take);
+        if (alone.size() > 2)
+            c.query(restOfHitList, {alone}, take);
         result.hasMore = int64_t(rows) > limit;
         // Paths from the folders held in memory; a folder that is not among its drive's entries
         // (a damaged catalog) is read from the catalog, and the walk goes on there.

@@ -4,9 +4,138 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 namespace {
+
+// Threads that wait for searches, one fewer than the usable cores. A search's thread works too
+// and never waits for a helper to start: on a busy computer a new thread may wait many
+// milliseconds for its first turn, and a search that made its own threads would wait for each
+// of them. A helper that wakes late finds the work done.
+class SearchHelpers {
+public:
+    // `fn(i)` for every i below `count`, on the calling thread and on the helpers that are free;
+    // returns once every i has run. The first exception is rethrown.
+    template <typename F>
+    void run(std::size_t count, const F& fn)
+    {
+        auto job = std::make_shared<Job>();
+        job->count = count;
+        job->fn = [&fn](std::size_t i) { fn(i); };
+        {
+            std::lock_guard lock(m_mutex);
+            start();
+            m_jobs.push_back(job);
+        }
+        m_wake.notify_all();
+        work(*job);
+        {
+            std::lock_guard lock(m_mutex);
+            std::erase(m_jobs, job);
+        }
+        std::unique_lock lock(job->mutex);
+        job->finished.wait(lock, [&] { return job->done == job->count; });
+        if (job->failure)
+            std::rethrow_exception(job->failure);
+    }
+
+    ~SearchHelpers()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    struct Job {
+        std::size_t count = 0;
+        std::function<void(std::size_t)> fn;
+        std::atomic<std::size_t> next{0};
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::size_t done = 0;
+        std::exception_ptr failure;
+    };
+
+    // Under m_mutex.
+    void start()
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        for (std::size_t t = 1; t < usableCores(); ++t) {
+            try {
+                m_threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                // Fewer helpers do the same work.
+                break;
+            }
+        }
+    }
+
+    static void work(Job& job)
+    {
+        for (std::size_t i; (i = job.next.fetch_add(1)) < job.count;) {
+            std::exception_ptr failure;
+            try {
+                job.fn(i);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard lock(job.mutex);
+            if (failure && !job.failure)
+                job.failure = failure;
+            if (++job.done == job.count)
+                job.finished.notify_all();
+        }
+    }
+
+    void serve()
+    {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] {
+                    return m_quit || std::any_of(m_jobs.begin(), m_jobs.end(),
+                                                 [](const auto& j) { return j->next.load() < j->count; });
+                });
+                if (m_quit)
+                    return;
+                for (const auto& j : m_jobs) {
+                    if (j->next.load() < j->count) {
+                        job = j;
+                        break;
+                    }
+                }
+            }
+            // The job's own thread may have taken its last range meanwhile.
+            if (job)
+                work(*job);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_jobs;
+    std::vector<std::thread> m_threads;
+    bool m_started = false;
+    bool m_quit = false;
+};
+
+SearchHelpers& searchHelpers()
+{
+    static SearchHelpers helpers;
+    return helpers;
+}
 
 struct SearchRange {
     uint32_t drive;
@@ -47,7 +176,7 @@ std::optional<std::vector<HeldHit>> findHeld(const std::vector<std::shared_ptr<c
     std::vector<ReadRange> read;
     std::mutex readMutex;
     std::atomic<bool> halted{false};
-    forEachInParallel(ranges.size(), [&](std::size_t i) {
+    searchHelpers().run(ranges.size(), [&](std::size_t i) {
         if (halted.load(std::memory_order_relaxed))
             return;
         if (stopped && stopped()) {

@@ -184,4 +184,12 @@ private:
     std::vector<uint32_t> m_starts;
     // Position and bytes of the names matched with SQLite's LIKE.
     std::vector<std::pair<uint32_t, std::string>> m_aside;
+    // For each run of pairBlock names, a set of the byte pairs their bytes hold (ASCII letters
+    // folded) as 1024 hashed bits: a run whose set lacks a pair of the terms holds no hit and is
+    // not read, so a rare name costs a read of these sets rather than of every name. Built by
+    // seal(); a few hundredths of the names' bytes.
+    static constexpr std::size_t pairBlock = 256;
+    static constexpr std::size_t pairWords = 16;
+    std::vector<uint64_t> m_pairs;
+    void buildPairSets();
 };

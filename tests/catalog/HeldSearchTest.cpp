@@ -216,3 +216,61 @@ TEST_F(HeldHitsTest, ManyRangesOfOneDriveKeepTheCatalogsOrderAndLimit)
 }
 
 } // namespace
+
+namespace {
+
+// Names that hold a term's letters in other names of the same run, or across the end of one
+// name and the start of the next, must not be taken for hits; runs that lack them are passed
+// over. The reference compares every name byte by byte, ASCII letters caseless.
+TEST(HeldSearchTest, RunsPassedOverForTheirPairsHideNoHit)
+{
+    const auto caseless = [](std::string text) {
+        for (char& c : text)
+            c = char(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+        return text;
+    };
+    std::vector<std::string> names;
+    NameIndex index({1, 1, 1, 0});
+    index.add(1, std::nullopt, "", true, 0, 0, std::nullopt);
+    names.push_back("");
+    for (int k = 1; k < 2000; ++k) {
+        std::string name = ::numbered("file ", k);
+        if (k == 255 || k == 256 || k == 1999)
+            name = ::numbered("Kilimanjaro summit ", k);
+        else if (k == 700)
+            name = "KILIMAN"; // the next name begins with the rest of the term
+        else if (k == 701)
+            name = "jaro";
+        else if (k == 900)
+            name = "ki li ma nj ar o"; // every pair of the term but "li" -> "il" apart
+        else if (k == 1500)
+            name = "caf\xC3\xA9 kilimanjaro\xFF"; // aside: matched by SQLite's LIKE
+        names.push_back(name);
+        index.add(1 + k, int64_t(1), name, false, 1, 0, std::nullopt);
+    }
+    index.seal();
+    for (const std::vector<std::string>& terms :
+         std::vector<std::vector<std::string>>{{"kilimanjaro"}, {"KILIMANJARO", "summit"}, {"manjaro", "256"},
+                                               {"maNJ"}, {"ki"}, {"k"}, {"jaro"}, {"qqxyzzy"}, {"file 1", "9"}}) {
+        std::vector<int64_t> expected;
+        for (std::size_t k = 1; k < names.size(); ++k) {
+            bool all = true;
+            for (const std::string& term : terms)
+                all = all && caseless(names[k]).find(caseless(term)) != std::string::npos;
+            if (all)
+                expected.push_back(int64_t(k) + 1);
+        }
+        SCOPED_TRACE(terms.front());
+        EXPECT_EQ(index.find(terms, 10000, {}), expected);
+        for (const std::size_t from : {std::size_t(0), std::size_t(200), std::size_t(256), std::size_t(1000)}) {
+            std::vector<uint32_t> inRange;
+            for (int64_t id : expected) {
+                if (std::size_t(id - 1) >= from && std::size_t(id - 1) < from + 600)
+                    inRange.push_back(uint32_t(id - 1));
+            }
+            EXPECT_EQ(index.findAt(terms, 10000, {}, from, from + 600), inRange) << from;
+        }
+    }
+}
+
+} // namespace
