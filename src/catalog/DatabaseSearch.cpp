@@ -35,7 +35,7 @@ const std::string restOfHitsFrom = "SELECT e.id, e.created, e.modified, e.uti, e
 const std::string restOfHitRun = restOfHitsFrom + "WHERE e.id BETWEEN ? AND ?";
 const std::string restOfHitList = restOfHitsFrom + "WHERE e.id IN (SELECT value FROM json_each(?))";
 // Rows between two hits that a run reads rather than look the next hit up on its own.
-constexpr int64_t runGap = 16;
+constexpr int64_t runGap = 4;
 
 // A folder's parent and name, as the walk up to the root reads them.
 struct FolderStep {
