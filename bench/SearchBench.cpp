@@ -6,12 +6,16 @@
 //   CK_BENCH_REPS     repetitions of each timed query (default 15)
 //   CK_BENCH_CATALOG  an existing catalog folder to search instead (for instance the one that
 //                     ck_bench_analyses --keep leaves); only the searches run on it
+//   CK_BENCH_LOAD     busy threads on every core while the benchmarks run (BusyLoad.h), as beside
+//                     other work (default 0); the conditions are printed first
 //
 // Searches run twice: through the names held in memory ("memory", built first and timed) and
 // through the catalog's statement ("catalog", a second Database on the same file that never
 // builds them). "Superseded" measures how long a search that a newer one replaces goes on after
 // the newer one starts.
 // The catalog is generated once per size and reused; delete its folder to make it anew.
+
+#include "BusyLoad.h"
 
 #include "catalog/Database.h"
 
@@ -597,11 +601,19 @@ int main(int argc, char** argv)
             ->Iterations(1)->Repetitions(reps)->ComputeStatistics("p95", p95)->ReportAggregatesOnly(true)
             ->UseManualTime()->Unit(benchmark::kMillisecond);
     }
-    if (external) {
+    const auto run = [] {
+        // The catalog is made and its names held before the load starts: only the benchmarks run
+        // beside it.
+        catalog();
+        const int load = int(envInt("CK_BENCH_LOAD", 0));
+        BusyLoad busy(load);
+        std::fprintf(stderr, "%s\n", loadConditions(load).c_str());
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         return 0;
-    }
+    };
+    if (external)
+        return run();
     timed(benchmark::RegisterBenchmark("Children/200000", listBulkFolder));
     timed(benchmark::RegisterBenchmark("Children/small", listSmallFolder));
     timed(benchmark::RegisterBenchmark("Ancestors/500", ancestorWalk));
@@ -618,7 +630,5 @@ int main(int argc, char** argv)
     once(benchmark::RegisterBenchmark("ListingWait/scanWrites2000", listingWhileScanWrites));
     once(benchmark::RegisterBenchmark("ListingWait/deletion20000", listingWhileDeletion));
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run();
 }

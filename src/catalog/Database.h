@@ -456,15 +456,16 @@ private:
     enum class Lane { analysis, search };
     std::optional<std::vector<std::shared_ptr<const NameIndex>>> heldIndexes(std::optional<int64_t> driveId,
                                                                              Lane lane = Lane::analysis);
-    // Looks the terms up in the names held in memory. Gives false, with nothing found, when those
-    // do not cover every drive searched as it is now.
-    bool searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId, std::size_t wanted,
-                           const std::function<bool()>& stopped, std::vector<Found>& rows);
+    // Looks the terms up in the names held in memory and builds the hits from them: names,
+    // folders and paths from memory, the rest of each row from the catalog. Absent when those
+    // names do not cover every drive searched as it is now.
+    std::optional<SearchHits> searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
+                                                int64_t limit, std::size_t wanted, const std::function<bool()>& stopped);
     // One look: answered (found, or stopped), not held for the drive rows read, or a scan
     // switched a drive searched before its hits were read.
     enum class HeldSearch { answered, notHeld, switched };
-    HeldSearch searchHeldNamesOnce(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
-                                   std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows);
+    HeldSearch searchHeldNamesOnce(const std::vector<std::string>& terms, std::optional<int64_t> driveId, int64_t limit,
+                                   std::size_t wanted, const std::function<bool()>& stopped, SearchHits& result);
     mutable std::shared_mutex m_namesMutex;
     std::map<int64_t, std::shared_ptr<const NameIndex>> m_names;
     // A scan's sealed names during its switch: searched only by a search that read the drive row

@@ -1,4 +1,5 @@
 #include "catalog/Database.h"
+#include "catalog/HeldSearch.h"
 #include "catalog/NameLoadOrder.h"
 #include "catalog/SearchTerms.h"
 
@@ -27,12 +28,75 @@ std::string searchStatement(std::size_t termCount, bool oneDrive)
     return sql;
 }
 
-// One hit found in memory, read with the same columns and the same join as the statement above,
-// so a drive switched since gives nothing.
-const char* const hitById = "SELECT e.id, e.drive_id, e.parent_id, e.name, e.is_dir, e.size, e.item_count, e.created, "
-                            "e.modified, e.uti, e.kind_desc, COALESCE(NULLIF(d.label,''), d.name)\n"
-                            "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n"
-                            "WHERE e.id = ?";
+// What the names held in memory lack of the hits found there, read with the same join as the
+// statement above, so a drive switched since gives nothing: hits close together (a common term
+// in one folder) as one run of rows, the others in one statement whose ids travel as a JSON array.
+const std::string restOfHitsFrom = "SELECT e.id, e.created, e.modified, e.uti, e.kind_desc, "
+                                   "COALESCE(NULLIF(d.label,''), d.name)\n"
+                                   "FROM entries e JOIN drives d ON d.id = e.drive_id AND d.snapshot = e.snapshot\n";
+const std::string restOfHitRun = restOfHitsFrom + "WHERE e.id BETWEEN ? AND ?";
+const std::string restOfHitList = restOfHitsFrom + "WHERE e.id IN (SELECT value FROM json_each(?))";
+// Rows between two hits that a run reads rather than look the next hit up on its own.
+constexpr int64_t runGap = 4;
+
+// A folder's parent and name, as the walk up to the root reads them.
+struct FolderStep {
+    std::optional<int64_t> parent;
+    std::string name;
+};
+
+std::optional<FolderStep> folderRow(Connection& connection, int64_t id)
+{
+    std::optional<FolderStep> step;
+    connection.query("SELECT parent_id, name FROM entries WHERE id=?", {id}, [&](const Row& row) {
+        if (!step)
+            step = FolderStep{row.optionalInt64(0), row.text(1)};
+    });
+    return step;
+}
+
+// Walks up until a folder whose path is known (memoised, or the root), then writes the paths
+// on the way back down. A loop rather than recursion: a damaged catalog may hold a parent cycle
+// or a chain deeper than any stack, and the walk must end either way.
+template <typename Lookup>
+std::string walkFolderPath(int64_t folderId, Database::PathMemo& memo, const Lookup& lookup)
+{
+    struct Step {
+        int64_t id;
+        std::string name;
+    };
+    std::vector<Step> below;
+    std::unordered_set<int64_t> visited;
+    std::string base;
+    for (int64_t id = folderId;;) {
+        if (const auto known = memo.find(id); known != memo.end()) {
+            base = known->second;
+            break;
+        }
+        // A parent seen before on this walk closes a cycle: end the path there, as at a
+        // missing folder.
+        if (!visited.insert(id).second)
+            break;
+        std::optional<FolderStep> folder = lookup(id);
+        // A missing folder (deleted since the hit was read) has no path and is not memoised.
+        if (!folder)
+            break;
+        if (!folder->parent) {
+            base.assign(1, '/');
+            memo.emplace(id, base);
+            break;
+        }
+        below.push_back({id, std::move(folder->name)});
+        id = *folder->parent;
+    }
+    for (auto step = below.rbegin(); step != below.rend(); ++step) {
+        if (base != "/")
+            base += '/';
+        base += step->name;
+        memo.emplace(step->id, base);
+    }
+    return base;
+}
 
 // Asked by SQLite every thousand steps of the statement: non-zero stops it.
 int stopWhenAsked(void* stopped)
@@ -131,12 +195,14 @@ struct ReadTransaction {
 
 } // namespace
 
-bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
-                                 std::size_t wanted, const std::function<bool()>& stopped, std::vector<Found>& rows)
+std::optional<Database::SearchHits> Database::searchNameIndexes(const std::vector<std::string>& terms,
+                                                               std::optional<int64_t> driveId, int64_t limit,
+                                                               std::size_t wanted,
+                                                               const std::function<bool()>& stopped)
 {
     for (const std::string& term : terms) {
         if (!NameIndex::isPlain(term))
-            return false;
+            return std::nullopt;
     }
     // The names answer for the drive rows they were chosen by. A scan's switch between the
     // reading of those rows and the look at the names, or between that choice and the reading
@@ -144,18 +210,18 @@ bool Database::searchNameIndexes(const std::vector<std::string>& terms, std::opt
     // the names the switch put in place.
     constexpr int attempts = 3;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        rows.clear();
-        const HeldSearch outcome = searchHeldNamesOnce(terms, driveId, wanted, stopped, rows);
+        SearchHits hits;
+        const HeldSearch outcome = searchHeldNamesOnce(terms, driveId, limit, wanted, stopped, hits);
         if (outcome == HeldSearch::answered)
-            return true;
+            return hits;
     }
-    rows.clear();
-    return false;
+    return std::nullopt;
 }
 
 Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string>& terms,
-                                                   std::optional<int64_t> driveId, std::size_t wanted,
-                                                   const std::function<bool()>& stopped, std::vector<Found>& rows)
+                                                   std::optional<int64_t> driveId, int64_t limit,
+                                                   std::size_t wanted, const std::function<bool()>& stopped,
+                                                   SearchHits& result)
 {
     const auto held = heldIndexes(driveId, Lane::search);
     if (!held)
@@ -167,19 +233,38 @@ Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string
     std::sort(chosen.begin(), chosen.end(),
               [](const NameIndex::Source& a, const NameIndex::Source& b) { return a.driveId < b.driveId; });
 
-    std::vector<int64_t> ids;
-    for (const auto& index : indexes) {
-        std::optional<std::vector<int64_t>> found = index->find(terms, wanted, stopped);
-        if (!found)
-            return HeldSearch::answered;
-        ids.insert(ids.end(), found->begin(), found->end());
-    }
-    // The statement reads the entries in id order, across drives too.
-    std::sort(ids.begin(), ids.end());
-    if (ids.size() > wanted)
-        ids.resize(wanted);
-    if (stopped())
+    const std::optional<std::vector<HeldHit>> found = findHeld(indexes, terms, wanted, stopped);
+    // The caller sees that it was stopped.
+    if (!found || stopped())
         return HeldSearch::answered;
+    // Runs of hits by id (first, last) and the ids of the hits that stand alone.
+    std::vector<std::pair<int64_t, int64_t>> runs;
+    std::string alone = "[";
+    for (std::size_t i = 0; i < found->size();) {
+        std::size_t j = i;
+        while (j + 1 < found->size() && (*found)[j + 1].id - (*found)[j].id <= runGap)
+            ++j;
+        if (j > i) {
+            runs.emplace_back((*found)[i].id, (*found)[j].id);
+        } else {
+            if (alone.size() > 1)
+                alone += ',';
+            alone += std::to_string((*found)[i].id);
+        }
+        i = j + 1;
+    }
+    alone += ']';
+
+    struct Rest {
+        std::optional<Date> created;
+        std::optional<Date> modified;
+        std::optional<std::string> uti;
+        std::string kindDesc;
+        std::string driveName;
+    };
+    const auto date = [](const Row& row, int column) {
+        return row.isNull(column) ? std::nullopt : std::optional<Date>(Date{row.real(column)});
+    };
     bool current = false;
     searchSync([&](Connection& c) {
         // The drive rows and the hits are read at one moment of the catalog.
@@ -187,19 +272,57 @@ Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string
         current = scannedSources(c, driveId) == chosen;
         if (!current)
             return;
-        // Thousands of lookups: the statement is taken from the cache once.
-        sqlite3_stmt* statement = c.prepare(hitById);
-        for (int64_t id : ids) {
-            sqlite3_bind_int64(statement, 1, id);
-            int rc;
-            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-                rows.push_back({readEntry(Row(statement)), Row(statement).text(11)});
-            if (rc != SQLITE_DONE) {
-                DBError error = c.failure();
-                sqlite3_reset(statement);
-                throw error;
+        std::vector<std::optional<Rest>> rest(found->size());
+        std::size_t rows = 0;
+        const auto take = [&](const Row& row) {
+            const int64_t id = row.int64(0);
+            const auto it = std::lower_bound(found->begin(), found->end(), id,
+                                             [](const HeldHit& hit, int64_t key) { return hit.id < key; });
+            if (it == found->end() || it->id != id || rest[std::size_t(it - found->begin())])
+                return;
+            rest[std::size_t(it - found->begin())] =
+                Rest{date(row, 1), date(row, 2), row.optionalText(3), row.text(4), row.text(5)};
+            ++rows;
+        };
+        for (const auto& [first, last] : runs)
+            c.query(restOfHitRun, {first, last}, take);
+        if (alone.size() > 2)
+            c.query(restOfHitList, {alone}, take);
+        result.hasMore = int64_t(rows) > limit;
+        // Paths from the folders held in memory; a folder that is not among its drive's entries
+        // (a damaged catalog) is read from the catalog, and the walk goes on there.
+        PathMemo memo;
+        try {
+            for (std::size_t i = 0; i < found->size() && int64_t(result.hits.size()) < limit; ++i) {
+                if (!rest[i])
+                    continue;
+                const HeldHit& hit = (*found)[i];
+                const NameIndex& index = *indexes[hit.drive];
+                const std::size_t k = hit.position;
+                Entry entry;
+                entry.id = hit.id;
+                entry.driveId = index.source().driveId;
+                entry.parentId = index.parentIdAt(k);
+                entry.name = index.nameAt(k);
+                entry.isDir = index.isDirAt(k);
+                entry.size = index.sizeAt(k);
+                entry.itemCount = index.itemCountAt(k);
+                entry.created = rest[i]->created;
+                entry.modified = rest[i]->modified;
+                entry.uti = std::move(rest[i]->uti);
+                entry.kindDesc = std::move(rest[i]->kindDesc);
+                std::string path = "/";
+                if (entry.parentId) {
+                    path = walkFolderPath(*entry.parentId, memo, [&](int64_t id) -> std::optional<FolderStep> {
+                        if (const std::optional<std::size_t> at = index.positionOf(id))
+                            return FolderStep{index.parentIdAt(*at), std::string(index.nameAt(*at))};
+                        return folderRow(c, id);
+                    });
+                }
+                result.hits.push_back({std::move(entry), std::move(rest[i]->driveName), std::move(path)});
             }
-            sqlite3_reset(statement);
+        } catch (const std::exception&) {
+            result.hits.clear();
         }
     });
     return current ? HeldSearch::answered : HeldSearch::switched;
@@ -223,18 +346,19 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
     const bool unlimited = limit == std::numeric_limits<int64_t>::max();
     const std::size_t wanted = unlimited ? std::numeric_limits<std::size_t>::max() : std::size_t(limit) + 1;
 
-    std::vector<Found> rows;
-    bool answered = false;
+    std::optional<SearchHits> held;
     try {
-        answered = searchNameIndexes(terms, driveId, wanted, superseded, rows);
+        held = searchNameIndexes(terms, driveId, limit, wanted, superseded);
     } catch (const std::exception&) {
-        rows.clear();
-        answered = false;
+        held.reset();
     }
     if (superseded())
         return stale;
+    if (held)
+        return std::move(*held);
 
-    if (!answered) {
+    std::vector<Found> rows;
+    {
         std::vector<SQLValue> values;
         for (const std::string& term : terms)
             values.emplace_back(likePattern(term));
@@ -433,52 +557,5 @@ std::size_t Database::nameIndexMemory() const
 
 std::string Database::folderPath(Connection& connection, int64_t folderId, PathMemo& memo)
 {
-    // Walk up until a folder whose path is known (memoised, or the root), then write the paths
-    // on the way back down. A loop rather than recursion: a damaged catalog may hold a parent
-    // cycle or a chain deeper than any stack, and the walk must end either way. Each lookup
-    // finishes with its statement before the next one prepares the same text.
-    struct Step {
-        int64_t id;
-        std::string name;
-    };
-    std::vector<Step> below;
-    std::unordered_set<int64_t> visited;
-    std::string base;
-    for (int64_t id = folderId;;) {
-        if (const auto known = memo.find(id); known != memo.end()) {
-            base = known->second;
-            break;
-        }
-        // A parent seen before on this walk closes a cycle: end the path there, as at a
-        // missing folder.
-        if (!visited.insert(id).second)
-            break;
-        bool found = false;
-        std::optional<int64_t> parent;
-        std::string name;
-        connection.query("SELECT parent_id, name FROM entries WHERE id=?", {id}, [&](const Row& row) {
-            if (found)
-                return;
-            found = true;
-            parent = row.optionalInt64(0);
-            name = row.text(1);
-        });
-        // A missing folder (deleted since the hit was read) has no path and is not memoised.
-        if (!found)
-            break;
-        if (!parent) {
-            base.assign(1, '/');
-            memo.emplace(id, base);
-            break;
-        }
-        below.push_back({id, std::move(name)});
-        id = *parent;
-    }
-    for (auto step = below.rbegin(); step != below.rend(); ++step) {
-        if (base != "/")
-            base += '/';
-        base += step->name;
-        memo.emplace(step->id, base);
-    }
-    return base;
+    return walkFolderPath(folderId, memo, [&](int64_t id) { return folderRow(connection, id); });
 }

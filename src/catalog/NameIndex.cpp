@@ -71,6 +71,12 @@ uint32_t candidates16(const char* at, std::size_t lastOffset, const Probe& p)
     return uint32_t(_mm_movemask_epi8(hit));
 }
 
+// The bit of a byte pair (both already folded) in a run's set.
+uint32_t pairBit(unsigned char a, unsigned char b)
+{
+    return (uint32_t((a << 8) | b) * 0x9E3779B1u) >> 22;
+}
+
 bool hasAvx2()
 {
     static const bool yes = __builtin_cpu_supports("avx2");
@@ -267,6 +273,26 @@ void NameIndex::seal()
     m_types.shrink_to_fit();
     m_aside.shrink_to_fit();
     m_typeLookup = {};
+    buildPairSets();
+}
+
+void NameIndex::buildPairSets()
+{
+    const std::size_t n = m_starts.size();
+    const std::size_t blocks = (n + pairBlock - 1) / pairBlock;
+    m_pairs.assign(blocks * pairWords, 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    for (std::size_t b = 0; b < blocks; ++b) {
+        uint64_t* words = m_pairs.data() + b * pairWords;
+        const std::size_t last = std::min(n, (b + 1) * pairBlock);
+        const std::size_t end = last < n ? m_starts[last] : m_used;
+        for (std::size_t i = m_starts[b * pairBlock]; i + 1 < end; ++i) {
+            if (bytes[i] == 0 || bytes[i + 1] == 0)
+                continue;
+            const uint32_t bit = pairBit(lowered(bytes[i]), lowered(bytes[i + 1]));
+            words[bit >> 6] |= uint64_t(1) << (bit & 63);
+        }
+    }
 }
 
 std::size_t NameIndex::memory() const
@@ -276,7 +302,7 @@ std::size_t NameIndex::memory() const
         m_bigSizes.capacity() * sizeof(m_bigSizes[0]) + m_types.capacity() * sizeof(uint16_t) +
         m_parentless.capacity() * sizeof(uint32_t) + m_aside.capacity() * sizeof(m_aside[0]) +
         m_parents.capacity() * sizeof(uint32_t) + m_farParents.capacity() * sizeof(m_farParents[0]) +
-        m_itemCounts.capacity() * sizeof(m_itemCounts[0]);
+        m_itemCounts.capacity() * sizeof(m_itemCounts[0]) + m_pairs.capacity() * sizeof(uint64_t);
     for (const auto& aside : m_aside)
         bytes += aside.second.capacity();
     for (const std::string& type : m_typeNames)
@@ -414,11 +440,26 @@ bool NameIndex::nameHolds(std::size_t name, const std::vector<std::string>& term
     return true;
 }
 
-std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::string>& rawTerms, std::size_t max,
+std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::string>& terms, std::size_t max,
                                                     const std::function<bool()>& stopped) const
 {
-    std::vector<int64_t> hits;
-    if (max == 0 || rawTerms.empty())
+    std::optional<std::vector<uint32_t>> positions = findAt(terms, max, stopped, 0, size());
+    if (!positions)
+        return std::nullopt;
+    std::vector<int64_t> ids;
+    ids.reserve(positions->size());
+    for (uint32_t k : *positions)
+        ids.push_back(idAt(k));
+    return ids;
+}
+
+std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::string>& rawTerms, std::size_t max,
+                                                       const std::function<bool()>& stopped, std::size_t from,
+                                                       std::size_t to) const
+{
+    std::vector<uint32_t> hits;
+    to = std::min(to, m_starts.size());
+    if (max == 0 || rawTerms.empty() || from >= to)
         return hits;
     std::vector<std::string> terms;
     for (const std::string& raw : rawTerms) {
@@ -444,53 +485,99 @@ std::optional<std::vector<int64_t>> NameIndex::find(const std::vector<std::strin
     // The last position where a whole vector of both bytes can be read.
     const bool vectors = m_used + padding >= lastOffset + block;
     const std::size_t vectorEnd = vectors ? m_used + padding - lastOffset - block : 0;
-
-    std::size_t at = 0;
-    std::size_t nextLook = stride;
+    // A match never spans two names (a term holds no NUL), so one that begins before a span's
+    // last name ends lies inside the span; reads past that end stay inside the buffer.
+    std::size_t nextLook = m_starts[from] + stride;
     const auto onMatch = [&](std::size_t position) -> std::size_t {
         // The name holding the match, then on past it: a name is a hit once.
         const std::size_t name =
             std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), uint32_t(position)) - m_starts.begin()) - 1;
         if (nameHolds(name, terms, lead))
-            hits.push_back(idAt(name));
+            hits.push_back(uint32_t(name));
         return name + 1 < m_starts.size() ? m_starts[name + 1] : m_used;
     };
-    while (at < m_used && hits.size() < max) {
-        if (at >= nextLook) {
-            if (stopped && stopped())
-                return std::nullopt;
-            nextLook = at + stride;
-        }
-        if (vectors && at <= vectorEnd) {
-            uint32_t mask =
-                wide ? candidates32(bytes + at, lastOffset, probe) : candidates16(bytes + at, lastOffset, probe);
-            // Positions before `resume` belong to a name already taken.
-            std::size_t resume = at;
-            while (mask != 0 && hits.size() < max) {
-                const std::size_t position = at + std::size_t(__builtin_ctz(mask));
-                mask &= mask - 1;
-                if (position >= resume && position + term.size() <= m_used && holdsAt(bytes + position, term))
-                    resume = onMatch(position);
+    // Reads the bytes of the names from `at` up to `end`; false when asked to stop.
+    const auto scan = [&](std::size_t at, std::size_t end) {
+        while (at < end && hits.size() < max) {
+            if (at >= nextLook) {
+                if (stopped && stopped())
+                    return false;
+                nextLook = at + stride;
             }
-            at = std::max(at + block, resume);
-        } else {
-            if (at + term.size() <= m_used && holdsAt(bytes + at, term))
-                at = onMatch(at);
-            else
-                ++at;
+            if (vectors && at <= vectorEnd) {
+                uint32_t mask =
+                    wide ? candidates32(bytes + at, lastOffset, probe) : candidates16(bytes + at, lastOffset, probe);
+                // Positions before `resume` belong to a name already taken.
+                std::size_t resume = at;
+                while (mask != 0 && hits.size() < max) {
+                    const std::size_t position = at + std::size_t(__builtin_ctz(mask));
+                    mask &= mask - 1;
+                    if (position >= end)
+                        break;
+                    if (position >= resume && position + term.size() <= m_used && holdsAt(bytes + position, term))
+                        resume = onMatch(position);
+                }
+                at = std::max(at + block, resume);
+            } else {
+                if (at + term.size() <= m_used && holdsAt(bytes + at, term))
+                    at = onMatch(at);
+                else
+                    ++at;
+            }
+        }
+        return true;
+    };
+    const auto byteAt = [&](std::size_t k) { return k < m_starts.size() ? std::size_t(m_starts[k]) : m_used; };
+
+    // The pairs every hit's name holds; a one-byte term has none.
+    uint64_t pairs[pairWords] = {};
+    bool anyPair = false;
+    for (const std::string& t : terms) {
+        for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+            const uint32_t bit =
+                pairBit(static_cast<unsigned char>(t[i]), static_cast<unsigned char>(t[i + 1]));
+            pairs[bit >> 6] |= uint64_t(1) << (bit & 63);
+            anyPair = true;
+        }
+    }
+    const std::size_t blocks = (m_starts.size() + pairBlock - 1) / pairBlock;
+    if (!anyPair || m_pairs.size() != blocks * pairWords) {
+        if (!scan(byteAt(from), byteAt(to)))
+            return std::nullopt;
+    } else {
+        const auto mayHold = [&](std::size_t b) {
+            const uint64_t* words = m_pairs.data() + b * pairWords;
+            for (std::size_t w = 0; w < pairWords; ++w) {
+                if ((words[w] & pairs[w]) != pairs[w])
+                    return false;
+            }
+            return true;
+        };
+        // Runs that may hold a hit, next ones together, read as one span.
+        for (std::size_t k = from; k < to && hits.size() < max;) {
+            while (k < to && !mayHold(k / pairBlock))
+                k = (k / pairBlock + 1) * pairBlock;
+            const std::size_t spanFrom = k;
+            while (k < to && mayHold(k / pairBlock))
+                k = (k / pairBlock + 1) * pairBlock;
+            const std::size_t spanTo = std::min(k, to);
+            if (spanFrom < spanTo && !scan(byteAt(spanFrom), byteAt(spanTo)))
+                return std::nullopt;
         }
     }
 
-    if (!m_aside.empty()) {
+    const auto firstAside = std::lower_bound(m_aside.begin(), m_aside.end(), uint32_t(from),
+                                             [](const auto& entry, uint32_t key) { return entry.first < key; });
+    if (firstAside != m_aside.end() && firstAside->first < to) {
         std::vector<std::string> patterns;
         for (const std::string& raw : rawTerms)
             patterns.push_back(likePattern(raw));
-        for (const auto& [name, text] : m_aside) {
+        for (auto it = firstAside; it != m_aside.end() && it->first < to; ++it) {
             bool all = true;
             for (const std::string& pattern : patterns)
-                all = all && sqlite3_strlike(pattern.c_str(), text.c_str(), '\\') == 0;
+                all = all && sqlite3_strlike(pattern.c_str(), it->second.c_str(), '\\') == 0;
             if (all)
-                hits.push_back(idAt(name));
+                hits.push_back(it->first);
         }
         std::sort(hits.begin(), hits.end());
         if (hits.size() > max)

@@ -63,6 +63,13 @@ public:
     // kilobytes).
     std::optional<std::vector<int64_t>> find(const std::vector<std::string>& terms, std::size_t max,
                                              const std::function<bool()>& stopped) const;
+    // The same over the positions from `from` up to `to` alone, giving positions: one drive's
+    // names can be read by several threads at once.
+    std::optional<std::vector<uint32_t>> findAt(const std::vector<std::string>& terms, std::size_t max,
+                                                const std::function<bool()>& stopped, std::size_t from,
+                                                std::size_t to) const;
+    // The position of the entry with this id; absent when it is not among the drive's entries.
+    std::optional<std::size_t> positionOf(int64_t id) const;
 
     // Adds each file's type (absent = NULL), count and bytes, as "GROUP BY uti" over is_dir = 0.
     struct TypeSum {
@@ -147,8 +154,6 @@ public:
     static bool isPlain(std::string_view text);
 
 private:
-    // The position of the entry added with `id`, if any.
-    std::optional<std::size_t> positionOf(int64_t id) const;
     bool nameHolds(std::size_t name, const std::vector<std::string>& terms, std::size_t skip) const;
     std::string_view asideNameAt(std::size_t k) const;
     int64_t bigSizeAt(std::size_t k) const;
@@ -186,4 +191,12 @@ private:
     std::vector<uint32_t> m_starts;
     // Position and bytes of the names matched with SQLite's LIKE.
     std::vector<std::pair<uint32_t, std::string>> m_aside;
+    // For each run of pairBlock names, a set of the byte pairs their bytes hold (ASCII letters
+    // folded) as 1024 hashed bits: a run whose set lacks a pair of the terms holds no hit and is
+    // not read, so a rare name costs a read of these sets rather than of every name. Built by
+    // seal(); a few hundredths of the names' bytes.
+    static constexpr std::size_t pairBlock = 256;
+    static constexpr std::size_t pairWords = 16;
+    std::vector<uint64_t> m_pairs;
+    void buildPairSets();
 };
