@@ -1,5 +1,7 @@
 #include "ui/browser/BrowserSort.h"
 
+#include "ui/browser/KeyedOrder.h"
+
 #include <algorithm>
 #include <numeric>
 #include <string_view>
@@ -55,33 +57,6 @@ int compareAt(const KeyColumn& keys, std::size_t a, std::size_t b)
         keys);
 }
 
-// The entries are moved out of `owned` when given (it is `items` itself), else copied.
-// One key: (key, position) pairs sorted side by side, without a look-up per comparison.
-template <typename Key>
-std::vector<uint32_t> positionsBy(const std::vector<Key>& keys, bool descending)
-{
-    struct Ranked {
-        Key key;
-        uint32_t position;
-    };
-    std::vector<Ranked> ranked;
-    ranked.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        ranked.push_back({keys[i], static_cast<uint32_t>(i)});
-    std::sort(ranked.begin(), ranked.end(), [descending](const Ranked& a, const Ranked& b) {
-        if (a.key < b.key)
-            return !descending;
-        if (b.key < a.key)
-            return descending;
-        return a.position < b.position;
-    });
-    std::vector<uint32_t> positions;
-    positions.reserve(ranked.size());
-    for (const Ranked& r : ranked)
-        positions.push_back(r.position);
-    return positions;
-}
-
 BrowserListing sortBy(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
                       std::stop_token stop)
 {
@@ -96,7 +71,7 @@ BrowserListing sortBy(std::shared_ptr<const std::vector<Entry>> entries, const B
         return {};
     BrowserListing sorted;
     if (keys.size() == 1) {
-        sorted.order = std::visit([&](const auto& column) { return positionsBy(column, descending.front()); },
+        sorted.order = std::visit([&](const auto& column) { return keyedOrder(column, descending.front()); },
                                   keys.front());
     } else {
         sorted.order.resize(items.size());

@@ -9,6 +9,7 @@
 #include "ui/kit/Spinner.h"
 #include "ui/kit/ThemeColors.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -1,0 +1,178 @@
+#include "ui/browser/ColumnSort.h"
+
+#include "platform/Settings.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+Entry listed(int64_t id, std::string name, std::string kind = "Folder", std::optional<double> modified = {},
+             std::optional<double> created = {}, int64_t size = 0)
+{
+    Entry e;
+    e.id = id;
+    e.name = std::move(name);
+    e.kindDesc = std::move(kind);
+    if (modified)
+        e.modified = Date{*modified};
+    if (created)
+        e.created = Date{*created};
+    e.size = size;
+    return e;
+}
+
+std::vector<int64_t> idsSorted(std::vector<Entry> entries, ColumnSort key, bool descending)
+{
+    ColumnSorting::sortEntries(entries, key, descending);
+    std::vector<int64_t> ids;
+    for (const Entry& e : entries)
+        ids.push_back(e.id);
+    return ids;
+}
+
+// Each test names the locale it sorts in.
+class ColumnSortTest : public ::testing::Test {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
+const QLocale columnSortLocales[] = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()};
+
+TEST_F(ColumnSortTest, NamesSortWithDigitsAsNumbersInEveryLocale)
+{
+    const std::vector<Entry> folder{listed(1, "file10"), listed(2, "File2"), listed(3, "file1")};
+    for (const QLocale& locale : columnSortLocales) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(idsSorted(folder, ColumnSort::name, false), (std::vector<int64_t>{3, 2, 1})) << locale.name().toStdString();
+        EXPECT_EQ(idsSorted(folder, ColumnSort::name, true), (std::vector<int64_t>{1, 2, 3})) << locale.name().toStdString();
+    }
+}
+
+TEST_F(ColumnSortTest, KindTiesGoByLowerCaseNamesAndEqualOnesKeepTheListingOrder)
+{
+    const std::vector<Entry> folder{
+        listed(1, "beta", "PDF document"), listed(2, "Alpha", "PDF document"), listed(3, "zulu", "Folder"),
+        listed(4, "ALPHA", "PDF document"), listed(5, "\xC3\x89t\xC3\xA9", "PDF document"), // "Été"
+        listed(6, "\xC3\xA9T\xC3\xA9", "PDF document"),                                       // "éTé"
+    };
+    // Kinds as bytes ("F" before "P"), then lower-case names as plain text, so "é…" after ASCII.
+    EXPECT_EQ(idsSorted(folder, ColumnSort::kind, false), (std::vector<int64_t>{3, 2, 4, 1, 5, 6}));
+    // Descending swaps the operands only: ties stay in listing order.
+    EXPECT_EQ(idsSorted(folder, ColumnSort::kind, true), (std::vector<int64_t>{5, 6, 1, 2, 4, 3}));
+}
+
+TEST_F(ColumnSortTest, EqualKeysKeepTheListingOrderBothWays)
+{
+    const std::vector<Entry> folder{listed(1, "a", "Folder", 5, 5, 7), listed(2, "b", "Folder", 5, 5, 7),
+                                    listed(3, "c", "Folder", 5, 5, 7)};
+    for (const ColumnSort key : {ColumnSort::size, ColumnSort::created, ColumnSort::modified, ColumnSort::added}) {
+        for (const bool descending : {false, true})
+            EXPECT_EQ(idsSorted(folder, key, descending), (std::vector<int64_t>{1, 2, 3})) << static_cast<int>(key);
+    }
+    const std::vector<Entry> sameName{listed(1, "Same"), listed(2, "same"), listed(3, "SAME")};
+    for (const QLocale& locale : columnSortLocales) {
+        QLocale::setDefault(locale);
+        for (const bool descending : {false, true})
+            EXPECT_EQ(idsSorted(sameName, ColumnSort::name, descending), (std::vector<int64_t>{1, 2, 3}));
+    }
+}
+
+TEST_F(ColumnSortTest, UndatedEntriesComeFirstAscendingAndLastDescending)
+{
+    const std::vector<Entry> folder{listed(1, "new", "Folder", 200.0), listed(2, "undated"),
+                                    listed(3, "old", "Folder", -100.0)};
+    EXPECT_EQ(idsSorted(folder, ColumnSort::modified, false), (std::vector<int64_t>{2, 3, 1}));
+    EXPECT_EQ(idsSorted(folder, ColumnSort::modified, true), (std::vector<int64_t>{1, 3, 2}));
+}
+
+TEST_F(ColumnSortTest, AddedSortsExactlyAsCreated)
+{
+    const std::vector<Entry> folder{listed(1, "a", "Folder", 1.0, 30.0), listed(2, "b", "Folder", 2.0),
+                                    listed(3, "c", "Folder", 3.0, 10.0), listed(4, "d", "Folder", 4.0, 30.0)};
+    for (const bool descending : {false, true})
+        EXPECT_EQ(idsSorted(folder, ColumnSort::added, descending), idsSorted(folder, ColumnSort::created, descending));
+    EXPECT_EQ(idsSorted(folder, ColumnSort::added, false), (std::vector<int64_t>{2, 3, 1, 4}));
+}
+
+// The keyed sort is the stable sort with the rules, in every direction and locale.
+TEST_F(ColumnSortTest, KeyedSortAgreesWithTheRules)
+{
+    std::vector<Entry> folder;
+    const char* names[] = {"b10", "B9", "a", "A", "\xC3\xA9", "e", "x\xFFy", "10", "9", "b10", "", "a b"};
+    const char* kinds[] = {"Folder", "JPEG image", "Folder"};
+    for (int i = 0; i < 12; ++i) {
+        folder.push_back(listed(i + 1, names[i], kinds[i % 3], i % 4 ? std::optional<double>(i % 5) : std::nullopt,
+                                i % 3 ? std::optional<double>(i % 2) : std::nullopt, (i * 7) % 4));
+    }
+    for (const QLocale& locale : columnSortLocales) {
+        QLocale::setDefault(locale);
+        for (const ColumnSort key : ColumnSorting::all) {
+            for (const bool descending : {false, true}) {
+                std::vector<Entry> byRule = folder;
+                std::stable_sort(byRule.begin(), byRule.end(),
+                                 ColumnSorting::comparator(ColumnSorting::rule(key), descending));
+                std::vector<int64_t> expected;
+                for (const Entry& e : byRule)
+                    expected.push_back(e.id);
+                EXPECT_EQ(idsSorted(folder, key, descending), expected)
+                    << locale.name().toStdString() << " " << ColumnSorting::raw(key).toStdString() << " " << descending;
+            }
+        }
+    }
+}
+
+TEST_F(ColumnSortTest, ListingsShareTheirEntriesAndAStoppedSortGivesNothing)
+{
+    const auto entries = std::make_shared<const std::vector<Entry>>(
+        std::vector<Entry>{listed(1, "b", "Folder", {}, {}, 1), listed(2, "a", "Folder", {}, {}, 2)});
+    const BrowserListing bySize = ColumnSorting::sortedListing(entries, {ColumnSort::size, true});
+    EXPECT_EQ(bySize.entries, entries);
+    EXPECT_EQ(bySize.order, (std::vector<uint32_t>{1, 0}));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(ColumnSorting::sortedListing(entries, {}, stop.get_token()).size(), 0u);
+}
+
+TEST_F(ColumnSortTest, RawTextsTitlesAndTheStoredChoice)
+{
+    const struct {
+        ColumnSort key;
+        const char* raw;
+        const char* title;
+    } texts[] = {
+        {ColumnSort::name, "name", "Name"},
+        {ColumnSort::kind, "kind", "Kind"},
+        {ColumnSort::size, "size", "Size"},
+        {ColumnSort::created, "created", "Date Created"},
+        {ColumnSort::modified, "modified", "Date Modified"},
+        {ColumnSort::added, "added", "Date Added"},
+    };
+    ASSERT_EQ(std::size(texts), ColumnSorting::all.size());
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(ColumnSorting::all[i], texts[i].key);
+        EXPECT_EQ(ColumnSorting::raw(texts[i].key), QLatin1String(texts[i].raw));
+        EXPECT_EQ(ColumnSorting::fromRaw(QLatin1String(texts[i].raw)), texts[i].key);
+        EXPECT_EQ(ColumnSorting::title(texts[i].key), QLatin1String(texts[i].title));
+    }
+    EXPECT_EQ(ColumnSorting::fromRaw(QStringLiteral("Name")), std::nullopt);
+    EXPECT_EQ(ColumnSorting::fromRaw(QString()), std::nullopt);
+
+    QTemporaryDir dir;
+    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+    EXPECT_EQ(ColumnSorting::read(settings), ColumnSortChoice{});
+    settings.setValue(QStringLiteral("columnsSort"), QStringLiteral("modified"));
+    settings.setValue(QStringLiteral("columnsSortDescending"), true);
+    EXPECT_EQ(ColumnSorting::read(settings), (ColumnSortChoice{ColumnSort::modified, true}));
+    // A text that names no key sorts by name.
+    settings.setValue(QStringLiteral("columnsSort"), QStringLiteral("colour"));
+    EXPECT_EQ(ColumnSorting::read(settings), (ColumnSortChoice{ColumnSort::name, true}));
+}
+
+} // namespace
