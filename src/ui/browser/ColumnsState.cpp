@@ -7,28 +7,6 @@
 #include "ui/browser/QuickLook.h"
 
 #include <algorithm>
-#include <numeric>
-
-const QString ColumnsState::sortKey = QStringLiteral("columnsSort");
-const QString ColumnsState::descendingKey = QStringLiteral("columnsSortDescending");
-
-namespace {
-
-// The entries in the order the sort choice gives.
-std::vector<uint32_t> columnOrder(const std::vector<Entry>& entries, const QString& raw, bool descending,
-                                  std::stop_token stop)
-{
-    std::vector<uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    (void)raw;
-    (void)stop;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return descending ? entries[b].name < entries[a].name : entries[a].name < entries[b].name;
-    });
-    return order;
-}
-
-} // namespace
 
 ColumnsState::ColumnsState(AppState& state, std::optional<Drive> drive, QObject* parent)
     : QObject(parent)
@@ -297,11 +275,7 @@ void ColumnsState::list(int64_t folderId)
         TaskKind::columns, folderId, TaskPriority::userInitiated,
         [lister = m_lister, folderId, sort](const TaskBoard::Context& context) {
             auto entries = std::make_shared<const std::vector<Entry>>(lister(folderId));
-            auto sorted = std::make_shared<BrowserListing>();
-            sorted->entries = entries;
-            if (!context.stopRequested())
-                sorted->order = columnOrder(*entries, sort.raw, sort.descending, context.stop());
-            return std::shared_ptr<const BrowserListing>(std::move(sorted));
+            return std::make_shared<const BrowserListing>(ColumnSorting::sortedListing(entries, sort, context.stop()));
         },
         [self = QPointer<ColumnsState>(this), folderId, serial, sort](std::shared_ptr<const BrowserListing> listing) {
             if (self)
@@ -320,10 +294,7 @@ void ColumnsState::resort(int64_t folderId)
     folder.task = m_state->tasks().start(
         TaskKind::columns, folderId, TaskPriority::userInitiated,
         [entries = folder.listing->entries, sort](const TaskBoard::Context& context) {
-            auto sorted = std::make_shared<BrowserListing>();
-            sorted->entries = entries;
-            sorted->order = columnOrder(*entries, sort.raw, sort.descending, context.stop());
-            return std::shared_ptr<const BrowserListing>(std::move(sorted));
+            return std::make_shared<const BrowserListing>(ColumnSorting::sortedListing(entries, sort, context.stop()));
         },
         [self = QPointer<ColumnsState>(this), folderId, serial, sort](std::shared_ptr<const BrowserListing> listing) {
             if (self)
@@ -342,7 +313,7 @@ void ColumnsState::arrived(int64_t folderId, uint64_t serial, std::shared_ptr<co
     if (listed)
         folder.listingInFlight = false;
     // A sort stopped half way is no order at all; the sort asked for since replaces it.
-    if (listing->order.size() == listing->entries->size()) {
+    if (listing->entries && listing->order.size() == listing->entries->size()) {
         ++m_sortsRun;
         folder.listing = std::move(listing);
         folder.sortedBy = used;
@@ -421,13 +392,12 @@ void ColumnsState::readSort()
 {
     if (!m_state)
         return;
-    m_sort.raw = m_state->settings().text(sortKey, QStringLiteral("name"));
-    m_sort.descending = m_state->settings().boolean(descendingKey, false);
+    m_sort = ColumnSorting::read(m_state->settings());
 }
 
 void ColumnsState::settingChanged(const QString& key)
 {
-    if (key != sortKey && key != descendingKey)
+    if (key != ColumnSorting::sortKey() && key != ColumnSorting::descendingKey())
         return;
     const SortChoice before = m_sort;
     readSort();

@@ -4,6 +4,7 @@
 #include "catalog/Entry.h"
 #include "core/TaskBoard.h"
 #include "ui/browser/BrowserSort.h"
+#include "ui/browser/ColumnSort.h"
 #include "ui/kit/ArrowKeys.h"
 
 #include <QObject>
@@ -38,8 +39,6 @@ public:
     ColumnsState(AppState& state, std::optional<Drive> drive, QObject* parent = nullptr);
     ~ColumnsState() override;
 
-    static const QString sortKey;
-    static const QString descendingKey;
     static constexpr std::size_t defaultEntryBudget = 600000;
 
     const std::optional<Drive>& drive() const { return m_drive; }
@@ -93,11 +92,7 @@ signals:
     void leftEdge();
 
 private:
-    struct SortChoice {
-        QString raw;
-        bool descending = false;
-        friend bool operator==(const SortChoice&, const SortChoice&) = default;
-    };
+    using SortChoice = ColumnSortChoice;
     struct Folder {
         std::shared_ptr<const BrowserListing> listing;
         SortChoice sortedBy;

@@ -223,7 +223,7 @@ TEST_F(ColumnsStateTest, ASortChangeReordersTheShownColumnsAndKeepsThePath)
     ASSERT_TRUE(settledColumns(*state));
     const int sorts = state->sortsRun();
     const int listed0 = listings;
-    m_state->settings().setValue(ColumnsState::descendingKey, true);
+    m_state->settings().setValue(ColumnSorting::descendingKey(), true);
     ASSERT_TRUE(settledColumns(*state));
     EXPECT_EQ(ids(state->path()), (std::vector<int64_t>{dcim, a}));
     EXPECT_EQ(listed(*state, root), (std::vector<int64_t>{notes, empty, dcim}));
