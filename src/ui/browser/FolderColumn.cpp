@@ -119,9 +119,6 @@ void FolderColumn::display(const Drive& drive, const Shown& shown, double scale)
         m_scale = scale;
         setFixedWidth(widthFor(scale));
         m_rows->setScale(scale);
-        const int height = FinderRow::rowHeight(scale);
-        m_list->setGridSize(QSize());
-        m_list->setIconSize(QSize(height, height));
         // Uniform rows: a new height only comes through a new layout of the items.
         m_list->doItemsLayout();
     }
