@@ -142,18 +142,6 @@ bool ColumnsState::restoreBrowseSpot()
 
 // --- keys ---
 
-std::optional<std::vector<Entry>> ColumnsState::siblings(int64_t parent) const
-{
-    const std::shared_ptr<const BrowserListing> shown = listing(parent);
-    if (!shown)
-        return std::nullopt;
-    std::vector<Entry> out;
-    out.reserve(shown->size());
-    for (std::size_t i = 0; i < shown->size(); ++i)
-        out.push_back(shown->at(i));
-    return out;
-}
-
 bool ColumnsState::handleKey(ArrowKeys::Key key)
 {
     using Key = ArrowKeys::Key;

@@ -119,7 +119,6 @@ private:
     void readSort();
     void settingChanged(const QString& key);
     std::optional<bool> keyResult(ArrowKeys::Key key);
-    std::optional<std::vector<Entry>> siblings(int64_t parent) const;
 
     QPointer<AppState> m_state;
     std::optional<Drive> m_drive;

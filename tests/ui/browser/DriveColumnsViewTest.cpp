@@ -148,4 +148,23 @@ TEST_F(DriveColumnsViewTest, EachShowingOfTheLayoutStartsAfreshFromTheSpot)
     EXPECT_EQ(ids(view->columnsView()->columnsState().path()), (std::vector<int64_t>{dcim, b}));
 }
 
+TEST_F(DriveColumnsViewTest, ArrowsTypedInTheWindowReachTheColumns)
+{
+    auto view = showView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
+    ColumnsState& state = view->columnsView()->columnsState();
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(ids(state.path()), std::vector<int64_t>{dcim});
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return state.path().size() == 2; }));
+    EXPECT_EQ(ids(state.path()), (std::vector<int64_t>{dcim, canon}));
+    // With Shift the key is not the browser's.
+    QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(state.path().size(), 2u);
+    QTest::keyClick(view.get(), Qt::Key_Left);
+    EXPECT_EQ(ids(state.path()), std::vector<int64_t>{dcim});
+}
+
 } // namespace
