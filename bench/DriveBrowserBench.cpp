@@ -178,6 +178,20 @@ double untilPainted(QWidget& window, BlockMeter& meter, SteadyClock::time_point 
     return millisecondsSince(t0);
 }
 
+// The browser of the drive filling a window of the main window's size, on screen.
+DriveBrowserView* showBrowser(QWidget& window, AppState& state, const Drive& drive)
+{
+    auto* view = new DriveBrowserView(state, drive);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window.resize(1100, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the window was never exposed\n");
+    return view;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -257,14 +271,7 @@ int main(int argc, char** argv)
         for (int64_t run = 0; run < (columnsOnly ? 0 : runs); ++run) {
             state.browseSpots().clear();
             QWidget window;
-            auto* view = new DriveBrowserView(state, drive);
-            auto* layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(view);
-            window.resize(1100, 700);
-            window.show();
-            if (!QTest::qWaitForWindowExposed(&window))
-                std::fprintf(stderr, "the window was never exposed\n");
+            DriveBrowserView* view = showBrowser(window, state, drive);
             DriveBrowser& browser = view->browser();
             while (browser.path().empty() || browser.isLoading())
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -415,14 +422,7 @@ int main(int argc, char** argv)
             state.browseSpots().clear();
             settings.setValue(ColumnSorting::descendingKey(), false);
             QWidget window;
-            auto* view = new DriveBrowserView(state, drive);
-            auto* layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(view);
-            window.resize(1100, 700);
-            window.show();
-            if (!QTest::qWaitForWindowExposed(&window))
-                std::fprintf(stderr, "the window was never exposed\n");
+            DriveBrowserView* view = showBrowser(window, state, drive);
             DriveColumnsView* columns = view->columnsView();
             ColumnsState& columnsState = columns->columnsState();
             while (columnsState.isLoading())

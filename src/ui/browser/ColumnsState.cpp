@@ -252,41 +252,35 @@ void ColumnsState::showColumns()
 
 void ColumnsState::list(int64_t folderId)
 {
-    if (!m_state)
-        return;
-    Folder& folder = m_folders[folderId];
-    const uint64_t serial = ++m_serial;
-    folder.serial = serial;
-    folder.listingInFlight = true;
-    const SortChoice sort = m_sort;
-    folder.task = m_state->tasks().start(
-        TaskKind::columns, folderId, TaskPriority::userInitiated,
-        [lister = m_lister, folderId, sort](const TaskBoard::Context& context) {
-            auto entries = std::make_shared<const std::vector<Entry>>(lister(folderId));
-            return std::make_shared<const BrowserListing>(ColumnSorting::sortedListing(entries, sort, context.stop()));
-        },
-        [self = QPointer<ColumnsState>(this), folderId, serial, sort](std::shared_ptr<const BrowserListing> listing) {
-            if (self)
-                self->arrived(folderId, serial, std::move(listing), sort, true);
-        });
+    run(folderId, nullptr);
 }
 
 void ColumnsState::resort(int64_t folderId)
+{
+    run(folderId, m_folders[folderId].listing->entries);
+}
+
+void ColumnsState::run(int64_t folderId, std::shared_ptr<const std::vector<Entry>> listed)
 {
     if (!m_state)
         return;
     Folder& folder = m_folders[folderId];
     const uint64_t serial = ++m_serial;
     folder.serial = serial;
+    const bool listing = !listed;
+    if (listing)
+        folder.listingInFlight = true;
     const SortChoice sort = m_sort;
     folder.task = m_state->tasks().start(
         TaskKind::columns, folderId, TaskPriority::userInitiated,
-        [entries = folder.listing->entries, sort](const TaskBoard::Context& context) {
+        [lister = m_lister, folderId, listed = std::move(listed), sort](const TaskBoard::Context& context) {
+            // The listing and its first sort in one go: the column shows once, already in order.
+            auto entries = listed ? listed : std::make_shared<const std::vector<Entry>>(lister(folderId));
             return std::make_shared<const BrowserListing>(ColumnSorting::sortedListing(entries, sort, context.stop()));
         },
-        [self = QPointer<ColumnsState>(this), folderId, serial, sort](std::shared_ptr<const BrowserListing> listing) {
+        [self = QPointer<ColumnsState>(this), folderId, serial, sort, listing](std::shared_ptr<const BrowserListing> result) {
             if (self)
-                self->arrived(folderId, serial, std::move(listing), sort, false);
+                self->arrived(folderId, serial, std::move(result), sort, listing);
         });
 }
 

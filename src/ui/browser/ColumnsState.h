@@ -113,6 +113,8 @@ private:
     void showColumns();
     void list(int64_t folderId);
     void resort(int64_t folderId);
+    // Lists the folder (without `listed`) and sorts it, on a worker of the folder's own.
+    void run(int64_t folderId, std::shared_ptr<const std::vector<Entry>> listed);
     void arrived(int64_t folderId, uint64_t serial, std::shared_ptr<const BrowserListing> listing,
                  const SortChoice& used, bool listed);
     void trim();
