@@ -414,7 +414,8 @@ int main(int argc, char** argv)
                 browser.zoom(-0.1);
             }
         }
-        Figure column{"column", 300, {}}, columnSort{"  of it the sort by name", 0, {}},
+        Figure column{"column", 300, {}}, columnListing{"  of it the catalog's listing", 0, {}},
+            columnSort{"  of it the sort by name", 0, {}},
             columnBlocked{"  blocked", 50, {}}, resort{"re-sort", 0, {}}, resortBlocked{"  blocked", 50, {}},
             columnPage{"column page", 16, {}};
         settings.setValue(DriveBrowser::layoutKey, QStringLiteral("columns"));
@@ -441,7 +442,9 @@ int main(int argc, char** argv)
             column.runs.push_back(untilPainted(window, meter, t0, bigShown));
             columnBlocked.runs.push_back(meter.end());
             {
+                const auto l0 = SteadyClock::now();
                 auto children = std::make_shared<const std::vector<Entry>>(db->children(big->id));
+                columnListing.runs.push_back(millisecondsSince(l0));
                 const auto s0 = SteadyClock::now();
                 const BrowserListing sorted = ColumnSorting::sortedListing(children, ColumnSortChoice{});
                 columnSort.runs.push_back(millisecondsSince(s0));
@@ -479,7 +482,7 @@ int main(int argc, char** argv)
         }
         settings.setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
         std::printf("locale %s\n", qPrintable(QLocale().name()));
-        for (const Figure* f : {&column, &columnSort, &columnBlocked, &resort, &resortBlocked, &columnPage})
+        for (const Figure* f : {&column, &columnListing, &columnSort, &columnBlocked, &resort, &resortBlocked, &columnPage})
             report(*f);
         if (!columnsOnly) {
             for (const Figure* f : {&navigate, &listing, &sorting, &navigateBlocked, &byName, &byNameBlocked, &bySize,
