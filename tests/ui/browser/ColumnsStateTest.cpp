@@ -200,6 +200,20 @@ TEST_F(ColumnsStateTest, TheSpotIsWrittenAtEveryChangeAndADetailSpotRestores)
     EXPECT_EQ(detail->selection(), std::vector<int64_t>{canon});
 }
 
+TEST_F(ColumnsStateTest, TheBrowserBehindTheColumnsLeavesTheirSpotAlone)
+{
+    auto state = columns();
+    state->select(entryOf(dcim), 0);
+    state->select(entryOf(a), 1);
+    const BrowseSpot written = m_state->browseSpots().at(driveId);
+    m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("columns"));
+    // The drive browser's own load lands after the columns wrote their position.
+    auto behind = browser();
+    behind->loadRoot();
+    ASSERT_TRUE(settled(*behind));
+    EXPECT_EQ(m_state->browseSpots().at(driveId), written);
+}
+
 TEST_F(ColumnsStateTest, ASpotOfAnotherRootIsIgnored)
 {
     BrowseSpot stale;
