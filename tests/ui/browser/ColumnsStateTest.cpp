@@ -331,6 +331,30 @@ TEST_F(ColumnsStateTest, SpaceWithNothingSelectedTogglesWithoutAnItem)
     EXPECT_EQ(beeps, 1);
 }
 
+TEST_F(ColumnsStateTest, ThePreviewFollowsThePathWhileItIsShown)
+{
+    QWidget panel;
+    panel.setAttribute(Qt::WA_ShowWithoutActivating);
+    QuickLook::setPanel(&panel);
+    QuickLook::setState(m_state.get());
+    auto state = columns();
+    state->select(entryOf(dcim), 0);
+    ASSERT_TRUE(settledColumns(*state));
+    state->select(entryOf(a), 1);
+    // Space shows the selected file (its stored picture: the card is offline).
+    storeImage("DCIM/a.jpg");
+    EXPECT_TRUE(state->handleKey(Key::space));
+    ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
+    ASSERT_TRUE(QuickLook::item() && QuickLook::item()->archived);
+    EXPECT_EQ(QuickLook::item()->archived->path, "DCIM/a.jpg");
+    // The next file while it is open.
+    storeImage("DCIM/b.jpg");
+    EXPECT_TRUE(state->handleKey(Key::down));
+    ASSERT_TRUE(waitUntil([&] { return QuickLook::item()->archived->path == "DCIM/b.jpg"; }));
+    panel.hide();
+    QuickLook::setState(nullptr);
+}
+
 TEST_F(ColumnsStateTest, WithoutADriveRecordNothingShowsAndNoKeyIsTaken)
 {
     ColumnsState state(*m_state, std::nullopt);
