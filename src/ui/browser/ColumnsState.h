@@ -33,7 +33,8 @@ class AppState;
 class ColumnsState final : public QObject {
     Q_OBJECT
 public:
-    // Reads a folder's children in the catalog's order (empty when the read fails).
+    // Reads a folder's children in the catalog's order (empty when the read fails); the drive
+    // browser's kind.
     using Lister = std::function<std::vector<Entry>(int64_t folderId)>;
 
     ColumnsState(AppState& state, std::optional<Drive> drive, QObject* parent = nullptr);

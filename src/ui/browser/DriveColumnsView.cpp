@@ -30,6 +30,8 @@ DriveColumnsView::DriveColumnsView(AppState& state, DriveBrowser& browser, QWidg
     , m_scale(browser.scale())
 {
     setObjectName(QStringLiteral("driveColumns"));
+    // The folders are read as the browser reads its own.
+    m_columns->setLister(browser.lister());
     m_strip->setObjectName(QStringLiteral("columnStrip"));
     m_strip->setFrameShape(QFrame::NoFrame);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
