@@ -166,7 +166,7 @@ void DriveColumnsView::scrollToTarget()
     const int value = std::clamp(trailing - m_strip->viewport()->width(), 0, bar->maximum());
     // From where the strip stands now, which a person may have scrolled meanwhile.
     m_scroll->moveTo(bar->value(), std::nullopt);
-    m_scroll->moveTo(value, Theme::easeOut(0.15));
+    m_scroll->moveTo(value, Motion::reduceMotion() ? std::nullopt : std::optional(Theme::easeOut(0.15)));
 }
 
 bool DriveColumnsView::eventFilter(QObject* watched, QEvent* event)
