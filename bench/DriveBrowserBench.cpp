@@ -2,7 +2,7 @@
 // detail layout (1100 × 700, offscreen), over a real catalog on disk and a real thumbnail store.
 // Each figure is taken several times; the median and the range are shown.
 //
-//   ck_bench_drive_browser [--files N] [--runs N] [--pages N] [--dir PATH] [--keep]
+//   ck_bench_drive_browser [--files N] [--runs N] [--pages N] [--dir PATH] [--keep] [--columns-only]
 //
 //   navigate: from the root into the folder until the table's first paint of it
 //   sort by Name, sort by Size: from the header's choice until the first paint in the new order
@@ -14,6 +14,12 @@
 //   gallery page: the worst frame paging down through the first N pages of tiles, stored
 //         pictures shown, their answers counted as frames too; the requests made are compared
 //         with the tiles that were on screen
+// In the columns layout (the root's column shown, the folder clicked in it):
+//   column: from the click until the folder's column is painted with its rows, sorted by name
+//   re-sort: from a change of the sort setting until the column is painted in the new order
+//   column page: the worst frame paging down the folder's column through the first N pages
+//   blocked: the longest the GUI thread was busy at a stretch during the column and the re-sort
+// The column's sort by name alone (the user's locale, as LC_ALL or LANG give it) is timed too.
 // The navigation's two parts on the worker (the catalog's listing, the sort) are also timed
 // alone. With CK_BENCH_REPAINT set, pages over 10 ms and the table's own repaint time are listed
 // on stderr.
@@ -36,7 +42,12 @@
 #include "thumbnails/HeicCodec.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailStore.h"
+#include "ui/browser/ColumnModel.h"
+#include "ui/browser/ColumnSort.h"
+#include "ui/browser/ColumnsState.h"
 #include "ui/browser/DetailTable.h"
+#include "ui/browser/DriveColumnsView.h"
+#include "ui/browser/FolderColumn.h"
 #include "ui/browser/GalleryView.h"
 #include "ui/browser/DriveBrowser.h"
 #include "ui/browser/DriveBrowserView.h"
@@ -167,6 +178,20 @@ double untilPainted(QWidget& window, BlockMeter& meter, SteadyClock::time_point 
     return millisecondsSince(t0);
 }
 
+// The browser of the drive filling a window of the main window's size, on screen.
+DriveBrowserView* showBrowser(QWidget& window, AppState& state, const Drive& drive)
+{
+    auto* view = new DriveBrowserView(state, drive);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window.resize(1100, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the window was never exposed\n");
+    return view;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,8 +203,9 @@ int main(int argc, char** argv)
 
     int64_t files = 200000, runs = 5, pages = 150;
     std::string dir;
-    bool keep = false;
-    BenchArgs args(argc, argv, "ck_bench_drive_browser [--files N] [--runs N] [--pages N] [--dir PATH] [--keep]");
+    bool keep = false, columnsOnly = false;
+    BenchArgs args(argc, argv,
+                   "ck_bench_drive_browser [--files N] [--runs N] [--pages N] [--dir PATH] [--keep] [--columns-only]");
     while (args.next()) {
         if (args.is("--files"))
             files = std::max<int64_t>(args.count(), 1000);
@@ -191,6 +217,8 @@ int main(int argc, char** argv)
             dir = args.text();
         else if (args.is("--keep"))
             keep = true;
+        else if (args.is("--columns-only"))
+            columnsOnly = true;
         else
             args.unknown();
     }
@@ -240,17 +268,10 @@ int main(int argc, char** argv)
         int requests = 0;
         bool stored = false;
         BlockMeter meter;
-        for (int64_t run = 0; run < runs; ++run) {
+        for (int64_t run = 0; run < (columnsOnly ? 0 : runs); ++run) {
             state.browseSpots().clear();
             QWidget window;
-            auto* view = new DriveBrowserView(state, drive);
-            auto* layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(view);
-            window.resize(1100, 700);
-            window.show();
-            if (!QTest::qWaitForWindowExposed(&window))
-                std::fprintf(stderr, "the window was never exposed\n");
+            DriveBrowserView* view = showBrowser(window, state, drive);
             DriveBrowser& browser = view->browser();
             while (browser.path().empty() || browser.isLoading())
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -393,13 +414,87 @@ int main(int argc, char** argv)
                 browser.zoom(-0.1);
             }
         }
-        for (const Figure* f : {&navigate, &listing, &sorting, &navigateBlocked, &byName, &byNameBlocked, &bySize, &bySizeBlocked, &page,
-                                &answers, &gallery, &galleryResize, &galleryZoom, &galleryPage, &galleryAnswers})
+        Figure column{"column", 300, {}}, columnListing{"  of it the catalog's listing", 0, {}},
+            columnSort{"  of it the sort by name", 0, {}},
+            columnBlocked{"  blocked", 50, {}}, resort{"re-sort", 0, {}}, resortBlocked{"  blocked", 50, {}},
+            columnPage{"column page", 16, {}};
+        settings.setValue(DriveBrowser::layoutKey, QStringLiteral("columns"));
+        for (int64_t run = 0; run < runs; ++run) {
+            state.browseSpots().clear();
+            settings.setValue(ColumnSorting::descendingKey(), false);
+            QWidget window;
+            DriveBrowserView* view = showBrowser(window, state, drive);
+            DriveColumnsView* columns = view->columnsView();
+            ColumnsState& columnsState = columns->columnsState();
+            while (columnsState.isLoading())
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents();
+            paintFrame(window);
+            const auto bigShown = [&] {
+                const std::vector<FolderColumn*> shown = columns->folderColumns();
+                return shown.size() == 2 && shown[1]->model()->rowCount() == int(files);
+            };
+
+            meter.begin();
+            auto t0 = SteadyClock::now();
+            columnsState.select(*big, 0);
+            meter.add(millisecondsSince(t0));
+            column.runs.push_back(untilPainted(window, meter, t0, bigShown));
+            columnBlocked.runs.push_back(meter.end());
+            {
+                const auto l0 = SteadyClock::now();
+                auto children = std::make_shared<const std::vector<Entry>>(db->children(big->id));
+                columnListing.runs.push_back(millisecondsSince(l0));
+                const auto s0 = SteadyClock::now();
+                const BrowserListing sorted = ColumnSorting::sortedListing(children, ColumnSortChoice{});
+                columnSort.runs.push_back(millisecondsSince(s0));
+            }
+
+            FolderColumn* bigColumn = columns->folderColumns()[1];
+            const auto firstRow = [&] { return bigColumn->model()->rowCount() > 0 ? bigColumn->model()->entryAt(0).id : 0; };
+            const int64_t before = firstRow();
+            meter.begin();
+            t0 = SteadyClock::now();
+            settings.setValue(ColumnSorting::descendingKey(), true);
+            meter.add(millisecondsSince(t0));
+            resort.runs.push_back(untilPainted(window, meter, t0, [&] { return !columnsState.isLoading() && firstRow() != before; }));
+            resortBlocked.runs.push_back(meter.end());
+
+            QScrollBar* bar = bigColumn->list()->verticalScrollBar();
+            const int step = bigColumn->list()->viewport()->height();
+            double worst = 0;
+            for (int64_t p = 1; p <= pages; ++p) {
+                const auto f0 = SteadyClock::now();
+                bar->setValue(std::min<int>(static_cast<int>(p * step), bar->maximum()));
+                QApplication::sendPostedEvents();
+                paintFrame(window);
+                worst = std::max(worst, millisecondsSince(f0));
+                const auto pause = SteadyClock::now();
+                while (millisecondsSince(pause) < FolderColumn::scrollPauseMs + 20) {
+                    QApplication::processEvents(QEventLoop::AllEvents, 2);
+                    const auto a0 = SteadyClock::now();
+                    QApplication::sendPostedEvents();
+                    paintFrame(window);
+                    worst = std::max(worst, millisecondsSince(a0));
+                }
+            }
+            columnPage.runs.push_back(worst);
+        }
+        settings.setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
+        std::printf("locale %s\n", qPrintable(QLocale().name()));
+        for (const Figure* f : {&column, &columnListing, &columnSort, &columnBlocked, &resort, &resortBlocked, &columnPage})
             report(*f);
-        std::printf("gallery requests while paging: %d for %d tiles on screen (files without a picture at their version)\n",
-                    galleryRequests, galleryShown);
-        std::printf("thumbnail requests while paging: %d over %lld runs of %lld pages\n", requests, (long long)runs,
-                    (long long)pages);
+        if (!columnsOnly) {
+            for (const Figure* f : {&navigate, &listing, &sorting, &navigateBlocked, &byName, &byNameBlocked, &bySize,
+                                    &bySizeBlocked, &page, &answers, &gallery, &galleryResize, &galleryZoom, &galleryPage,
+                                    &galleryAnswers})
+                report(*f);
+            std::printf("gallery requests while paging: %d for %d tiles on screen (files without a picture at their "
+                        "version)\n",
+                        galleryRequests, galleryShown);
+            std::printf("thumbnail requests while paging: %d over %lld runs of %lld pages\n", requests, (long long)runs,
+                        (long long)pages);
+        }
     }
     if (!keep) {
         std::filesystem::remove_all(dir + "/thumbs");

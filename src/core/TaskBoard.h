@@ -25,6 +25,9 @@ enum class TaskKind {
     cleanup,
     search,
     browse,
+    // One folder of the column browser, keyed by the folder's entry id: folders listed together
+    // never replace one another.
+    columns,
     driveFileTypes,
     driveSettings,
     preview

@@ -351,6 +351,10 @@ void DriveBrowser::saveBrowseSpot()
 {
     if (!m_state || !m_drive.rootId || m_path.empty() || m_path.front().id != *m_drive.rootId)
         return;
+    // The column browser keeps the position while it is shown; what this state lists meanwhile
+    // (its own restore landing late, a rescan's new root) is not what the person sees.
+    if (m_layout == QLatin1String("columns"))
+        return;
     BrowseSpot spot;
     spot.rootId = *m_drive.rootId;
     spot.folders.assign(m_path.begin() + 1, m_path.end());

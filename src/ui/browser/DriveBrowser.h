@@ -99,6 +99,7 @@ public:
     QString layout() const;
 
     void setLister(Lister lister) { m_lister = std::move(lister); }
+    const Lister& lister() const { return m_lister; }
     void setFileShower(FileShower shower) { m_showFile = std::move(shower); }
 
 signals:

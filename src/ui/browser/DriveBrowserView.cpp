@@ -9,6 +9,7 @@
 #include "ui/browser/DetailTable.h"
 #include "ui/browser/DriveBackButton.h"
 #include "ui/browser/DriveBrowser.h"
+#include "ui/browser/DriveColumnsView.h"
 #include "ui/browser/DriveHeader.h"
 #include "ui/browser/GalleryView.h"
 #include "ui/browser/PathBar.h"
@@ -109,6 +110,8 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     m_placeholder = makePlaceholder();
     m_columnsSlot = new QWidget(this);
     m_columnsSlot->setObjectName(QStringLiteral("columnsSlot"));
+    auto* columnsLayout = new QVBoxLayout(m_columnsSlot);
+    columnsLayout->setContentsMargins(0, 0, 0, 0);
     m_browsePane = makeBrowsePane();
     m_body->addWidget(m_placeholder);
     m_body->addWidget(m_columnsSlot);
@@ -125,8 +128,11 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     connect(&state.settings(), &Settings::valueChanged, this, [this](const QString& key) {
         if (key == DriveBrowser::layoutKey)
             showLayout();
-        else if (key == DriveBrowser::scaleKey && m_table)
+        else if (key == DriveBrowser::scaleKey) {
             m_table->setScale(m_browser->scale());
+            if (m_columnsView)
+                m_columnsView->setScale(m_browser->scale());
+        }
     });
     connect(&state, &AppState::mountedChanged, this, &DriveBrowserView::showFacts);
     connect(m_browser, &DriveBrowser::driveChanged, this, [this] {
@@ -265,9 +271,18 @@ void DriveBrowserView::setDrive(const Drive& drive)
 void DriveBrowserView::showLayout()
 {
     const QString layout = m_state.settings().text(DriveBrowser::layoutKey, QStringLiteral("detail"));
+    const bool columns = m_browser->drive().rootId && layout == QLatin1String("columns");
+    if (columns && !m_columnsView) {
+        m_columnsView = new DriveColumnsView(m_state, *m_browser, m_columnsSlot);
+        m_columnsSlot->layout()->addWidget(m_columnsView);
+    } else if (!columns && m_columnsView) {
+        // The column browser's state ends with the layout: showing it again starts afresh.
+        delete m_columnsView;
+        m_columnsView = nullptr;
+    }
     if (!m_browser->drive().rootId)
         m_body->setCurrentWidget(m_placeholder);
-    else if (layout == QLatin1String("columns"))
+    else if (columns)
         m_body->setCurrentWidget(m_columnsSlot);
     else
         m_body->setCurrentWidget(m_browsePane);

@@ -13,6 +13,7 @@ class BrowserKeys;
 class CommandScrollZoom;
 class DetailTable;
 class DriveBrowser;
+class DriveColumnsView;
 class DriveHeader;
 class DriveStorageBar;
 class GalleryView;
@@ -55,6 +56,8 @@ public:
     QWidget* storageBarSlot() const { return m_storageSlot; }
     DriveStorageBar* storageBar() const { return m_storageBar; }
     QWidget* columnsSlot() const { return m_columnsSlot; }
+    // The column browser, while the layout shows it; each showing starts it afresh.
+    DriveColumnsView* columnsView() const { return m_columnsView; }
     QWidget* gallerySlot() const { return m_gallerySlot; }
     GalleryView* gallery() const { return m_gallery; }
 
@@ -83,6 +86,7 @@ private:
     QLabel* m_description = nullptr;
     ScanControls* m_scanControls = nullptr;
     QWidget* m_columnsSlot = nullptr;
+    DriveColumnsView* m_columnsView = nullptr;
     QWidget* m_browsePane = nullptr;
     PathBar* m_pathBar = nullptr;
     QStackedLayout* m_content = nullptr;

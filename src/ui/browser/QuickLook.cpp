@@ -155,6 +155,23 @@ bool showsItself(const std::optional<std::string>& type)
         || types.conformsTo(*type, TypeRegistry::BaseType::text);
 }
 
+// An entry's item: its path below the volume's root, and the same below the mount point while the
+// drive is connected.
+std::optional<QuickLook::Item> archivedItem(const Drive& drive, const std::string& path,
+                                            const std::optional<std::string>& live, const Entry& entry)
+{
+    QuickLook::Archived archived{drive.volumeUUID, path, std::nullopt, entry.isDir, entry.uti};
+    if (live) {
+        std::string root = live->substr(0, live->size() - path.size());
+        if (!path.empty() && root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        archived.liveRoot = std::move(root);
+    }
+    if (archived.isFolder && !archived.liveRoot)
+        return std::nullopt;
+    return QuickLook::Item{std::nullopt, isolatedName(entry.name), std::move(archived)};
+}
+
 } // namespace
 
 QString QuickLook::previewFolder()
@@ -236,18 +253,17 @@ bool QuickLook::Item::sameAs(const Item& other) const
 std::optional<QuickLook::Item> QuickLook::itemFor(DriveBrowser& browser, const Entry& entry)
 {
     const std::optional<std::string> path = browser.relativePath(entry);
+    return path ? archivedItem(browser.drive(), *path, browser.liveURL(entry), entry) : std::nullopt;
+}
+
+std::optional<QuickLook::Item> QuickLook::itemFor(AppState& state, const Drive& drive,
+                                                  const std::vector<std::string>& components, const Entry& entry)
+{
+    const std::optional<std::string> path = LivePath::relative(components);
     if (!path)
         return std::nullopt;
-    Archived archived{browser.drive().volumeUUID, *path, std::nullopt, entry.isDir, entry.uti};
-    if (const std::optional<std::string> live = browser.liveURL(entry)) {
-        std::string root = live->substr(0, live->size() - path->size());
-        if (!path->empty() && root.size() > 1 && root.back() == '/')
-            root.pop_back();
-        archived.liveRoot = std::move(root);
-    }
-    if (archived.isFolder && !archived.liveRoot)
-        return std::nullopt;
-    return Item{std::nullopt, isolatedName(entry.name), std::move(archived)};
+    const std::optional<std::string> mountPoint = state.volumeURL(drive);
+    return archivedItem(drive, *path, mountPoint ? LivePath::under(*mountPoint, components) : std::nullopt, entry);
 }
 
 std::optional<QuickLook::Preview> QuickLook::resolve(const Item& item, ThumbnailLibrary* library)

@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AppState;
 class DriveBrowser;
 class QWidget;
 class ThumbnailLibrary;
+struct Drive;
 struct Entry;
 
 // The preview of archived files.
@@ -67,6 +69,9 @@ public:
     // The item for an entry of the browser's open folder, made without touching any file: none
     // for a folder of a drive that is not connected, or for names that give no path.
     static std::optional<Item> itemFor(DriveBrowser& browser, const Entry& entry);
+    // The same for an entry given by the names below the volume's root down to it (its own last).
+    static std::optional<Item> itemFor(AppState& state, const Drive& drive, const std::vector<std::string>& components,
+                                       const Entry& entry);
 
     // What resolving an item found, for the panel to show.
     struct Preview {

@@ -16,7 +16,7 @@ namespace WrappedText {
 QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines,
                   Qt::TextElideMode cut = Qt::ElideRight);
 qreal height(const QString& text, const QFont& font, qreal width, int maxLines);
-// The lines centred vertically in `rect`, each aligned as `alignment` says (left or centre).
+// The lines centred vertically in `rect`, each aligned as `alignment` says (left, centre or right).
 void paint(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& colour,
            int maxLines, Qt::Alignment alignment);
 // The lines from the top of `rect`.

@@ -6,10 +6,13 @@
 #include "core/ThumbnailImageCache.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
+#include "ui/browser/ColumnsState.h"
 #include "ui/browser/DetailTable.h"
+#include "ui/browser/DriveColumnsView.h"
 #include "ui/browser/DriveBrowser.h"
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/browser/GalleryView.h"
+#include "ui/kit/ThemeColors.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -246,5 +249,90 @@ CK_SCENE(browser_gallery_preview)
     QApplication::processEvents();
     view->gallery()->showPreview(*browser.entry(world->photos[2]));
     waitUntil([&] { return !view->gallery()->previewPopup() || view->gallery()->previewPopup()->isVisible(); });
+    return view;
+}
+
+namespace {
+
+// The browser in columns, tinted with the window's accent as the main window tints its content.
+DriveBrowserView* columnsOf(BrowserWorld* world)
+{
+    world->settings->setValue(DriveBrowser::layoutKey, QStringLiteral("columns"));
+    DriveBrowserView* view = browserOf(world);
+    QPalette tint = view->palette();
+    tint.setColor(QPalette::Highlight, ThemeColors::current().accent.resolve(std::optional<Appearance>()));
+    tint.setColor(QPalette::HighlightedText, QColor(0x16, 0x16, 0x18));
+    view->setPalette(tint);
+    return view;
+}
+
+// The column browser of the card: three
+// folder columns (the root, DCIM, 100CANON) and the information column of a photo in 100CANON.
+QWidget* columnsAt(double scale, bool connected)
+{
+    auto* world = new BrowserWorld(connected, true);
+    world->settings->setValue(DriveBrowser::scaleKey, scale);
+    const int64_t photo = world->entry(world->canon, "IMG_4000 taken on the first morning of the trip.JPG", false,
+                                       6'200'000, 0, std::nullopt, "image/jpeg", "JPEG image");
+    world->pictures();
+    QImage picture(256, 171, QImage::Format_RGB32);
+    picture.fill(QColor(120, 90, 160));
+    ThumbnailImageCache& cache = world->state->thumbnailImageCache();
+    cache.insert(ThumbnailImageCache::key("CARD-1", "DCIM/100CANON/IMG_4000 taken on the first morning of the trip.JPG"),
+                 picture, cache.generation());
+    DriveBrowserView* view = columnsOf(world);
+    ColumnsState& columns = view->columnsView()->columnsState();
+    columns.select(*world->db->entry(world->dcim), 0);
+    columns.select(*world->db->entry(world->canon), 1);
+    columns.select(*world->db->entry(photo), 2);
+    waitUntil([&] { return !columns.isLoading(); });
+    view->show();
+    QApplication::processEvents();
+    return view;
+}
+
+} // namespace
+
+CK_SCENE(browser_columns_small)
+{
+    return columnsAt(0.75, true);
+}
+
+CK_SCENE(browser_columns)
+{
+    return columnsAt(1.0, true);
+}
+
+CK_SCENE(browser_columns_large)
+{
+    return columnsAt(1.6, true);
+}
+
+CK_SCENE(browser_columns_offline_small)
+{
+    return columnsAt(0.75, false);
+}
+
+CK_SCENE(browser_columns_offline)
+{
+    return columnsAt(1.0, false);
+}
+
+CK_SCENE(browser_columns_offline_large)
+{
+    return columnsAt(1.6, false);
+}
+
+// An empty folder selected in the root column.
+CK_SCENE(browser_columns_empty)
+{
+    auto* world = new BrowserWorld(true, true);
+    const int64_t empty = world->entry(world->root, "Empty", true, 0, 0, 1717400000.0, "inode/directory", "Folder");
+    DriveBrowserView* view = columnsOf(world);
+    ColumnsState& columns = view->columnsView()->columnsState();
+    columns.select(*world->db->entry(empty), 0);
+    waitUntil([&] { return !columns.isLoading(); });
+    view->show();
+    QApplication::processEvents();
     return view;
 }

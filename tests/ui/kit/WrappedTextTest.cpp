@@ -2,6 +2,8 @@
 #include "ui/kit/WrappedText.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,37 @@ TEST(WrappedText, LinesFollowEveryInputWhenAskedAgain)
     EXPECT_EQ(WrappedText::lines(text, bigger, wide, 0), big);
     EXPECT_EQ(WrappedText::height(text, bigger, wide, 0), 2 * QFontMetricsF(bigger).height());
     EXPECT_TRUE(WrappedText::lines(QString(), regular, wide, 0).isEmpty());
+}
+
+// Lines aligned to the trailing edge each end at the rect's right side, however long they are.
+TEST(WrappedText, TrailingLinesEndAtTheRightEdge)
+{
+    const QFont font = Theme::font(11);
+    const QString text = QStringLiteral("Wednesday 4 June 2025 at 11:20 in the morning of a long day");
+    const qreal width = QFontMetricsF(font).horizontalAdvance(text) / 1.6;
+    QImage image(int(width) + 40, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        WrappedText::paintFromTop(painter, QRectF(20, 0, width, 80), text, font, Qt::black, 2, Qt::AlignRight);
+    }
+    const QStringList shown = WrappedText::lines(text, font, width, 2);
+    ASSERT_EQ(shown.size(), 2);
+    const int lineHeight = int(QFontMetricsF(font).height());
+    for (int line = 0; line < 2; ++line) {
+        int left = image.width(), right = -1;
+        for (int y = line * lineHeight; y < (line + 1) * lineHeight; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_GE(right, int(20 + width) - 3) << "line " << line;
+        EXPECT_LE(right, int(20 + width) + 1) << "line " << line;
+        EXPECT_GT(left, 20) << "line " << line;
+    }
 }
 
 } // namespace
