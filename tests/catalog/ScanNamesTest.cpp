@@ -237,8 +237,14 @@ TEST_F(ScanNamesTest, SearchesThroughSwitchesAnswerFromOneWholeIndex)
             searches.fetch_add(1);
         }
     });
+    // Each switch waits for a search to end after the one before it, so that switches race
+    // searches without ever following one another faster than a search can end: a search met
+    // by switch after switch rightly gives up on the names and reads the catalog.
     for (int round = 0; round < 40 || searches.load() < 200; ++round) {
+        const int before = searches.load();
         Scan(*m_db, first, items(round % 2 == 0)).complete();
+        while (searches.load() == before)
+            std::this_thread::yield();
         if (round > 2000)
             break;
     }
