@@ -42,7 +42,7 @@ protected:
         build(true);
         const int64_t folder = rows->folder(driveId, root, "Many");
         for (int i = 0; i < count; ++i)
-            files.push_back(rows->file(driveId, folder, "f" + std::to_string(i) + ".jpg"));
+            files.push_back(rows->file(driveId, folder, std::string("f").append(std::to_string(i)).append(".jpg")));
         return folder;
     }
 
