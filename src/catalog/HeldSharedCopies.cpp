@@ -205,12 +205,17 @@ void groupPart(std::size_t part, const std::vector<DriveCandidates>& drives,
     std::vector<Keyed> run;
     std::vector<Keyed> group;
     std::vector<Keyed> rest;
+    constexpr std::size_t fetchAhead = 16;
+    for (std::size_t k = 0; k < std::min(fetchAhead, all.size()); ++k)
+        indexes[all[k].drive]->prefetchSize(all[k].row);
     for (std::size_t begin = 0; begin < all.size();) {
         std::size_t end = begin + 1;
         while (end < all.size() && all[end].value == all[begin].value)
             ++end;
         run.clear();
         for (std::size_t k = begin; k < end; ++k) {
+            if (k + fetchAhead < all.size())
+                indexes[all[k + fetchAhead].drive]->prefetchSize(all[k + fetchAhead].row);
             const Candidate& c = all[k];
             run.push_back({c, c.isDir ? 0 : indexes[c.drive]->sizeAt(c.row)});
         }

@@ -130,6 +130,9 @@ public:
         return end - begin > 1 ? m_bytes.data() + begin : nullptr;
     }
     int64_t sizeAt(std::size_t k) const { return m_sizes[k] != bigSize ? int64_t(m_sizes[k]) : bigSizeAt(k); }
+    // Asks for entry k's size ahead of sizeAt, for a reader that visits entries out of order and
+    // would otherwise wait on one miss after another.
+    void prefetchSize(std::size_t k) const { __builtin_prefetch(m_sizes.data() + k); }
     int64_t idAt(std::size_t k) const { return m_idBase + offsetAt(k); }
     bool isDirAt(std::size_t k) const { return m_types[k] == folderType; }
     std::optional<int64_t> parentIdAt(std::size_t k) const;
