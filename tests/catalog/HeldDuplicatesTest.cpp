@@ -24,7 +24,8 @@ std::map<std::pair<std::string, int64_t>, int64_t> groupsByStatement(Connection&
 
 // The summary is right for these groups: its sums, and as its top the groups wasting most, in
 // that order (groups wasting the same bytes may come in any order among themselves).
-void expectSummaryOf(const std::map<std::pair<std::string, int64_t>, int64_t>& groups, const DuplicateSummary& summary)
+void expectSummaryOf(const std::map<std::pair<std::string, int64_t>, int64_t>& groups, const DuplicateSummary& summary,
+                     std::size_t shown = 10)
 {
     int64_t bytes = 0, copies = 0;
     std::vector<int64_t> wastes;
@@ -36,7 +37,7 @@ void expectSummaryOf(const std::map<std::pair<std::string, int64_t>, int64_t>& g
     EXPECT_EQ(summary.bytes, bytes);
     EXPECT_EQ(summary.copies, copies);
     std::sort(wastes.begin(), wastes.end(), std::greater<>());
-    wastes.resize(std::min<std::size_t>(wastes.size(), 10));
+    wastes.resize(std::min(wastes.size(), shown));
     std::vector<int64_t> topWastes;
     for (const DuplicateGroup& group : summary.top) {
         const auto it = groups.find({group.name, group.size});
@@ -224,7 +225,7 @@ TEST(HeldDuplicates, GroupsStayExactWhenHashesCollide)
     ASSERT_GT(exact.size(), 40u);
 
     const DuplicateSummary usual = NameIndex::duplicates(indexes, 1000);
-    expectSummaryOf(exact, usual);
+    expectSummaryOf(exact, usual, 1000);
     EXPECT_EQ(usual.top.size(), exact.size());
     const struct {
         const char* what;
