@@ -187,8 +187,17 @@ private:
     std::thread m_probe;
 };
 
+// The load of --load, whose processor time is not the analyses'.
+const BusyLoad* busyLoad = nullptr;
+
+double workCpuMilliseconds()
+{
+    return processCpuMilliseconds() - (busyLoad ? busyLoad->cpuMilliseconds() : 0);
+}
+
 struct Measure {
     double ms = 0;
+    double cpuMs = 0; // processor time of every thread but the load's (the watch's included)
     int64_t peakMemory = 0; // above the resident memory at the start
     int64_t tempPeak = 0;
     double longestWait = 0;
@@ -199,10 +208,12 @@ Measure measure(Database& db, const std::string& tempDir, const std::function<vo
     const int64_t before = statusBytes("VmRSS");
     resetPeakMemory();
     Watch watch(db, tempDir);
+    const double cpuStart = workCpuMilliseconds();
     const auto start = Clock::now();
     work();
     Measure m;
     m.ms = millisecondsSince(start);
+    m.cpuMs = workCpuMilliseconds() - cpuStart;
     watch.stop();
     m.peakMemory = std::max<int64_t>(0, statusBytes("VmHWM") - before);
     m.tempPeak = watch.tempPeak();
@@ -228,9 +239,13 @@ void report(const char* title, const std::vector<Measure>& cold, std::vector<Mea
     std::printf("%-34s", title);
     if (!cold.empty())
         std::printf(" cold %8.0f ms |", cold.front().ms);
-    std::printf(" warm median %8.0f ms (p95 %.0f, min %.0f, max %.0f) | peak memory +%.0f MiB | temp files %.0f MiB | "
+    std::vector<double> cpu;
+    for (const Measure& m : warm)
+        cpu.push_back(m.cpuMs);
+    std::sort(cpu.begin(), cpu.end());
+    std::printf(" warm median %8.0f ms (p95 %.0f, min %.0f, max %.0f), processor %.0f ms | peak memory +%.0f MiB | temp files %.0f MiB | "
                 "catalog queue longest wait %.2f ms\n",
-                median.ms, p95.ms, warm.front().ms, warm.back().ms, mib(memory), mib(temp), wait);
+                median.ms, p95.ms, warm.front().ms, warm.back().ms, cpu[cpu.size() / 2], mib(memory), mib(temp), wait);
     std::printf("%-34s %s\n", "", result.c_str());
 }
 
@@ -285,6 +300,7 @@ int main(int argc, char** argv)
     }
 
     BusyLoad busy(o.load);
+    busyLoad = &busy;
     std::printf("%s\n", loadConditions(o.load).c_str());
     std::unique_ptr<Database> db = Database::open(o.dir);
     if (!o.catalogOnly) {

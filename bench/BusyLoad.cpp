@@ -1,6 +1,8 @@
 #include "BusyLoad.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +32,34 @@ BusyLoad::~BusyLoad()
     m_stop = true;
     for (std::thread& thread : m_threads)
         thread.join();
+}
+
+namespace {
+
+double clockMilliseconds(clockid_t clock)
+{
+    timespec t{};
+    if (::clock_gettime(clock, &t) != 0)
+        return 0;
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+double BusyLoad::cpuMilliseconds() const
+{
+    double total = 0;
+    for (const std::thread& thread : m_threads) {
+        clockid_t clock;
+        if (::pthread_getcpuclockid(const_cast<std::thread&>(thread).native_handle(), &clock) == 0)
+            total += clockMilliseconds(clock);
+    }
+    return total;
+}
+
+double processCpuMilliseconds()
+{
+    return clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 std::string loadConditions(int busyThreads)

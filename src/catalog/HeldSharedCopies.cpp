@@ -160,7 +160,10 @@ void groupPart(std::size_t part, const std::vector<DriveCandidates>& drives,
     std::size_t capacity = 16;
     while (capacity < 2 * total)
         capacity *= 2;
-    std::vector<Slot> table(capacity);
+    // Kept by the thread from part to part: a table taken afresh for each part costs its pages'
+    // faults and their unmapping on every core, more than clearing it.
+    thread_local std::vector<Slot> table;
+    table.assign(capacity, Slot{});
     // The values come out of a mix, so their low bits spread evenly.
     const auto slotOf = [&](uint64_t value) -> Slot& {
         std::size_t at = std::size_t(value) & (capacity - 1);
@@ -179,12 +182,12 @@ void groupPart(std::size_t part, const std::vector<DriveCandidates>& drives,
         slot.value = c.value;
         ++slot.count;
     });
-    std::vector<Candidate> all;
+    thread_local std::vector<Candidate> all;
+    all.clear();
     eachCandidate([&](const Candidate& c) {
         if (slotOf(c.value).count > 1)
             all.push_back(c);
     });
-    table = {};
     std::sort(all.begin(), all.end(), ahead);
 
     // A run of equal values is split by the exact key, which a collision of the value cannot
@@ -202,12 +205,17 @@ void groupPart(std::size_t part, const std::vector<DriveCandidates>& drives,
     std::vector<Keyed> run;
     std::vector<Keyed> group;
     std::vector<Keyed> rest;
+    constexpr std::size_t fetchAhead = 16;
+    for (std::size_t k = 0; k < std::min(fetchAhead, all.size()); ++k)
+        indexes[all[k].drive]->prefetchSize(all[k].row);
     for (std::size_t begin = 0; begin < all.size();) {
         std::size_t end = begin + 1;
         while (end < all.size() && all[end].value == all[begin].value)
             ++end;
         run.clear();
         for (std::size_t k = begin; k < end; ++k) {
+            if (k + fetchAhead < all.size())
+                indexes[all[k + fetchAhead].drive]->prefetchSize(all[k + fetchAhead].row);
             const Candidate& c = all[k];
             run.push_back({c, c.isDir ? 0 : indexes[c.drive]->sizeAt(c.row)});
         }

@@ -134,7 +134,18 @@ public:
             return {m_bytes.data() + begin, end - begin - 1};
         return asideNameAt(k);
     }
+    // Entry k's name where it lies among the others, ended by a NUL; nullptr for a name kept
+    // aside or empty, whose bytes may hold a NUL themselves.
+    const char* heldNameAt(std::size_t k) const
+    {
+        const uint32_t begin = m_starts[k];
+        const std::size_t end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_used != 0 ? m_used : m_bytes.size();
+        return end - begin > 1 ? m_bytes.data() + begin : nullptr;
+    }
     int64_t sizeAt(std::size_t k) const { return m_sizes[k] != bigSize ? int64_t(m_sizes[k]) : bigSizeAt(k); }
+    // Asks for entry k's size ahead of sizeAt, for a reader that visits entries out of order and
+    // would otherwise wait on one miss after another.
+    void prefetchSize(std::size_t k) const { __builtin_prefetch(m_sizes.data() + k); }
     int64_t idAt(std::size_t k) const { return m_idBase + offsetAt(k); }
     bool isDirAt(std::size_t k) const { return m_types[k] == folderType; }
     std::optional<int64_t> parentIdAt(std::size_t k) const;
@@ -148,12 +159,19 @@ public:
     // Files below the root that share their name (bytes exactly) and size, files of 0 bytes
     // aside, across the given indexes: the duplicate summary with the `shown` groups wasting most.
     static DuplicateSummary duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown);
+    // The same with another hash of the names, so that tests can make different names collide.
+    using NameHash = uint64_t (*)(std::string_view);
+    static DuplicateSummary duplicates(const std::vector<std::shared_ptr<const NameIndex>>& indexes, std::size_t shown,
+                                       NameHash nameHash);
 
     // Text whose bytes compare as SQLite's LIKE compares its characters: UTF-8 without
     // overlong forms, surrogates or a NUL, and without U+FFFD, U+FFFE or U+FFFF.
     static bool isPlain(std::string_view text);
 
 private:
+    template <typename Hash>
+    static DuplicateSummary duplicatesBy(const std::vector<std::shared_ptr<const NameIndex>>& indexes,
+                                         std::size_t shown, const Hash& nameHash);
     bool nameHolds(std::size_t name, const std::vector<std::string>& terms, std::size_t skip) const;
     std::string_view asideNameAt(std::size_t k) const;
     int64_t bigSizeAt(std::size_t k) const;

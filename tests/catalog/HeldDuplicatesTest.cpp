@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "CatalogGenerator.h"
 
+#include "catalog/NameIndex.h"
 
 #include <algorithm>
 #include <functional>
@@ -23,7 +24,8 @@ std::map<std::pair<std::string, int64_t>, int64_t> groupsByStatement(Connection&
 
 // The summary is right for these groups: its sums, and as its top the groups wasting most, in
 // that order (groups wasting the same bytes may come in any order among themselves).
-void expectSummaryOf(const std::map<std::pair<std::string, int64_t>, int64_t>& groups, const DuplicateSummary& summary)
+void expectSummaryOf(const std::map<std::pair<std::string, int64_t>, int64_t>& groups, const DuplicateSummary& summary,
+                     std::size_t shown = 10)
 {
     int64_t bytes = 0, copies = 0;
     std::vector<int64_t> wastes;
@@ -35,7 +37,7 @@ void expectSummaryOf(const std::map<std::pair<std::string, int64_t>, int64_t>& g
     EXPECT_EQ(summary.bytes, bytes);
     EXPECT_EQ(summary.copies, copies);
     std::sort(wastes.begin(), wastes.end(), std::greater<>());
-    wastes.resize(std::min<std::size_t>(wastes.size(), 10));
+    wastes.resize(std::min(wastes.size(), shown));
     std::vector<int64_t> topWastes;
     for (const DuplicateGroup& group : summary.top) {
         const auto it = groups.find({group.name, group.size});
@@ -173,6 +175,72 @@ TEST_F(HeldDuplicatesArchiveTest, HeldEntriesAnswerAsTheStatement)
     EXPECT_EQ(held.copies, byStatement.copies);
     // One call gives what the next gives, ties included.
     EXPECT_EQ(m_db->duplicateSummary(), held);
+}
+
+// Files whose hashes agree in part or in whole, built as held entries directly: the groups must
+// come out as an exact grouping by name and size gives them, whatever hash the names get.
+TEST(HeldDuplicates, GroupsStayExactWhenHashesCollide)
+{
+    struct Row {
+        std::string name;
+        int64_t size;
+        bool isDir = false;
+    };
+    const int64_t big = int64_t(5) * 1000 * 1000 * 1000;
+    std::vector<std::vector<Row>> drives(3);
+    for (std::size_t d = 0; d < drives.size(); ++d) {
+        // Names of one length and size, most of them on one drive only, a few on every drive.
+        for (int i = 0; i < 300; ++i)
+            drives[d].push_back({std::string("n").append(std::to_string(1000 + i + (i % 7 == 0 ? 0 : 1000 * int(d)))),
+                                 4096});
+        // Equal names whose sizes differ above 32 bits, and near the largest sizes.
+        drives[d].push_back({"film.mkv", big + int64_t(d % 2) * (int64_t(1) << 32)});
+        drives[d].push_back({"huge", INT64_MAX / 4});
+        // Names kept aside (not UTF-8, and empty) beside plain ones of the same bytes' length.
+        drives[d].push_back({"bad\xFF", 7});
+        drives[d].push_back({d == 0 ? "bad\xFE" : "bad\xFF", 7});
+        drives[d].push_back({"", 9});
+        drives[d].push_back({"ok!!", 7});
+        // Folders and empty files never count.
+        drives[d].push_back({"n1000", 4096, true});
+        drives[d].push_back({"zero", 0});
+    }
+    std::vector<std::shared_ptr<const NameIndex>> indexes;
+    std::map<std::pair<std::string, int64_t>, int64_t> exact;
+    int64_t id = 1;
+    for (std::size_t d = 0; d < drives.size(); ++d) {
+        auto index = std::make_shared<NameIndex>(NameIndex::Source{int64_t(d) + 1, 1, id, 0});
+        const int64_t root = id++;
+        // The root is named and sized like a file of the drives: it never counts.
+        index->add(root, std::nullopt, "ok!!", false, 7, 0, std::nullopt);
+        for (const Row& row : drives[d]) {
+            index->add(id++, root, row.name, row.isDir, row.size, 0, std::nullopt);
+            if (!row.isDir && row.size > 0)
+                ++exact[{row.name, row.size}];
+        }
+        index->seal();
+        indexes.push_back(std::move(index));
+    }
+    std::erase_if(exact, [](const auto& group) { return group.second < 2; });
+    ASSERT_GT(exact.size(), 40u);
+
+    const DuplicateSummary usual = NameIndex::duplicates(indexes, 1000);
+    expectSummaryOf(exact, usual, 1000);
+    EXPECT_EQ(usual.top.size(), exact.size());
+    const struct {
+        const char* what;
+        NameIndex::NameHash hash;
+    } hashes[] = {
+        {"every name alike", [](std::string_view) { return uint64_t(0); }},
+        {"by length", [](std::string_view name) { return uint64_t(name.size()); }},
+        {"by length, in the top bits", [](std::string_view name) { return uint64_t(name.size()) << 40; }},
+        {"by the first byte", [](std::string_view name) { return name.empty() ? 0 : uint64_t(uint8_t(name[0])); }},
+    };
+    for (const auto& h : hashes) {
+        SCOPED_TRACE(h.what);
+        EXPECT_EQ(NameIndex::duplicates(indexes, 1000, h.hash), usual);
+        EXPECT_EQ(NameIndex::duplicates(indexes, 10, h.hash), NameIndex::duplicates(indexes, 10));
+    }
 }
 
 } // namespace
