@@ -1,7 +1,8 @@
 // The column browser's sort of one folder of 200,000 entries, in the locale the environment
 // names (run once with LC_ALL=en_US.UTF-8 and once with LC_ALL=C):
 //   collator_comparator  the collator asked at every comparison (names decoded beforehand)
-//   name_keys            the column sort by name: each name decoded once, sort keys compared
+//   name_keys            the column sort by name: each name decoded once, sort keys made and
+//                        sorted on every usable core (taskset narrows them), then merged
 //   byte_order           names compared as bytes (the detail table's name sort), for scale
 //   kind                 kinds as bytes, ties by lower-cased names
 //   size                 sizes

@@ -17,6 +17,7 @@
 // In the columns layout (the root's column shown, the folder clicked in it):
 //   column: from the click until the folder's column is painted with its rows, sorted by name
 //   re-sort: from a change of the sort setting until the column is painted in the new order
+//            (Descending toggled: the sorted listing turns round, no key is made again)
 //   column page: the worst frame paging down the folder's column through the first N pages
 //   blocked: the longest the GUI thread was busy at a stretch during the column and the re-sort
 // The column's sort by name alone (the user's locale, as LC_ALL or LANG give it) is timed too.

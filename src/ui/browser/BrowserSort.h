@@ -33,6 +33,9 @@ struct BrowserListing {
     std::shared_ptr<const std::vector<Entry>> entries;
     // Row -> position among the entries.
     std::vector<uint32_t> order;
+    // Row i's key equals row i-1's under the one key that made the order; empty where no sort
+    // keeps them (the detail table's).
+    std::vector<bool> tiedWithPrevious;
 
     std::size_t size() const { return order.size(); }
     const Entry& at(std::size_t row) const { return (*entries)[order[row]]; }

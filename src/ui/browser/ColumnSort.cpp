@@ -1,5 +1,6 @@
 #include "ui/browser/ColumnSort.h"
 
+#include "catalog/ParallelFor.h"
 #include "core/NaturalOrder.h"
 #include "platform/Settings.h"
 #include "ui/browser/KeyedOrder.h"
@@ -97,8 +98,8 @@ struct KindKey {
 };
 
 template <typename Key, typename Make>
-std::vector<uint32_t> orderBy(const std::vector<Entry>& entries, bool descending, const std::stop_token& stop,
-                              Make make)
+std::vector<uint32_t> orderBy(const std::vector<Entry>& entries, bool descending, std::vector<bool>& ties,
+                              const std::stop_token& stop, Make make)
 {
     std::vector<Key> keys;
     keys.reserve(entries.size());
@@ -106,7 +107,93 @@ std::vector<uint32_t> orderBy(const std::vector<Entry>& entries, bool descending
         keys.push_back(make(e));
     if (stop.stop_requested())
         return {};
-    return keyedOrder(std::move(keys), descending);
+    return keyedOrder(std::move(keys), descending, &ties);
+}
+
+// Below this many entries a slice is not worth a thread.
+constexpr std::size_t entriesPerSlice = 4096;
+
+// How many of the first `k` of the merge of sorted `a` and `b` come from `a`, under a total order
+// (no two elements equal): the split that lets pieces of one merge run side by side.
+template <typename It, typename Before>
+std::size_t takenFromFirst(It a, std::size_t aSize, It b, std::size_t bSize, std::size_t k, const Before& before)
+{
+    std::size_t low = k > bSize ? k - bSize : 0;
+    std::size_t high = std::min(k, aSize);
+    while (low < high) {
+        const std::size_t j = low + (high - low) / 2;
+        if (before(a[std::ptrdiff_t(j)], b[std::ptrdiff_t(k - j - 1)]))
+            low = j + 1;
+        else
+            high = j;
+    }
+    return low;
+}
+
+// orderBy on every usable core: each slice of the entries makes its keys (with a key maker of its
+// own from `newMaker()`, as a collator must not be shared between threads) and sorts them where
+// they are, then sorted runs are merged in pairs, round after round, every merge cut into pieces
+// of about a slice that run side by side. The order is total (keys, then positions), so it is
+// keyedOrder's whatever the slicing.
+template <typename Key, typename NewMaker>
+std::vector<uint32_t> orderByInParallel(const std::vector<Entry>& entries, bool descending, std::vector<bool>& ties,
+                                        const std::stop_token& stop, NewMaker newMaker)
+{
+    const std::size_t n = entries.size();
+    // A few slices per core so a thread slowed by other work leaves its share to the others.
+    const std::size_t slices = std::max<std::size_t>(1, std::min(n / entriesPerSlice, usableCores() * 4));
+    const std::size_t perSlice = std::max<std::size_t>(1, (n + slices - 1) / slices);
+    struct Ranked {
+        const Key* key;
+        uint32_t position;
+    };
+    const auto keyOf = [](const Ranked& r) -> const Key& { return *r.key; };
+    const auto before = rankedBefore(descending, keyOf);
+    std::vector<std::vector<Key>> sliceKeys(slices);
+    std::vector<Ranked> ranked(n);
+    forEachInParallel(slices, [&](std::size_t s) {
+        if (stop.stop_requested())
+            return;
+        const auto make = newMaker();
+        const std::size_t begin = std::min(n, s * perSlice);
+        const std::size_t end = std::min(n, begin + perSlice);
+        std::vector<Key>& keys = sliceKeys[s];
+        keys.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            keys.push_back(make(entries[i]));
+            ranked[i].position = static_cast<uint32_t>(i);
+        }
+        for (std::size_t i = begin; i < end; ++i)
+            ranked[i].key = &keys[i - begin];
+        std::sort(ranked.begin() + std::ptrdiff_t(begin), ranked.begin() + std::ptrdiff_t(end), before);
+    });
+    std::vector<uint32_t> order;
+    if (!stop.stop_requested()) {
+        std::vector<Ranked> merged(n);
+        for (std::size_t width = perSlice; width < n; width *= 2) {
+            const std::size_t pieces = (n + perSlice - 1) / perSlice;
+            forEachInParallel(pieces, [&](std::size_t piece) {
+                // The piece's part of the output, within the merge of one pair of runs.
+                const std::size_t pairBegin = piece * perSlice / (2 * width) * (2 * width);
+                const std::size_t middle = std::min(n, pairBegin + width);
+                const std::size_t pairEnd = std::min(n, pairBegin + 2 * width);
+                const std::size_t from = piece * perSlice - pairBegin;
+                const std::size_t to = std::min(pairEnd, (piece + 1) * perSlice) - pairBegin;
+                const auto a = ranked.begin() + std::ptrdiff_t(pairBegin);
+                const auto b = ranked.begin() + std::ptrdiff_t(middle);
+                const std::size_t aSize = middle - pairBegin, bSize = pairEnd - middle;
+                const std::size_t aFrom = takenFromFirst(a, aSize, b, bSize, from, before);
+                const std::size_t aTo = takenFromFirst(a, aSize, b, bSize, to, before);
+                std::merge(a + std::ptrdiff_t(aFrom), a + std::ptrdiff_t(aTo), b + std::ptrdiff_t(from - aFrom),
+                           b + std::ptrdiff_t(to - aTo), merged.begin() + std::ptrdiff_t(pairBegin + from), before);
+            });
+            ranked.swap(merged);
+        }
+        order = rankedPositions(ranked, descending, keyOf, &ties);
+    }
+    // Hundreds of thousands of keys go faster freed side by side too.
+    forEachInParallel(slices, [&](std::size_t s) { sliceKeys[s] = {}; });
+    return order;
 }
 
 } // namespace
@@ -154,31 +241,40 @@ Rule rule(ColumnSort key)
 }
 
 std::vector<uint32_t> positions(const std::vector<Entry>& entries, ColumnSort key, bool descending,
-                                std::stop_token stop)
+                                std::vector<bool>& ties, std::stop_token stop)
 {
     switch (key) {
-    case ColumnSort::name: {
-        const NameOrder order;
-        if (order.usesCollator())
-            return orderBy<QCollatorSortKey>(entries, descending, stop,
-                                             [&](const Entry& e) { return order.sortKey(decoded(e.name)); });
-        return orderBy<std::u32string>(entries, descending, stop,
-                                       [](const Entry& e) { return naturalSortKey(decoded(e.name)); });
-    }
+    case ColumnSort::name:
+        if (NameOrder().usesCollator()) {
+            return orderByInParallel<QCollatorSortKey>(entries, descending, ties, stop, [] {
+                return [order = NameOrder()](const Entry& e) { return order.sortKey(decoded(e.name)); };
+            });
+        }
+        return orderByInParallel<std::u32string>(entries, descending, ties, stop, [] {
+            return [](const Entry& e) { return naturalSortKey(decoded(e.name)); };
+        });
     case ColumnSort::kind:
-        return orderBy<KindKey>(entries, descending, stop,
-                                [](const Entry& e) { return KindKey{e.kindDesc, lowerName(e.name)}; });
+        return orderByInParallel<KindKey>(entries, descending, ties, stop, [] {
+            return [](const Entry& e) { return KindKey{e.kindDesc, lowerName(e.name)}; };
+        });
     case ColumnSort::size:
-        return orderBy<int64_t>(entries, descending, stop, [](const Entry& e) { return e.size; });
+        return orderBy<int64_t>(entries, descending, ties, stop, [](const Entry& e) { return e.size; });
     case ColumnSort::created:
     case ColumnSort::added:
-        return orderBy<double>(entries, descending, stop,
+        return orderBy<double>(entries, descending, ties, stop,
                                [](const Entry& e) { return e.createdSortKey().secondsSince1970; });
     case ColumnSort::modified:
-        return orderBy<double>(entries, descending, stop,
+        return orderBy<double>(entries, descending, ties, stop,
                                [](const Entry& e) { return e.modifiedSortKey().secondsSince1970; });
     }
     return {};
+}
+
+std::vector<uint32_t> positions(const std::vector<Entry>& entries, ColumnSort key, bool descending,
+                                std::stop_token stop)
+{
+    std::vector<bool> ties;
+    return positions(entries, key, descending, ties, std::move(stop));
 }
 
 BrowserListing sortedListing(std::shared_ptr<const std::vector<Entry>> entries, ColumnSortChoice choice,
@@ -187,11 +283,22 @@ BrowserListing sortedListing(std::shared_ptr<const std::vector<Entry>> entries, 
     if (!entries)
         return {};
     BrowserListing listing;
-    listing.order = positions(*entries, choice.key, choice.descending, stop);
+    listing.order = positions(*entries, choice.key, choice.descending, listing.tiedWithPrevious, stop);
     if (stop.stop_requested())
         return {};
     listing.entries = std::move(entries);
     return listing;
+}
+
+BrowserListing reversedListing(const BrowserListing& sorted)
+{
+    if (!sorted.entries || sorted.tiedWithPrevious.size() != sorted.order.size())
+        return {};
+    BrowserListing reversed;
+    reversed.tiedWithPrevious = sorted.tiedWithPrevious;
+    reversed.order = orderTheOtherWay(sorted.order, reversed.tiedWithPrevious);
+    reversed.entries = sorted.entries;
+    return reversed;
 }
 
 void sortEntries(std::vector<Entry>& entries, ColumnSort key, bool descending)

@@ -68,9 +68,16 @@ inline Comparator comparator(Rule rule, bool descending) { return {rule, descend
 // For a worker thread; empty when `stop` is asked for meanwhile.
 std::vector<uint32_t> positions(const std::vector<Entry>& entries, ColumnSort key, bool descending,
                                 std::stop_token stop = {});
-// The listing of `entries` in that order, sharing them.
+// The positions and their ties (keyedOrder): the keys of the name and kind rules are made on
+// every usable core, each thread with its own collator.
+std::vector<uint32_t> positions(const std::vector<Entry>& entries, ColumnSort key, bool descending,
+                                std::vector<bool>& ties, std::stop_token stop = {});
+// The listing of `entries` in that order, sharing them, with its ties.
 BrowserListing sortedListing(std::shared_ptr<const std::vector<Entry>> entries, ColumnSortChoice choice,
                              std::stop_token stop = {});
+// A listing of sortedListing in the other direction of its key, with no key made again: what
+// sortedListing gives with `descending` toggled. Empty when `sorted` keeps no ties.
+BrowserListing reversedListing(const BrowserListing& sorted);
 // Sorts the entries in place, stably.
 void sortEntries(std::vector<Entry>& entries, ColumnSort key, bool descending);
 

@@ -257,25 +257,29 @@ void ColumnsState::list(int64_t folderId)
 
 void ColumnsState::resort(int64_t folderId)
 {
-    run(folderId, m_folders[folderId].listing->entries);
+    run(folderId, m_folders[folderId].listing);
 }
 
-void ColumnsState::run(int64_t folderId, std::shared_ptr<const std::vector<Entry>> listed)
+void ColumnsState::run(int64_t folderId, std::shared_ptr<const BrowserListing> sorted)
 {
     if (!m_state)
         return;
     Folder& folder = m_folders[folderId];
     const uint64_t serial = ++m_serial;
     folder.serial = serial;
-    const bool listing = !listed;
+    const bool listing = !sorted;
     if (listing)
         folder.listingInFlight = true;
     const SortChoice sort = m_sort;
+    // Only the direction changed: the runs of equal keys turn round, no key is made again.
+    const bool turn = sorted && folder.sortedBy.key == sort.key && sorted->tiedWithPrevious.size() == sorted->size();
     folder.task = m_state->tasks().start(
         TaskKind::columns, folderId, TaskPriority::userInitiated,
-        [lister = m_lister, folderId, listed = std::move(listed), sort](const TaskBoard::Context& context) {
+        [lister = m_lister, folderId, sorted = std::move(sorted), sort, turn](const TaskBoard::Context& context) {
+            if (turn)
+                return std::make_shared<const BrowserListing>(ColumnSorting::reversedListing(*sorted));
             // The listing and its first sort in one go: the column shows once, already in order.
-            auto entries = listed ? listed : std::make_shared<const std::vector<Entry>>(lister(folderId));
+            auto entries = sorted ? sorted->entries : std::make_shared<const std::vector<Entry>>(lister(folderId));
             return std::make_shared<const BrowserListing>(ColumnSorting::sortedListing(entries, sort, context.stop()));
         },
         [self = QPointer<ColumnsState>(this), folderId, serial, sort, listing](std::shared_ptr<const BrowserListing> result) {

@@ -114,8 +114,9 @@ private:
     void showColumns();
     void list(int64_t folderId);
     void resort(int64_t folderId);
-    // Lists the folder (without `listed`) and sorts it, on a worker of the folder's own.
-    void run(int64_t folderId, std::shared_ptr<const std::vector<Entry>> listed);
+    // Lists the folder (without `sorted`) and sorts it, or sorts `sorted`'s entries again, on a
+    // worker of the folder's own; a listing sorted by the same key only turns round.
+    void run(int64_t folderId, std::shared_ptr<const BrowserListing> sorted);
     void arrived(int64_t folderId, uint64_t serial, std::shared_ptr<const BrowserListing> listing,
                  const SortChoice& used, bool listed);
     void trim();

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,69 @@ TEST_F(ColumnSortTest, KeyedSortAgreesWithTheRules)
             }
         }
     }
+}
+
+// Enough names that the keys are made in several slices, on several threads where the cores
+// allow: the result is still the stable sort with the rules.
+TEST_F(ColumnSortTest, KeysMadeOnSeveralThreadsSortAsTheRules)
+{
+    const char* stems[] = {"IMG_", "img_", "Clip ", "\xC3\xA9t\xC3\xA9 ", "\xC3\x89T\xC3\x89 ", "x\xFF", "", "Scan"};
+    const char* kinds[] = {"Folder", "JPEG image", "PDF document"};
+    std::mt19937 random(11);
+    std::vector<Entry> folder;
+    for (int i = 0; i < 20000; ++i) {
+        // Few numbers, so equal names and equal kinds meet often.
+        folder.push_back(listed(i + 1, stems[random() % std::size(stems)] + std::to_string(random() % 3000),
+                                kinds[random() % std::size(kinds)]));
+    }
+    for (const QLocale& locale : columnSortLocales) {
+        QLocale::setDefault(locale);
+        for (const ColumnSort key : {ColumnSort::name, ColumnSort::kind}) {
+            for (const bool descending : {false, true}) {
+                std::vector<uint32_t> expected(folder.size());
+                std::iota(expected.begin(), expected.end(), 0u);
+                const auto compare = ColumnSorting::comparator(ColumnSorting::rule(key), descending);
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [&](uint32_t a, uint32_t b) { return compare(folder[a], folder[b]); });
+                EXPECT_EQ(ColumnSorting::positions(folder, key, descending), expected)
+                    << locale.name().toStdString() << " " << ColumnSorting::raw(key).toStdString() << " " << descending;
+            }
+        }
+    }
+}
+
+// Toggling the direction turns a listing round through its runs of equal keys: the same as
+// sorting the other way, equal keys still in listing order, and back again.
+TEST_F(ColumnSortTest, AListingTurnsRoundAsTheOtherDirectionSorts)
+{
+    const auto entries = std::make_shared<const std::vector<Entry>>(std::vector<Entry>{
+        listed(1, "b", "PDF document", 5, {}, 3), listed(2, "a", "Folder", {}, 5, 3), listed(3, "B", "Folder", 5, 1, 1),
+        listed(4, "a", "PDF document", 2, 5, 3), listed(5, "c10", "Folder", {}, {}, 0), listed(6, "c9", "Folder", 2, 1, 1)});
+    for (const QLocale& locale : columnSortLocales) {
+        QLocale::setDefault(locale);
+        for (const ColumnSort key : ColumnSorting::all) {
+            for (const bool descending : {false, true}) {
+                const BrowserListing sorted = ColumnSorting::sortedListing(entries, {key, descending});
+                const BrowserListing other = ColumnSorting::sortedListing(entries, {key, !descending});
+                const BrowserListing turned = ColumnSorting::reversedListing(sorted);
+                const std::string where = locale.name().toStdString() + " " + ColumnSorting::raw(key).toStdString();
+                EXPECT_EQ(turned.entries, entries) << where;
+                EXPECT_EQ(turned.order, other.order) << where << " " << descending;
+                EXPECT_EQ(turned.tiedWithPrevious, other.tiedWithPrevious) << where << " " << descending;
+                EXPECT_EQ(ColumnSorting::reversedListing(turned).order, sorted.order) << where << " " << descending;
+            }
+        }
+    }
+    // Sized 3, 3, 1, 3, 0, 1: the runs of equal sizes, each in listing order.
+    const BrowserListing bySize = ColumnSorting::sortedListing(entries, {ColumnSort::size, false});
+    EXPECT_EQ(bySize.order, (std::vector<uint32_t>{4, 2, 5, 0, 1, 3}));
+    EXPECT_EQ(bySize.tiedWithPrevious, (std::vector<bool>{false, false, true, false, true, true}));
+    EXPECT_EQ(ColumnSorting::reversedListing(bySize).order, (std::vector<uint32_t>{0, 1, 3, 2, 5, 4}));
+    // A listing whose ties were not kept cannot be turned.
+    BrowserListing untied = bySize;
+    untied.tiedWithPrevious.clear();
+    EXPECT_EQ(ColumnSorting::reversedListing(untied).size(), 0u);
+    EXPECT_EQ(ColumnSorting::reversedListing(BrowserListing{}).size(), 0u);
 }
 
 TEST_F(ColumnSortTest, ListingsShareTheirEntriesAndAStoppedSortGivesNothing)

@@ -245,6 +245,23 @@ TEST_F(ColumnsStateTest, ASortChangeReordersTheShownColumnsAndKeepsThePath)
     // Sorted again, not listed again: one sort per shown column.
     EXPECT_EQ(state->sortsRun(), sorts + 2);
     EXPECT_EQ(listings, listed0);
+
+    // Turned round, then another key: sorted by that key, not turned again; then back.
+    for (const ColumnSortChoice choice : {ColumnSortChoice{ColumnSort::kind, true}, ColumnSortChoice{ColumnSort::kind, false},
+                                          ColumnSortChoice{ColumnSort::name, false}}) {
+        m_state->settings().setValue(ColumnSorting::sortKey(), ColumnSorting::raw(choice.key));
+        m_state->settings().setValue(ColumnSorting::descendingKey(), choice.descending);
+        ASSERT_TRUE(settledColumns(*state));
+        for (const int64_t folder : {root, dcim}) {
+            const BrowserListing expected = ColumnSorting::sortedListing(
+                std::make_shared<const std::vector<Entry>>(m_state->db().children(folder)), choice);
+            std::vector<int64_t> ids;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ids.push_back(expected.at(i).id);
+            EXPECT_EQ(listed(*state, folder), ids) << ColumnSorting::raw(choice.key).toStdString() << choice.descending;
+        }
+    }
+    EXPECT_EQ(listed(*state, dcim), (std::vector<int64_t>{canon, a, b}));
 }
 
 TEST_F(ColumnsStateTest, TheCacheKeepsTheShownColumnsAndDropsTheLeastRecentlyShownPastItsBudget)
