@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int64_t photoBytes = 2 * 1024 * 1024;
 
 // Holds the analysis queue, so that the loads wait behind it.
 class AnalysisLatch : public QueueLatch {
@@ -16,27 +15,6 @@ public:
 
 class StatisticsTest : public CoordinatorFixture {
 protected:
-    // An archived drive, connected at start, whose index holds one 2 MiB photo in its root, as
-    // its scan would leave it.
-    int64_t driveWithPhoto(const std::string& uuid)
-    {
-        const MountedVolume v = volume(uuid, uuid);
-        const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
-        m_db->sync([&] {
-            Connection& c = m_db->connection();
-            c.run("UPDATE drives SET snapshot=1 WHERE id=?", {id});
-            c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size) VALUES(?, 1, NULL, ?, 1, ?)",
-                  {id, uuid, photoBytes});
-            const int64_t root = c.lastInsertRowId();
-            c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size, uti)"
-                  " VALUES(?, 1, ?, 'IMG_0001.JPG', 0, ?, 'image/jpeg')",
-                  {id, root, photoBytes});
-            c.run("UPDATE drives SET root_id=?, file_count=1, folder_count=0, total_size=? WHERE id=?",
-                  {root, photoBytes, id});
-        });
-        m_watcher.mountedAtStart.push_back(v);
-        return id;
-    }
     bool loading(int64_t key) { return m_state->tasks().isRunning(TaskKind::statistics, key); }
     // Waits until both loads have ended and their ends were handled.
     bool loadsEnded()

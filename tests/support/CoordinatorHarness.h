@@ -75,6 +75,29 @@ public:
         }
     }
 
+    // An archived drive, connected at start, whose index holds one photo of `photoBytes` in its
+    // root, as its scan would leave it.
+    static constexpr int64_t photoBytes = 2 * 1024 * 1024;
+    int64_t driveWithPhoto(const std::string& uuid)
+    {
+        const MountedVolume v = volume(uuid, uuid);
+        const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
+        m_db->sync([&] {
+            Connection& c = m_db->connection();
+            c.run("UPDATE drives SET snapshot=1 WHERE id=?", {id});
+            c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size) VALUES(?, 1, NULL, ?, 1, ?)",
+                  {id, uuid, photoBytes});
+            const int64_t root = c.lastInsertRowId();
+            c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size, uti)"
+                  " VALUES(?, 1, ?, 'IMG_0001.JPG', 0, ?, 'image/jpeg')",
+                  {id, root, photoBytes});
+            c.run("UPDATE drives SET root_id=?, file_count=1, folder_count=0, total_size=? WHERE id=?",
+                  {root, photoBytes, id});
+        });
+        m_watcher.mountedAtStart.push_back(v);
+        return id;
+    }
+
     // A thumbnail job for the drive reached its body (waits for it).
     bool thumbnailJobRan(int64_t driveId)
     {

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int64_t barPhotoBytes = 2 * 1024 * 1024;
 constexpr int64_t barTB = 1'000'000'000'000;
 
 // A loader that answers with `rows` (or fails) only when let go, one call at a time; a call still
@@ -90,26 +89,6 @@ protected:
 
 class DriveStorageBarTest : public CoordinatorFixture {
 protected:
-    // A connected drive whose index holds one 2 MiB photo, as its scan would leave it.
-    int64_t driveWithPhoto(const std::string& uuid)
-    {
-        const MountedVolume v = volume(uuid, uuid);
-        const int64_t id = m_db->addDrive(v, v.manufacturer, std::nullopt);
-        m_db->sync([&] {
-            Connection& c = m_db->connection();
-            c.run("UPDATE drives SET snapshot=1 WHERE id=?", {id});
-            c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size) VALUES(?, 1, NULL, ?, 1, ?)",
-                  {id, uuid, barPhotoBytes});
-            const int64_t root = c.lastInsertRowId();
-            c.run("INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size, uti)"
-                  " VALUES(?, 1, ?, 'IMG_0001.JPG', 0, ?, 'image/jpeg')",
-                  {id, root, barPhotoBytes});
-            c.run("UPDATE drives SET root_id=?, file_count=1, folder_count=0, total_size=? WHERE id=?",
-                  {root, barPhotoBytes, id});
-        });
-        m_watcher.mountedAtStart.push_back(v);
-        return id;
-    }
 
     // The drive's record as a finished scan leaves it: 2 TB, nothing blocked.
     Drive scanned(int64_t id, double at = 100)
@@ -282,7 +261,7 @@ TEST_F(DriveStorageBarTest, TheRealCatalogAnswersAndALoadForDriveOneLeavesTheDup
         state.loadDuplicates();
         ASSERT_TRUE(state.tasks().isRunning(TaskKind::statistics, 1));
         bar = showBar(scanned(first), [](int64_t) {
-            return std::vector<FileTypeTotal::TypeRow>{{"image/jpeg", 1, barPhotoBytes}};
+            return std::vector<FileTypeTotal::TypeRow>{{"image/jpeg", 1, photoBytes}};
         });
         ASSERT_TRUE(loadEnded(first));
         settle();
@@ -297,7 +276,7 @@ TEST_F(DriveStorageBarTest, TheRealCatalogAnswersAndALoadForDriveOneLeavesTheDup
     state.driveFileTypes().clear();
     auto own = showBar(scanned(first), {});
     ASSERT_TRUE(waitUntil([&] { return !own->totals().empty(); }));
-    EXPECT_EQ(own->totals().front(), (FileTypeTotal{FileCategory::images, 1, barPhotoBytes}));
+    EXPECT_EQ(own->totals().front(), (FileTypeTotal{FileCategory::images, 1, photoBytes}));
     EXPECT_EQ(ids(own->segments()), std::vector<std::string>{"images"});
 }
 
