@@ -354,9 +354,10 @@ int main(int argc, char** argv)
                                                     std::to_string(items.front().places.size()) + " drives");
     };
     const auto media = [&] {
-        const std::vector<MediaFile> files =
-            db->mediaFiles(largest, {MediaKind::photo, MediaKind::raw, MediaKind::video});
-        return std::to_string(files.size()) + " media files on the largest drive";
+        const MediaFiles files = db->mediaFiles(largest, {MediaKind::photo, MediaKind::raw, MediaKind::video});
+        return std::to_string(files.size()) + " media files on the largest drive, listed in " +
+            std::to_string(int64_t(mib(int64_t(files.memory())))) + " MiB; the process's peak " +
+            std::to_string(int64_t(mib(statusBytes("VmHWM")))) + " MiB";
     };
 
     std::printf("\n%lld entries, %zu drives; %d warm runs each\n", (long long)o.entries, drives.size(), o.runs);

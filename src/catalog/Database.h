@@ -15,7 +15,7 @@
 
 #include "catalog/Duplicates.h"
 #include "catalog/FileTypeTotal.h"
-#include "catalog/MediaFile.h"
+#include "catalog/MediaFiles.h"
 #include "catalog/SharedItem.h"
 #include "platform/TypeRegistry.h"
 
@@ -374,8 +374,8 @@ public:
 
     // The drive's photos, RAW images and videos of the kinds asked for, in the catalog's order,
     // with their paths below the volume root. No kinds: nothing, without reading the catalog.
-    std::vector<MediaFile> mediaFiles(int64_t driveId, const std::set<MediaKind>& kinds,
-                                      const TypeRegistry& registry = TypeRegistry::shared());
+    MediaFiles mediaFiles(int64_t driveId, const std::set<MediaKind>& kinds,
+                          const TypeRegistry& registry = TypeRegistry::shared());
 
     // Files that share their name (exactly, letter case included) and size across the archive,
     // files of 0 bytes aside: bytes and copies beyond the first, and the groups wasting most.

@@ -4,6 +4,7 @@
 #include "platform/TypeRegistry.h"
 
 #include <unordered_set>
+#include <utility>
 
 MediaListing::MediaListing(std::set<MediaKind> kinds, const TypeRegistry& registry)
     : m_kinds(std::move(kinds))
@@ -47,20 +48,28 @@ void MediaListing::add(int64_t id, std::optional<int64_t> parentId, std::string_
     const std::optional<MediaKind> kind = memoisedKind(identifier);
     if (!kind || !m_kinds.contains(*kind) || !parentId)
         return;
-    m_pending.push_back({*parentId, MediaFile{{}, std::string(name), size, modified, *kind}});
+    const auto [numbered, isNew] = m_numberOfFolder.try_emplace(*parentId, uint32_t(m_numbered.size()));
+    if (isNew)
+        m_numbered.push_back(*parentId);
+    m_files.add(numbered->second, name, size, modified, *kind);
 }
 
-std::vector<MediaFile> MediaListing::files()
+void MediaListing::reserve(std::size_t files)
 {
-    std::vector<MediaFile> files;
-    files.reserve(m_pending.size());
-    for (Pending& pending : m_pending) {
-        const std::string& folder = folderPath(pending.parentId);
-        pending.file.path = folder.empty() ? pending.file.name : folder + "/" + pending.file.name;
-        files.push_back(std::move(pending.file));
-    }
-    m_pending.clear();
-    return files;
+    // Names of camera files are short; a longer name costs one copy of the names' bytes.
+    constexpr std::size_t nameBytesPerFile = 24;
+    m_files.reserve(files, files * nameBytesPerFile);
+}
+
+MediaFiles MediaListing::files()
+{
+    for (const int64_t folderId : m_numbered)
+        m_files.addFolder(folderPath(folderId));
+    m_numberOfFolder.clear();
+    m_numbered.clear();
+    m_folders.clear();
+    m_paths.clear();
+    return std::exchange(m_files, MediaFiles());
 }
 
 // The root's path is empty, a folder A below it has "A", a folder B in A has "A/B". A folder the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/MediaFile.h"
+#include "catalog/MediaFiles.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,8 @@ class TypeRegistry;
 
 // Turns one drive's current entry rows into the media files of the requested kinds, with each
 // file's path below the volume root. Rows come in the catalog's order, which the listing keeps;
-// a folder may come after the files inside it, so paths are built only at the end.
+// a folder may come after the files inside it, so paths are built only at the end, once per
+// folder that holds a listed file.
 class MediaListing {
 public:
     MediaListing(std::set<MediaKind> kinds, const TypeRegistry& registry);
@@ -28,17 +29,16 @@ public:
     void add(int64_t id, std::optional<int64_t> parentId, std::string_view name, bool isDir, int64_t size,
              double modified, std::string_view identifier);
 
-    // The files in the order their rows were added.
-    std::vector<MediaFile> files();
+    // Room for about `files` files (the drive's file count), taken up front.
+    void reserve(std::size_t files);
+
+    // The files in the order their rows were added; the listing is empty afterwards.
+    MediaFiles files();
 
 private:
     struct Folder {
         std::optional<int64_t> parentId;
         std::string name;
-    };
-    struct Pending {
-        int64_t parentId;
-        MediaFile file;
     };
 
     std::optional<MediaKind> memoisedKind(std::string_view identifier);
@@ -49,5 +49,9 @@ private:
     std::unordered_map<std::string, std::optional<MediaKind>> m_kindByIdentifier;
     std::unordered_map<int64_t, Folder> m_folders;
     std::unordered_map<int64_t, std::string> m_paths;
-    std::vector<Pending> m_pending;
+    // The folders holding listed files, numbered in the order first met; the files refer to them
+    // by number until their paths are known.
+    std::unordered_map<int64_t, uint32_t> m_numberOfFolder;
+    std::vector<int64_t> m_numbered;
+    MediaFiles m_files;
 };

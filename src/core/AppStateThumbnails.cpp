@@ -156,7 +156,7 @@ void AppState::startThumbnails(int64_t driveId)
             // Everything the run holds (the store above all) is let go before its end is posted,
             // so whoever waits for the end may touch the store's file.
             const ThumbnailEnd end = [&]() -> ThumbnailEnd {
-                std::vector<MediaFile> files;
+                MediaFiles files;
                 try {
                     files = db.mediaFiles(start.driveId, start.kinds);
                 } catch (const std::exception&) {

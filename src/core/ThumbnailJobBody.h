@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/MediaFile.h"
+#include "catalog/MediaFiles.h"
 #include "thumbnails/ThumbnailJob.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ public:
         int64_t driveId = 0;
         std::string volumeUUID;
         ThumbnailJob job;
-        std::vector<MediaFile> files;
+        MediaFiles files;
     };
     using ProgressHandler = std::function<void(const ThumbnailJobProgress&)>;
 

@@ -67,7 +67,7 @@ QThreadPool& ThumbnailJob::makerPool()
     return *pool;
 }
 
-ThumbnailJob::Result ThumbnailJob::run(const std::vector<MediaFile>& files,
+ThumbnailJob::Result ThumbnailJob::run(const MediaFiles& files,
                                        const std::function<void(const Progress&)>& progress, std::stop_token stop) const
 {
     const auto report = [&](const Progress& p) {
@@ -78,7 +78,7 @@ ThumbnailJob::Result ThumbnailJob::run(const std::vector<MediaFile>& files,
     result.plan = ThumbnailPlan::make(store->all(), files, px);
     store->apply(result.plan.moves, result.plan.deletes);
 
-    const std::vector<MediaFile>& work = result.plan.work;
+    const std::vector<uint32_t>& work = result.plan.work;
     Progress counts{0, int64_t(work.size()), 0, 0};
     report(counts);
     std::vector<ThumbnailStore::NewThumbnail> batch;
@@ -113,7 +113,7 @@ ThumbnailJob::Result ThumbnailJob::run(const std::vector<MediaFile>& files,
         const auto results = std::make_shared<SliceResults>();
         std::size_t started = position;
         const auto startNext = [&] {
-            makerPool().start([results, make, file = work[started++], root = root, px = px] {
+            makerPool().start([results, make, file = files.at(work[started++]), root = root, px = px] {
                 std::optional<QByteArray> heic;
                 try {
                     heic = make(root, file, px);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/MediaFile.h"
+#include "catalog/MediaFiles.h"
 #include "thumbnails/ThumbnailJobProgress.h"
 #include "thumbnails/ThumbnailPlan.h"
 #include "thumbnails/ThumbnailStore.h"
@@ -53,7 +53,7 @@ struct ThumbnailJob {
     };
 
     // Runs on the caller's thread; the makers run on makerPool(). Throws the store's DBError.
-    Result run(const std::vector<MediaFile>& files, const std::function<void(const Progress&)>& progress,
+    Result run(const MediaFiles& files, const std::function<void(const Progress&)>& progress,
                std::stop_token stop) const;
 
     int parallelMakers() const { return concurrency > 0 ? concurrency : 1; }

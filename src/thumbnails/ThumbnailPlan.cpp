@@ -19,24 +19,26 @@ std::optional<std::string> orphanKey(int64_t size, double mtime)
     return std::to_string(size) + '|' + std::to_string(static_cast<int64_t>(seconds));
 }
 
-Result make(const std::map<std::string, StoredThumbnail>& stored, const std::vector<MediaFile>& files, int px)
+Result make(const std::map<std::string, StoredThumbnail>& stored, const MediaFiles& files, int px)
 {
     Result result;
     std::set<std::string> seen;
-    std::vector<const MediaFile*> newFiles;
+    std::vector<uint32_t> newFiles;
 
-    for (const MediaFile& file : files) {
-        const auto row = stored.find(file.path);
+    std::string path;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files.pathAt(i, path);
+        const auto row = stored.find(path);
         if (row == stored.end()) {
-            newFiles.push_back(&file);
+            newFiles.push_back(uint32_t(i));
             continue;
         }
-        seen.insert(file.path);
+        seen.insert(path);
         const StoredThumbnail& s = row->second;
-        if (s.size == file.size && std::abs(s.mtime - file.mtime) < 1.0 && s.px == px)
+        if (s.size == files.sizeAt(i) && std::abs(s.mtime - files.mtimeAt(i)) < 1.0 && s.px == px)
             ++result.upToDate;
         else
-            result.work.push_back(file);
+            result.work.push_back(uint32_t(i));
     }
 
     // The map is visited in path order, so among candidates of one key the first is the same on
@@ -49,26 +51,27 @@ Result make(const std::map<std::string, StoredThumbnail>& stored, const std::vec
             orphans[*key].push_back(path);
     }
 
-    for (const MediaFile* file : newFiles) {
-        const auto key = orphanKey(file->size, file->mtime);
+    for (const uint32_t file : newFiles) {
+        const auto key = orphanKey(files.sizeAt(file), files.mtimeAt(file));
         const auto candidates = key ? orphans.find(*key) : orphans.end();
         if (candidates == orphans.end() || candidates->second.empty()) {
-            result.work.push_back(*file);
+            result.work.push_back(file);
             continue;
         }
         std::vector<std::string>& paths = candidates->second;
-        auto chosen = std::find_if(paths.begin(), paths.end(),
-                                   [&](const std::string& path) { return lastPathComponent(path) == file->name; });
+        auto chosen = std::find_if(paths.begin(), paths.end(), [&](const std::string& orphan) {
+            return lastPathComponent(orphan) == files.nameAt(file);
+        });
         if (chosen == paths.end())
             chosen = paths.begin();
         const std::string from = std::move(*chosen);
         paths.erase(chosen);
         seen.insert(from);
         if (stored.at(from).px != px)
-            result.work.push_back(*file);
+            result.work.push_back(file);
         else
             ++result.upToDate;
-        result.moves.push_back({from, file->path});
+        result.moves.push_back({from, files.pathAt(file)});
     }
 
     for (const auto& [path, row] : stored) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/MediaFile.h"
+#include "catalog/MediaFiles.h"
 #include "thumbnails/StoredThumbnail.h"
 
 #include <cstdint>
@@ -26,15 +26,16 @@ struct Result {
     // Files whose stored thumbnail stays valid, those reached by a move included.
     int64_t upToDate = 0;
     std::vector<Move> moves;
-    // Files to make an image of: first the changed ones, then the new ones, each in catalog order.
-    std::vector<MediaFile> work;
+    // Files to make an image of, by their place in the listing: first the changed ones, then the
+    // new ones, each in catalog order.
+    std::vector<uint32_t> work;
     // Stored paths that no listed file accounts for, in ascending byte order.
     std::vector<std::string> deletes;
 };
 
 // Stored rows are keyed by path; a file moved on the drive is recognised by its size and its
 // modification time in whole seconds. Pure: reads and writes nothing else, cannot fail.
-Result make(const std::map<std::string, StoredThumbnail>& stored, const std::vector<MediaFile>& files, int px);
+Result make(const std::map<std::string, StoredThumbnail>& stored, const MediaFiles& files, int px);
 
 // "<size>|<whole seconds>", the modification time truncated toward zero. A time that is not a
 // finite number within the 64-bit range has no whole-second form, and so no key: such a row is

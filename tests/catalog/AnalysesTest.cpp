@@ -120,7 +120,8 @@ TEST_F(AnalysesTest, MediaFilesOfTheDrivesCurrentIndexWithTheirPaths)
     const int64_t b = rows->drive("B");
     add(b, rows->root(b), "other.jpg", false, 18, "image/jpeg");
 
-    const std::vector<MediaFile> all = m_db->mediaFiles(a, {MediaKind::photo, MediaKind::raw, MediaKind::video});
+    const std::vector<MediaFile> all =
+        m_db->mediaFiles(a, {MediaKind::photo, MediaKind::raw, MediaKind::video}).whole();
     EXPECT_EQ(all, (std::vector<MediaFile>{
                        {"A/B/x.jpg", "x.jpg", 10, 1700000000.25, MediaKind::photo},
                        {"root.JPG", "root.JPG", 11, 0, MediaKind::photo},
@@ -130,7 +131,7 @@ TEST_F(AnalysesTest, MediaFilesOfTheDrivesCurrentIndexWithTheirPaths)
                    }));
 
     std::vector<std::string> photos;
-    for (const MediaFile& f : m_db->mediaFiles(a, {MediaKind::photo}))
+    for (const MediaFile& f : m_db->mediaFiles(a, {MediaKind::photo}).whole())
         photos.push_back(f.path);
     EXPECT_EQ(photos, (std::vector<std::string>{"A/B/x.jpg", "root.JPG"}));
 }

@@ -22,11 +22,11 @@ StoredThumbnail stored(const std::string& name, int64_t size, double mtime, int 
     return {name, size, mtime, px};
 }
 
-std::vector<std::string> paths(const std::vector<MediaFile>& files)
+std::vector<std::string> paths(const std::vector<MediaFile>& files, const std::vector<uint32_t>& work)
 {
     std::vector<std::string> out;
-    for (const MediaFile& f : files)
-        out.push_back(f.path);
+    for (const uint32_t i : work)
+        out.push_back(files.at(i).path);
     return out;
 }
 
@@ -57,7 +57,7 @@ TEST_P(ThumbnailPlanCases, Plan)
     const auto plan = ThumbnailPlan::make(c.store, c.files, c.px);
     EXPECT_EQ(plan.upToDate, c.upToDate);
     EXPECT_EQ(plan.moves, c.moves);
-    EXPECT_EQ(paths(plan.work), c.work);
+    EXPECT_EQ(paths(c.files, plan.work), c.work);
     EXPECT_EQ(plan.deletes, c.deletes);
 }
 
