@@ -77,6 +77,12 @@ uint32_t pairBit(unsigned char a, unsigned char b)
     return (uint32_t((a << 8) | b) * 0x9E3779B1u) >> 22;
 }
 
+// The bit of a three-byte group (all already folded) in a run's set.
+uint32_t groupBit(unsigned char a, unsigned char b, unsigned char c)
+{
+    return (uint32_t((a << 16) | (b << 8) | c) * 0x9E3779B1u) >> 21;
+}
+
 bool hasAvx2()
 {
     static const bool yes = __builtin_cpu_supports("avx2");
@@ -274,6 +280,7 @@ void NameIndex::seal()
     m_aside.shrink_to_fit();
     m_typeLookup = {};
     buildPairSets();
+    buildGroupSets();
 }
 
 void NameIndex::buildPairSets()
@@ -295,6 +302,34 @@ void NameIndex::buildPairSets()
     }
 }
 
+void NameIndex::buildGroupSets()
+{
+    const std::size_t n = m_starts.size();
+    const std::size_t blocks = (n + groupBlock - 1) / groupBlock;
+    m_groups.assign(blocks * groupWords, 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    for (std::size_t b = 0; b < blocks; ++b) {
+        uint64_t* words = m_groups.data() + b * groupWords;
+        const std::size_t last = std::min(n, (b + 1) * groupBlock);
+        const std::size_t end = last < n ? m_starts[last] : m_used;
+        const std::size_t begin = m_starts[b * groupBlock];
+        if (end < begin + 3)
+            continue;
+        // A NUL ends each name, so a group holding one spans two names and is left out.
+        unsigned char x = lowered(bytes[begin]);
+        unsigned char y = lowered(bytes[begin + 1]);
+        for (std::size_t i = begin + 2; i < end; ++i) {
+            const unsigned char z = lowered(bytes[i]);
+            if (x != 0 && y != 0 && z != 0) {
+                const uint32_t bit = groupBit(x, y, z);
+                words[bit >> 6] |= uint64_t(1) << (bit & 63);
+            }
+            x = y;
+            y = z;
+        }
+    }
+}
+
 std::size_t NameIndex::memory() const
 {
     std::size_t bytes = m_bytes.capacity() + m_starts.capacity() * sizeof(uint32_t) +
@@ -302,7 +337,8 @@ std::size_t NameIndex::memory() const
         m_bigSizes.capacity() * sizeof(m_bigSizes[0]) + m_types.capacity() * sizeof(uint16_t) +
         m_parentless.capacity() * sizeof(uint32_t) + m_aside.capacity() * sizeof(m_aside[0]) +
         m_parents.capacity() * sizeof(uint32_t) + m_farParents.capacity() * sizeof(m_farParents[0]) +
-        m_itemCounts.capacity() * sizeof(m_itemCounts[0]) + m_pairs.capacity() * sizeof(uint64_t);
+        m_itemCounts.capacity() * sizeof(m_itemCounts[0]) + m_pairs.capacity() * sizeof(uint64_t) +
+        m_groups.capacity() * sizeof(uint64_t);
     for (const auto& aside : m_aside)
         bytes += aside.second.capacity();
     for (const std::string& type : m_typeNames)
@@ -529,37 +565,66 @@ std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::st
     };
     const auto byteAt = [&](std::size_t k) { return k < m_starts.size() ? std::size_t(m_starts[k]) : m_used; };
 
-    // The pairs every hit's name holds; a one-byte term has none.
+    // The pairs and the three-byte groups every hit's name holds; a one-byte term has neither.
     uint64_t pairs[pairWords] = {};
+    uint64_t groups[groupWords] = {};
     bool anyPair = false;
+    bool anyGroup = false;
     for (const std::string& t : terms) {
+        const auto* b = reinterpret_cast<const unsigned char*>(t.data());
         for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-            const uint32_t bit =
-                pairBit(static_cast<unsigned char>(t[i]), static_cast<unsigned char>(t[i + 1]));
+            const uint32_t bit = pairBit(b[i], b[i + 1]);
             pairs[bit >> 6] |= uint64_t(1) << (bit & 63);
             anyPair = true;
         }
+        for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+            const uint32_t bit = groupBit(b[i], b[i + 1], b[i + 2]);
+            groups[bit >> 6] |= uint64_t(1) << (bit & 63);
+            anyGroup = true;
+        }
     }
-    const std::size_t blocks = (m_starts.size() + pairBlock - 1) / pairBlock;
-    if (!anyPair || m_pairs.size() != blocks * pairWords) {
+    // Sets made for other names than these (never so once sealed) are not asked.
+    anyPair = anyPair && m_pairs.size() == (m_starts.size() + pairBlock - 1) / pairBlock * pairWords;
+    anyGroup = anyGroup && m_groups.size() == (m_starts.size() + groupBlock - 1) / groupBlock * groupWords;
+    if (!anyPair && !anyGroup) {
         if (!scan(byteAt(from), byteAt(to)))
             return std::nullopt;
     } else {
-        const auto mayHold = [&](std::size_t b) {
-            const uint64_t* words = m_pairs.data() + b * pairWords;
-            for (std::size_t w = 0; w < pairWords; ++w) {
-                if ((words[w] & pairs[w]) != pairs[w])
+        // Only the words of a set that the terms have bits in are read.
+        struct Wanted {
+            uint32_t word;
+            uint64_t bits;
+        };
+        const auto wantedOf = [](const uint64_t* bits, std::size_t words, bool any) {
+            std::vector<Wanted> wanted;
+            for (std::size_t w = 0; any && w < words; ++w) {
+                if (bits[w] != 0)
+                    wanted.push_back({uint32_t(w), bits[w]});
+            }
+            return wanted;
+        };
+        const std::vector<Wanted> wantedPairs = wantedOf(pairs, pairWords, anyPair);
+        const std::vector<Wanted> wantedGroups = wantedOf(groups, groupWords, anyGroup);
+        const auto holdsAll = [](const std::vector<uint64_t>& sets, std::size_t first, const std::vector<Wanted>& wanted) {
+            for (const Wanted& w : wanted) {
+                if ((sets[first + w.word] & w.bits) != w.bits)
                     return false;
             }
             return true;
         };
+        // Whether the run of groupBlock names holding name k may hold a hit.
+        const auto mayHold = [&](std::size_t k) {
+            return holdsAll(m_groups, k / groupBlock * groupWords, wantedGroups) &&
+                holdsAll(m_pairs, k / pairBlock * pairWords, wantedPairs);
+        };
+        static_assert(pairBlock % groupBlock == 0);
         // Runs that may hold a hit, next ones together, read as one span.
         for (std::size_t k = from; k < to && hits.size() < max;) {
-            while (k < to && !mayHold(k / pairBlock))
-                k = (k / pairBlock + 1) * pairBlock;
+            while (k < to && !mayHold(k))
+                k = (k / groupBlock + 1) * groupBlock;
             const std::size_t spanFrom = k;
-            while (k < to && mayHold(k / pairBlock))
-                k = (k / pairBlock + 1) * pairBlock;
+            while (k < to && mayHold(k))
+                k = (k / groupBlock + 1) * groupBlock;
             const std::size_t spanTo = std::min(k, to);
             if (spanFrom < spanTo && !scan(byteAt(spanFrom), byteAt(spanTo)))
                 return std::nullopt;

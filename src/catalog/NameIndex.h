@@ -216,5 +216,12 @@ private:
     static constexpr std::size_t pairBlock = 256;
     static constexpr std::size_t pairWords = 16;
     std::vector<uint64_t> m_pairs;
+    // The same for the three-byte groups of each run of groupBlock names, as 2048 hashed bits: a
+    // term of digits or of common letters holds pairs that nearly every run holds, while its
+    // groups of three are rare enough that most runs lack one. Two bytes a name.
+    static constexpr std::size_t groupBlock = 128;
+    static constexpr std::size_t groupWords = 32;
+    std::vector<uint64_t> m_groups;
     void buildPairSets();
+    void buildGroupSets();
 };

@@ -219,16 +219,31 @@ TEST_F(HeldHitsTest, ManyRangesOfOneDriveKeepTheCatalogsOrderAndLimit)
 
 namespace {
 
-// Names that hold a term's letters in other names of the same run, or across the end of one
-// name and the start of the next, must not be taken for hits; runs that lack them are passed
-// over. The reference compares every name byte by byte, ASCII letters caseless.
-TEST(HeldSearchTest, RunsPassedOverForTheirPairsHideNoHit)
+// The positions of the names that hold every term, comparing bytes, ASCII letters caseless: the
+// plain scan that no filter may differ from.
+std::vector<int64_t> plainScan(const std::vector<std::string>& names, const std::vector<std::string>& terms)
 {
     const auto caseless = [](std::string text) {
         for (char& c : text)
             c = char(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
         return text;
     };
+    std::vector<int64_t> positions;
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        bool all = true;
+        for (const std::string& term : terms)
+            all = all && caseless(names[k]).find(caseless(term)) != std::string::npos;
+        if (all)
+            positions.push_back(int64_t(k));
+    }
+    return positions;
+}
+
+// Names that hold a term's letters in other names of the same run, or across the end of one
+// name and the start of the next, must not be taken for hits; runs that lack them are passed
+// over. The reference compares every name byte by byte, ASCII letters caseless.
+TEST(HeldSearchTest, RunsPassedOverForTheirPairsHideNoHit)
+{
     std::vector<std::string> names;
     NameIndex index({1, 1, 1, 0});
     index.add(1, std::nullopt, "", true, 0, 0, std::nullopt);
@@ -252,14 +267,9 @@ TEST(HeldSearchTest, RunsPassedOverForTheirPairsHideNoHit)
     for (const std::vector<std::string>& terms :
          std::vector<std::vector<std::string>>{{"kilimanjaro"}, {"KILIMANJARO", "summit"}, {"manjaro", "256"},
                                                {"maNJ"}, {"ki"}, {"k"}, {"jaro"}, {"qqxyzzy"}, {"file 1", "9"}}) {
-        std::vector<int64_t> expected;
-        for (std::size_t k = 1; k < names.size(); ++k) {
-            bool all = true;
-            for (const std::string& term : terms)
-                all = all && caseless(names[k]).find(caseless(term)) != std::string::npos;
-            if (all)
-                expected.push_back(int64_t(k) + 1);
-        }
+        std::vector<int64_t> expected = plainScan(names, terms);
+        for (int64_t& id : expected)
+            ++id;
         SCOPED_TRACE(terms.front());
         EXPECT_EQ(index.find(terms, 10000, {}), expected);
         for (const std::size_t from : {std::size_t(0), std::size_t(200), std::size_t(256), std::size_t(1000)}) {
@@ -269,6 +279,64 @@ TEST(HeldSearchTest, RunsPassedOverForTheirPairsHideNoHit)
                     inRange.push_back(uint32_t(id - 1));
             }
             EXPECT_EQ(index.findAt(terms, 10000, {}, from, from + 600), inRange) << from;
+        }
+    }
+}
+
+// Camera-numbered names, where digits and common letters fill every run's set of pairs, with
+// terms planted at the edges of runs, split over two names and over two runs, and spelt with
+// every group of three a term has but not the term itself: every term of the table finds what
+// the plain scan finds, in every range.
+TEST(HeldSearchTest, RunsPassedOverForTheirGroupsOfThreeHideNoHit)
+{
+    std::vector<std::string> names{""};
+    for (int k = 1; k < 3000; ++k) {
+        const int number = (k * 7) % 10000;
+        std::string name = ::numbered(k % 2 ? "IMG_" : "dsc0", 1000 + number) + (k % 3 ? ".CR2" : ".jpg");
+        switch (k) {
+        case 127: name = "2017-05-12 Wedding Paris"; break; // the last name of a run
+        case 128: name = "WEDDING shoot 2017"; break; // the first of the next
+        case 1000: name = "photos 20"; break; // the term over two names: "20" and "17"
+        case 1001: name = "17 photos"; break;
+        case 1151: name = "end of 201"; break; // and over two runs
+        case 1152: name = "7 start"; break;
+        case 1500: name = "201 017 wed ddi ing"; break; // every group, never the term
+        case 1501: name = "2 0 1 7"; break;
+        case 2000: name = "caf\xC3\xA9 2017 wedding\xFF"; break; // aside: matched by SQLite's LIKE
+        case 2999: name = "Shoot of 2017"; break; // the very last
+        default: break;
+        }
+        names.push_back(name);
+    }
+    NameIndex index({1, 1, 1, int64_t(names.size())});
+    index.add(1, std::nullopt, names[0], true, 0, 0, std::nullopt);
+    for (std::size_t k = 1; k < names.size(); ++k)
+        index.add(int64_t(k) + 1, int64_t(1), names[k], false, 1, 0, std::nullopt);
+    index.seal();
+
+    const std::vector<std::vector<std::string>> table{
+        {"2017"},   {"2017", "wedding", "shoot"}, {"017"},    {"201"},  {"20"},     {"7"},       {"wed"},
+        {"WEDDING"}, {"img_1"},                    {".cr2", "999"}, {"dsc01"}, {"g_100"}, {"qqxyzzy"}, {"0 1"},
+        {"2017", "paris"}, {"17 p"}, {"f 2"}, {"t"}, {"of 2017"}};
+    for (const std::vector<std::string>& terms : table) {
+        std::string shown;
+        for (const std::string& term : terms)
+            shown += "[" + term + "]";
+        SCOPED_TRACE(shown);
+        const std::vector<int64_t> positions = plainScan(names, terms);
+        std::vector<int64_t> ids;
+        for (const int64_t k : positions)
+            ids.push_back(k + 1);
+        EXPECT_EQ(index.find(terms, 100000, {}), ids);
+        for (const std::size_t from : {std::size_t(0), std::size_t(127), std::size_t(128), std::size_t(1100)}) {
+            for (const std::size_t to : {from + 1, from + 129, from + 1000, names.size()}) {
+                std::vector<uint32_t> inRange;
+                for (const int64_t k : positions) {
+                    if (std::size_t(k) >= from && std::size_t(k) < to)
+                        inRange.push_back(uint32_t(k));
+                }
+                EXPECT_EQ(index.findAt(terms, 100000, {}, from, to), inRange) << from << " to " << to;
+            }
         }
     }
 }
