@@ -456,9 +456,18 @@ private:
     enum class Lane { analysis, search };
     std::optional<std::vector<std::shared_ptr<const NameIndex>>> heldIndexes(std::optional<int64_t> driveId,
                                                                              Lane lane = Lane::analysis);
+    // The indexes held for the drives read, and the drives whose names are not held (yet) as
+    // their rows are now; absent when a drive without a finished scan holds rows.
+    struct HeldAndMissing {
+        std::vector<std::shared_ptr<const NameIndex>> held;
+        std::vector<NameIndex::Source> missing;
+    };
+    std::optional<HeldAndMissing> heldAndMissing(std::optional<int64_t> driveId, Lane lane);
     // Looks the terms up in the names held in memory and builds the hits from them: names,
-    // folders and paths from memory, the rest of each row from the catalog. Absent when those
-    // names do not cover every drive searched as it is now.
+    // folders and paths from memory, the rest of each row from the catalog. While the names of
+    // some drives are still being read, those drives alone are searched in the catalog, each
+    // through its own index, and the hits merged in the catalog's order. Absent when no drive
+    // searched has its names held.
     std::optional<SearchHits> searchNameIndexes(const std::vector<std::string>& terms, std::optional<int64_t> driveId,
                                                 int64_t limit, std::size_t wanted, const std::function<bool()>& stopped);
     // One look: answered (found, or stopped), not held for the drive rows read, or a scan

@@ -104,6 +104,27 @@ int stopWhenAsked(void* stopped)
     return (*static_cast<const std::function<bool()>*>(stopped))() ? 1 : 0;
 }
 
+// Runs the catalog's search statement on `c` for the terms (in one drive, or all), at most
+// `wanted` rows; `stopped` is asked as it goes, and a stop ends it with a DBError.
+template <typename F>
+void querySearchStatement(Connection& c, const std::vector<std::string>& terms, std::optional<int64_t> driveId,
+                          std::size_t wanted, const std::function<bool()>& stopped, F&& onRow)
+{
+    std::vector<SQLValue> values;
+    for (const std::string& term : terms)
+        values.emplace_back(likePattern(term));
+    if (driveId)
+        values.emplace_back(*driveId);
+    // SQLite reads a negative limit as none at all.
+    values.emplace_back(wanted == std::numeric_limits<std::size_t>::max() ? int64_t(-1) : int64_t(wanted));
+    sqlite3_progress_handler(c.handle(), 1000, &stopWhenAsked, const_cast<std::function<bool()>*>(&stopped));
+    struct Unhook {
+        sqlite3* handle;
+        ~Unhook() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+    } unhook{c.handle()};
+    c.query(searchStatement(terms.size(), driveId.has_value()), values, std::forward<F>(onRow));
+}
+
 } // namespace
 
 struct Database::Found {
@@ -113,6 +134,14 @@ struct Database::Found {
 
 std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndexes(std::optional<int64_t> driveId,
                                                                                    Lane lane)
+{
+    std::optional<HeldAndMissing> found = heldAndMissing(driveId, lane);
+    if (!found || !found->missing.empty())
+        return std::nullopt;
+    return std::move(found->held);
+}
+
+std::optional<Database::HeldAndMissing> Database::heldAndMissing(std::optional<int64_t> driveId, Lane lane)
 {
     // Every drive as it is now; a drive without a finished scan has no rows to read unless
     // something wrote some (then the catalog answers).
@@ -141,7 +170,7 @@ std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndex
         analysisSync(readDrives);
     if (unscannedRows)
         return std::nullopt;
-    std::vector<std::shared_ptr<const NameIndex>> indexes;
+    HeldAndMissing found;
     std::shared_lock lock(m_namesMutex);
     for (const Current& drive : drives) {
         if (!drive.scanned)
@@ -150,13 +179,13 @@ std::optional<std::vector<std::shared_ptr<const NameIndex>>> Database::heldIndex
         const auto held = m_names.find(drive.source.driveId);
         const auto incoming = m_incomingNames.find(drive.source.driveId);
         if (held != m_names.end() && held->second->source() == drive.source)
-            indexes.push_back(held->second);
+            found.held.push_back(held->second);
         else if (incoming != m_incomingNames.end() && incoming->second->source() == drive.source)
-            indexes.push_back(incoming->second);
+            found.held.push_back(incoming->second);
         else
-            return std::nullopt;
+            found.missing.push_back(drive.source);
     }
-    return indexes;
+    return found;
 }
 
 namespace {
@@ -223,11 +252,12 @@ Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string
                                                    std::size_t wanted, const std::function<bool()>& stopped,
                                                    SearchHits& result)
 {
-    const auto held = heldIndexes(driveId, Lane::search);
-    if (!held)
+    const std::optional<HeldAndMissing> drives = heldAndMissing(driveId, Lane::search);
+    // Before any drive's names are held the catalog's statement reads every drive in one pass.
+    if (!drives || (drives->held.empty() && !drives->missing.empty()))
         return HeldSearch::notHeld;
-    const std::vector<std::shared_ptr<const NameIndex>>& indexes = *held;
-    std::vector<NameIndex::Source> chosen;
+    const std::vector<std::shared_ptr<const NameIndex>>& indexes = drives->held;
+    std::vector<NameIndex::Source> chosen = drives->missing;
     for (const auto& index : indexes)
         chosen.push_back(index->source());
     std::sort(chosen.begin(), chosen.end(),
@@ -288,14 +318,43 @@ Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string
             c.query(restOfHitRun, {first, last}, take);
         if (alone.size() > 2)
             c.query(restOfHitList, {alone}, take);
+        // The drives whose names are still being read, each through its own rows.
+        std::vector<Found> fromCatalog;
+        for (const NameIndex::Source& missing : drives->missing) {
+            querySearchStatement(c, terms, missing.driveId, wanted, stopped,
+                                 [&](const Row& row) { fromCatalog.push_back({readEntry(row), row.text(11)}); });
+        }
+        // Each source gave its first hits in the catalog's order: together, merged by id, they
+        // give the first hits of all.
+        rows += fromCatalog.size();
         result.hasMore = int64_t(rows) > limit;
+        struct Next {
+            int64_t id;
+            bool held;
+            std::size_t at;
+        };
+        std::vector<Next> merged;
+        for (std::size_t i = 0; i < found->size(); ++i) {
+            if (rest[i])
+                merged.push_back({(*found)[i].id, true, i});
+        }
+        for (std::size_t i = 0; i < fromCatalog.size(); ++i)
+            merged.push_back({fromCatalog[i].entry.id, false, i});
+        std::sort(merged.begin(), merged.end(), [](const Next& a, const Next& b) { return a.id < b.id; });
         // Paths from the folders held in memory; a folder that is not among its drive's entries
         // (a damaged catalog) is read from the catalog, and the walk goes on there.
         PathMemo memo;
         try {
-            for (std::size_t i = 0; i < found->size() && int64_t(result.hits.size()) < limit; ++i) {
-                if (!rest[i])
+            for (const Next& next : merged) {
+                if (int64_t(result.hits.size()) >= limit)
+                    break;
+                if (!next.held) {
+                    Found& row = fromCatalog[next.at];
+                    std::string path = row.entry.parentId ? folderPath(c, *row.entry.parentId, memo) : "/";
+                    result.hits.push_back({std::move(row.entry), std::move(row.driveName), std::move(path)});
                     continue;
+                }
+                const std::size_t i = next.at;
                 const HeldHit& hit = (*found)[i];
                 const NameIndex& index = *indexes[hit.drive];
                 const std::size_t k = hit.position;
@@ -358,28 +417,13 @@ Database::SearchHits Database::search(const std::string& query, std::optional<in
         return std::move(*held);
 
     std::vector<Found> rows;
-    {
-        std::vector<SQLValue> values;
-        for (const std::string& term : terms)
-            values.emplace_back(likePattern(term));
-        if (driveId)
-            values.emplace_back(*driveId);
-        // SQLite reads a negative limit as none at all.
-        values.emplace_back(unlimited ? int64_t(-1) : limit + 1);
-        const std::string sql = searchStatement(terms.size(), driveId.has_value());
-        try {
-            searchSync([&](Connection& c) {
-                sqlite3_progress_handler(c.handle(), 1000, &stopWhenAsked,
-                                         const_cast<std::function<bool()>*>(&superseded));
-                struct Unhook {
-                    sqlite3* handle;
-                    ~Unhook() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
-                } unhook{c.handle()};
-                c.query(sql, values, [&](const Row& row) { rows.push_back({readEntry(row), row.text(11)}); });
-            });
-        } catch (const std::exception&) {
-            return superseded() ? stale : SearchHits{};
-        }
+    try {
+        searchSync([&](Connection& c) {
+            querySearchStatement(c, terms, driveId, wanted, superseded,
+                                 [&](const Row& row) { rows.push_back({readEntry(row), row.text(11)}); });
+        });
+    } catch (const std::exception&) {
+        return superseded() ? stale : SearchHits{};
     }
 
     SearchHits result;

@@ -205,7 +205,9 @@ TEST_F(NameIndexSearchTest, ARescannedOrRemovedDriveIsReadFromTheCatalogUntilIts
                {drives[0]});
     EXPECT_EQ(m_db->search("new-one", std::nullopt, 10), plain->search("new-one", std::nullopt, 10));
     EXPECT_EQ(m_db->search("new-one", std::nullopt, 10).hits.size(), 1u);
-    EXPECT_TRUE(ranStatement(*m_db, 1, false));
+    // The other drive's names still answer for it: the rescanned drive alone is read.
+    EXPECT_TRUE(ranStatement(*m_db, 1, true));
+    EXPECT_FALSE(ranStatement(*m_db, 1, false));
 
     // The counts do not add up for the new index, so its names are not taken in: still the statement.
     m_db->refreshNameIndexes();
@@ -226,6 +228,32 @@ TEST_F(NameIndexSearchTest, ARescannedOrRemovedDriveIsReadFromTheCatalogUntilIts
     m_db->refreshNameIndexes();
     EXPECT_LT(m_db->nameIndexMemory(), before);
     EXPECT_EQ(m_db->search("img", std::nullopt, 100), fresh->search("img", std::nullopt, 100));
+}
+
+// While the names of one drive are still being read (here: its drive row no longer matches what
+// was read), the other drive answers from memory and that one from its own rows; together they
+// give the statement's hits, in its order, up to each limit.
+TEST_F(NameIndexSearchTest, DrivesWhoseNamesAreNotHeldYetAreReadAloneAndMergedInOrder)
+{
+    for (std::size_t missing = 0; missing < drives.size(); ++missing) {
+        m_db = Database::open(folder());
+        m_db->refreshNameIndexes();
+        raw()->run("UPDATE drives SET file_count=file_count+1 WHERE id=?", {drives[missing]});
+        for (const char* query : {"img", "txt", "foo bar", "o", "qqxyzzy", "a_b"}) {
+            for (const std::optional<int64_t>& scope : {std::optional<int64_t>(), std::optional(drives[missing]),
+                                                        std::optional(drives[1 - missing])}) {
+                const int64_t found = int64_t(plain->search(query, scope, 1000).hits.size());
+                for (const int64_t limit : {int64_t(1000), found, found - 1, int64_t(1), int64_t(0)}) {
+                    SCOPED_TRACE(testing::Message() << "missing " << missing << " query \"" << query << "\" drive "
+                                                    << scope.value_or(0) << " limit " << limit);
+                    EXPECT_EQ(m_db->search(query, scope, limit), plain->search(query, scope, limit));
+                }
+            }
+        }
+        EXPECT_TRUE(ranStatement(*m_db, 1, true));
+        EXPECT_FALSE(ranStatement(*m_db, 1, false));
+        raw()->run("UPDATE drives SET file_count=file_count-1 WHERE id=?", {drives[missing]});
+    }
 }
 
 TEST_F(NameIndexSearchTest, ASearchThatANewerOneReplacesGivesNothingAndSaysSo)
