@@ -1,5 +1,8 @@
 #include "catalog/MediaFiles.h"
 
+#include <limits>
+#include <stdexcept>
+
 MediaFiles::MediaFiles(const std::vector<MediaFile>& files)
 {
     reserve(files.size(), 0);
@@ -31,8 +34,10 @@ uint32_t MediaFiles::addFolder(std::string path)
 
 void MediaFiles::add(uint32_t folder, std::string_view name, int64_t size, double mtime, MediaKind kind)
 {
+    if (m_names.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("media names beyond 4 GiB");
     m_folders.push_back(folder);
-    m_nameStarts.push_back(m_names.size());
+    m_nameStarts.push_back(uint32_t(m_names.size()));
     m_names.append(name);
     m_sizes.push_back(size);
     m_mtimes.push_back(mtime);
@@ -71,7 +76,7 @@ std::vector<MediaFile> MediaFiles::whole() const
 
 std::size_t MediaFiles::memory() const
 {
-    std::size_t bytes = m_names.size() + size() * (sizeof(uint32_t) + sizeof(uint64_t) + sizeof(int64_t) +
+    std::size_t bytes = m_names.size() + size() * (sizeof(uint32_t) + sizeof(uint32_t) + sizeof(int64_t) +
                                                    sizeof(double) + sizeof(uint8_t));
     for (const std::string& path : m_folderPaths)
         bytes += sizeof(path) + path.capacity();

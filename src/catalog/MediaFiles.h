@@ -9,9 +9,9 @@
 #include <vector>
 
 // A drive's media files in the catalog's order, held compactly: each folder's path once, and per
-// file its folder, name, size, time and kind in arrays, so that a drive of two million photos
-// takes a few tens of megabytes rather than a string of its whole path per file. A file's path
-// is its folder's path, a "/" and its name; a file in the root has its name alone.
+// file its folder, name, size, time and kind in arrays, so that a file of a drive of two million
+// photos costs its name and some thirty bytes rather than a string of its whole path. A file's
+// path is its folder's path, a "/" and its name; a file in the root has its name alone.
 class MediaFiles {
 public:
     MediaFiles() = default;
@@ -55,7 +55,8 @@ private:
     std::vector<std::string> m_folderPaths;
     std::vector<uint32_t> m_folders;
     std::string m_names;
-    std::vector<uint64_t> m_nameStarts;
+    // A drive's media names stay far below 4 GiB of bytes; add() throws std::length_error beyond.
+    std::vector<uint32_t> m_nameStarts;
     std::vector<int64_t> m_sizes;
     std::vector<double> m_mtimes;
     std::vector<uint8_t> m_kinds;
