@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "core/TaskBoard.h"
+#include "platform/TypeRegistry.h"
 
 #include <QPointer>
 
@@ -68,6 +69,10 @@ void SearchRuns::startWaiting()
         TaskKind::search, m_slot, TaskPriority::userInitiated,
         [query = m_query, asked = std::move(asked)](const TaskBoard::Context& context) {
             try {
+                // The rows of hits show their types' icons, which read the type registry: made
+                // the first time, it parses the whole MIME database, far longer than a frame, so
+                // it is made here rather than in the main thread's first paint of the rows.
+                TypeRegistry::shared();
                 return query(asked.query, asked.driveId, limit, context.stop());
             } catch (...) {
                 // A failing query is a search without hits.
