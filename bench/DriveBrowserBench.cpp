@@ -10,12 +10,16 @@
 //   page: the worst frame paging down through the first N pages, stored pictures shown; the
 //         answers to the requests made when scrolling pauses count as frames too
 //   gallery: from choosing the gallery layout until its first paint of the folder
-//   gallery resize, gallery zoom: a narrower window, one zoom step, each until painted
+//   gallery resize, gallery zoom: a narrower window, one zoom step, each until painted (a zoom
+//         step draws the pictures' former fits scaled)
+//   refit: the frame that fits the pictures on screen to the new zoom once it rests
 //   gallery page: the worst frame paging down through the first N pages of tiles, stored
 //         pictures shown, their answers counted as frames too; the requests made are compared
 //         with the tiles that were on screen
 // In the columns layout (the root's column shown, the folder clicked in it):
-//   column: from the click until the folder's column is painted with its rows, sorted by name
+//   column: from the click until the folder's column is painted with its rows, the rows on
+//           screen sorted by name (a big folder's first rows come in order before the others)
+//   whole sort: from the click until the column is painted with every row in order
 //   re-sort: from a change of the sort setting until the column is painted in the new order
 //            (Descending toggled: the sorted listing turns round, no key is made again)
 //   column page: the worst frame paging down the folder's column through the first N pages
@@ -156,6 +160,10 @@ void report(const Figure& f)
                 v.empty() ? 0 : v.back(), v.size());
     if (f.target > 0)
         std::printf("  target < %g ms: %s", f.target, (v.empty() ? 0 : v.back()) < f.target ? "met" : "MISSED");
+    // Each run in its order, to tell a first run's warming up from a stray stall.
+    std::printf("\n%14s", "");
+    for (const double ms : f.runs)
+        std::printf(" %.1f", ms);
     std::printf("\n");
 }
 
@@ -262,7 +270,7 @@ int main(int argc, char** argv)
         Figure navigate{"navigate", 300, {}}, navigateBlocked{"  blocked", 50, {}}, byName{"sort by Name", 0, {}},
             byNameBlocked{"  blocked", 50, {}}, bySize{"sort by Size", 0, {}}, bySizeBlocked{"  blocked", 50, {}},
             page{"page", 16, {}}, answers{"  answers", 16, {}}, gallery{"gallery", 16, {}},
-            galleryResize{"gallery resize", 16, {}}, galleryZoom{"gallery zoom", 16, {}},
+            galleryResize{"gallery resize", 16, {}}, galleryZoom{"gallery zoom", 16, {}}, galleryRefit{"  refit", 16, {}},
             galleryPage{"gallery page", 16, {}}, galleryAnswers{"  answers", 16, {}};
         int galleryRequests = 0, galleryShown = 0;
         Figure listing{"  of it the catalog's listing", 0, {}}, sorting{"  of it the sort by Size", 0, {}};
@@ -380,6 +388,16 @@ int main(int argc, char** argv)
                 t0 = SteadyClock::now();
                 browser.zoom(0.1);
                 galleryZoom.runs.push_back(untilPainted(window, meter, t0, [] { return true; }));
+                // The frame that fits the pictures to the new zoom once it rests.
+                while (grid->drawsFormerFits()) {
+                    const auto r0 = SteadyClock::now();
+                    QApplication::processEvents(QEventLoop::AllEvents, 5);
+                    if (!grid->drawsFormerFits()) {
+                        QApplication::processEvents();
+                        paintFrame(window);
+                        galleryRefit.runs.push_back(millisecondsSince(r0));
+                    }
+                }
                 QScrollBar* gbar = grid->verticalScrollBar();
                 const int gstep = grid->viewport()->height();
                 const int gbefore = grid->requestsMade();
@@ -415,7 +433,7 @@ int main(int argc, char** argv)
                 browser.zoom(-0.1);
             }
         }
-        Figure column{"column", 300, {}}, columnListing{"  of it the catalog's listing", 0, {}},
+        Figure column{"column", 300, {}}, wholeSort{"  whole sort", 0, {}}, columnListing{"  of it the catalog's listing", 0, {}},
             columnSort{"  of it the sort by name", 0, {}},
             columnBlocked{"  blocked", 50, {}}, resort{"re-sort", 0, {}}, resortBlocked{"  blocked", 50, {}},
             columnPage{"column page", 16, {}};
@@ -441,6 +459,7 @@ int main(int argc, char** argv)
             columnsState.select(*big, 0);
             meter.add(millisecondsSince(t0));
             column.runs.push_back(untilPainted(window, meter, t0, bigShown));
+            wholeSort.runs.push_back(untilPainted(window, meter, t0, [&] { return !columnsState.isLoading(); }));
             columnBlocked.runs.push_back(meter.end());
             {
                 const auto l0 = SteadyClock::now();
@@ -483,11 +502,11 @@ int main(int argc, char** argv)
         }
         settings.setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
         std::printf("locale %s\n", qPrintable(QLocale().name()));
-        for (const Figure* f : {&column, &columnListing, &columnSort, &columnBlocked, &resort, &resortBlocked, &columnPage})
+        for (const Figure* f : {&column, &wholeSort, &columnListing, &columnSort, &columnBlocked, &resort, &resortBlocked, &columnPage})
             report(*f);
         if (!columnsOnly) {
             for (const Figure* f : {&navigate, &listing, &sorting, &navigateBlocked, &byName, &byNameBlocked, &bySize,
-                                    &bySizeBlocked, &page, &answers, &gallery, &galleryResize, &galleryZoom, &galleryPage,
+                                    &bySizeBlocked, &page, &answers, &gallery, &galleryResize, &galleryZoom, &galleryRefit, &galleryPage,
                                     &galleryAnswers})
                 report(*f);
             std::printf("gallery requests while paging: %d for %d tiles on screen (files without a picture at their "

@@ -1,11 +1,24 @@
 #include "catalog/Database.h"
 
+#include "catalog/LargeArray.h"
+
 #include <algorithm>
+#include <exception>
+#include <future>
 
 namespace {
 
 const std::string entryById = std::string("SELECT ") + Database::entryColumns + " FROM entries e WHERE e.id=?";
 const std::string entriesByParent = std::string("SELECT ") + Database::entryColumns + " FROM entries e WHERE e.parent_id=?";
+// These two read the parent's index alone.
+const std::string childCount = "SELECT count(*) FROM entries WHERE parent_id=?";
+const std::string childIdAt = "SELECT id FROM entries WHERE parent_id=? ORDER BY id LIMIT 1 OFFSET ?";
+// The catalog's order of a folder's rows is their ids' (the parent's index holds them by id), so
+// the rows below an id and those from it on are the two halves of that order.
+const std::string entriesByParentBelow = entriesByParent + " AND e.id<?";
+const std::string entriesByParentFrom = entriesByParent + " AND e.id>=?";
+// A folder of this many entries is read in two halves side by side.
+constexpr std::size_t childrenInHalvesFrom = 20000;
 
 std::optional<Date> optionalDate(const Row& row, int column)
 {
@@ -52,14 +65,76 @@ std::optional<Entry> Database::entry(int64_t id)
 std::vector<Entry> Database::children(int64_t parentId)
 {
     try {
+        struct Shape {
+            std::size_t count = 0;
+            std::optional<int64_t> middle;
+        };
+        const Shape shape = m_queue->sync([&] {
+            Shape counted{std::size_t(m_conn->scalar(childCount, {parentId}).value_or(0)), std::nullopt};
+            if (counted.count >= childrenInHalvesFrom)
+                counted.middle = m_conn->scalar(childIdAt, {parentId, int64_t(counted.count / 2)});
+            return counted;
+        });
+        if (shape.middle) {
+            if (std::optional<std::vector<Entry>> halves = childrenInHalves(parentId, shape.count, *shape.middle))
+                return std::move(*halves);
+        }
         return m_queue->sync([&] {
             std::vector<Entry> list;
+            // Room for every row at once: the rows of a big folder are not moved again and again
+            // as the list grows, and their memory comes in large pages. (Rows added since the
+            // count only make the list grow.)
+            reserveLarge(list, shape.count);
             m_conn->query(entriesByParent, {parentId}, [&](const Row& row) { list.push_back(readEntry(row)); });
             return list;
         });
     } catch (const std::exception&) {
         return {};
     }
+}
+
+std::optional<std::vector<Entry>> Database::childrenInHalves(int64_t parentId, std::size_t count, int64_t middle)
+{
+    // Building the entries costs more than reading the rows, so the two halves are read and built
+    // side by side, each on a connection of its own, into their places of one list.
+    std::vector<Entry> list;
+    reserveLarge(list, count);
+    list.resize(count);
+    const std::size_t half = count / 2;
+    // Whether the half's rows exactly filled its places.
+    const auto fill = [&](Connection& conn, const std::string& sql, std::size_t from, std::size_t to) {
+        std::size_t next = from;
+        conn.query(sql, {parentId, middle}, [&](const Row& row) {
+            if (next < to)
+                list[next] = readEntry(row);
+            ++next;
+        });
+        return next == to;
+    };
+    std::promise<bool> lower;
+    std::future<bool> lowerFilled = lower.get_future();
+    m_queue->async([&] {
+        try {
+            lower.set_value(fill(*m_conn, entriesByParentBelow, 0, half));
+        } catch (...) {
+            lower.set_exception(std::current_exception());
+        }
+    });
+    bool upperFilled = false;
+    std::exception_ptr upperFailure;
+    try {
+        upperFilled = readerSync([&](Connection& conn) { return fill(conn, entriesByParentFrom, half, count); });
+    } catch (...) {
+        upperFailure = std::current_exception();
+    }
+    // The lower half uses this frame: it is waited for whatever became of the upper one.
+    const bool lowerOk = lowerFilled.get();
+    if (upperFailure)
+        std::rethrow_exception(upperFailure);
+    // Rows written between the count and the reads: the folder is read again in one go.
+    if (!lowerOk || !upperFilled)
+        return std::nullopt;
+    return list;
 }
 
 std::vector<Entry> Database::ancestors(int64_t id)

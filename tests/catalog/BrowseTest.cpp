@@ -70,6 +70,48 @@ TEST_F(BrowseTest, ChildrenAreTheFolderContentsAndNothingForFilesOrMissingIds)
     EXPECT_TRUE(m_db->children(999999).empty());
 }
 
+TEST_F(BrowseTest, AFolderOfAnySizeIsListedWholeInTheCatalogsOrder)
+{
+    // Big folders are read in two halves on two connections; every size gives the rows a plain
+    // query gives, in its order, with every column. The folders' rows are interleaved with
+    // another folder's, so their ids have gaps, and some rows carry NULLs and long texts.
+    const int64_t other = rows->folder(drive, root, "Other");
+    struct Case {
+        const char* name;
+        int rows;
+    };
+    const Case cases[] = {{"empty", 0}, {"small", 3}, {"halves", 20000}, {"odd halves", 20001}};
+    rows->connection().exec("BEGIN");
+    std::vector<std::pair<const Case*, int64_t>> folders;
+    for (const Case& c : cases) {
+        const int64_t folder = rows->folder(drive, root, c.name);
+        folders.emplace_back(&c, folder);
+        for (int i = 0; i < c.rows; ++i) {
+            rows->connection().run(
+                "INSERT INTO entries(drive_id, snapshot, parent_id, name, is_dir, size, item_count, created, "
+                "modified, uti, kind_desc) VALUES(?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {drive, folder, numbered("IMG_with_a_name_past_the_short_form_", i), i % 97 == 0, int64_t(i) * 3,
+                 int64_t(i % 7), i % 5 == 0 ? SQLValue() : SQLValue(1.5 * i), SQLValue(2.5 * i),
+                 i % 3 == 0 ? SQLValue() : SQLValue("com.example.a-type-name-longer-than-short"),
+                 i % 2 == 0 ? "JPEG image" : "A kind description longer than the short form"});
+            if (i % 4 == 0)
+                rows->file(drive, other, numbered("o", i));
+        }
+    }
+    rows->connection().exec("COMMIT");
+
+    for (const auto& [c, folder] : folders) {
+        SCOPED_TRACE(c->name);
+        std::vector<Entry> plain;
+        rows->connection().query(std::string("SELECT ") + Database::entryColumns + " FROM entries e WHERE e.parent_id=?",
+                                 {folder}, [&](const Row& row) { plain.push_back(Database::readEntry(row)); });
+        ASSERT_EQ(plain.size(), std::size_t(c->rows));
+        const std::vector<Entry> listed = m_db->children(folder);
+        ASSERT_EQ(listed.size(), plain.size());
+        EXPECT_TRUE(listed == plain);
+    }
+}
+
 TEST_F(BrowseTest, AncestorsRunFromTheRootDownToTheEntry)
 {
     EXPECT_EQ(idsOf(m_db->ancestors(root)), std::vector<int64_t>{root});

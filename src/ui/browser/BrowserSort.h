@@ -36,6 +36,9 @@ struct BrowserListing {
     // Row i's key equals row i-1's under the one key that made the order; empty where no sort
     // keeps them (the detail table's).
     std::vector<bool> tiedWithPrevious;
+    // Only the first rows are in their final order, the rest in the catalog's: what a big folder
+    // shows while its whole sort is still running.
+    bool partial = false;
 
     std::size_t size() const { return order.size(); }
     const Entry& at(std::size_t row) const { return (*entries)[order[row]]; }

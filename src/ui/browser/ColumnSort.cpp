@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -196,6 +199,89 @@ std::vector<uint32_t> orderByInParallel(const std::vector<Entry>& entries, bool 
     return order;
 }
 
+// The first `count` positions of the order of a key, in that order, as orderByInParallel gives
+// them, without making and sorting every key: each thread keeps the best of its share in a buffer
+// of twice the count, cut back to the count (nth_element) whenever it fills, so an entry that
+// falls behind the last cut costs one comparison. `newOrder()` gives a thread its own key maker
+// and three-way comparison, which must rank keys as orderByInParallel's keys rank.
+template <typename NewOrder>
+std::vector<uint32_t> firstInParallel(const std::vector<Entry>& entries, bool descending, std::size_t count,
+                                      const std::stop_token& stop, NewOrder newOrder)
+{
+    using Order = decltype(newOrder());
+    using Key = decltype(std::declval<const Order&>().key(std::declval<const Entry&>()));
+    struct Candidate {
+        Key key;
+        uint32_t position;
+    };
+    const auto beforeBy = [descending](const Order& order) {
+        return [&order, descending](const Candidate& a, const Candidate& b) {
+            const int c = order.compare(a.key, b.key);
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+            return a.position < b.position;
+        };
+    };
+    const std::size_t n = entries.size();
+    count = std::min(count, n);
+    if (count == 0)
+        return {};
+    const std::size_t shares = std::max<std::size_t>(1, std::min(n / entriesPerSlice, usableCores()));
+    const std::size_t perShare = (n + shares - 1) / shares;
+    std::vector<std::vector<Candidate>> kept(shares);
+    forEachInParallel(shares, [&](std::size_t s) {
+        const Order order = newOrder();
+        const auto before = beforeBy(order);
+        std::vector<Candidate>& best = kept[s];
+        best.reserve(2 * count);
+        std::optional<Candidate> last;
+        const auto cut = [&] {
+            std::nth_element(best.begin(), best.begin() + std::ptrdiff_t(count - 1), best.end(), before);
+            best.erase(best.begin() + std::ptrdiff_t(count), best.end());
+            last = best[count - 1];
+        };
+        const std::size_t end = std::min(n, (s + 1) * perShare);
+        for (std::size_t i = s * perShare; i < end; ++i) {
+            if (i % entriesPerSlice == 0 && stop.stop_requested())
+                return;
+            Candidate c{order.key(entries[i]), static_cast<uint32_t>(i)};
+            if (last && !before(c, *last))
+                continue;
+            best.push_back(std::move(c));
+            if (best.size() == 2 * count)
+                cut();
+        }
+        if (best.size() > count)
+            cut();
+    });
+    if (stop.stop_requested())
+        return {};
+    std::vector<Candidate> all;
+    for (std::vector<Candidate>& share : kept)
+        std::move(share.begin(), share.end(), std::back_inserter(all));
+    const Order order = newOrder();
+    const auto before = beforeBy(order);
+    std::sort(all.begin(), all.end(), before);
+    std::vector<uint32_t> first;
+    first.reserve(count);
+    for (std::size_t i = 0; i < count && i < all.size(); ++i)
+        first.push_back(all[i].position);
+    return first;
+}
+
+// The name rule's keys for firstInParallel: the decoded name under the collator, whose comparison
+// ranks as its sort keys do; the natural key where the natural order stands in.
+struct CollatedNames {
+    NameOrder order;
+    QString key(const Entry& e) const { return decoded(e.name); }
+    int compare(const QString& a, const QString& b) const { return order.compare(a, b); }
+};
+
+struct NaturalNames {
+    std::u32string key(const Entry& e) const { return naturalSortKey(decoded(e.name)); }
+    int compare(const std::u32string& a, const std::u32string& b) const { return a.compare(b); }
+};
+
 } // namespace
 
 namespace ColumnSorting {
@@ -286,6 +372,33 @@ BrowserListing sortedListing(std::shared_ptr<const std::vector<Entry>> entries, 
     listing.order = positions(*entries, choice.key, choice.descending, listing.tiedWithPrevious, stop);
     if (stop.stop_requested())
         return {};
+    listing.entries = std::move(entries);
+    return listing;
+}
+
+std::optional<BrowserListing> firstRowsListing(std::shared_ptr<const std::vector<Entry>> entries, ColumnSortChoice choice,
+                                               std::size_t rows, std::stop_token stop)
+{
+    if (choice.key != ColumnSort::name)
+        return std::nullopt;
+    if (!entries)
+        return BrowserListing{};
+    const std::vector<uint32_t> first = NameOrder().usesCollator()
+        ? firstInParallel(*entries, choice.descending, rows, stop, [] { return CollatedNames{}; })
+        : firstInParallel(*entries, choice.descending, rows, stop, [] { return NaturalNames{}; });
+    if (stop.stop_requested())
+        return BrowserListing{};
+    BrowserListing listing;
+    listing.partial = true;
+    listing.order.reserve(entries->size());
+    listing.order.insert(listing.order.end(), first.begin(), first.end());
+    std::vector<bool> placed(entries->size(), false);
+    for (const uint32_t p : first)
+        placed[p] = true;
+    for (std::size_t p = 0; p < entries->size(); ++p) {
+        if (!placed[p])
+            listing.order.push_back(static_cast<uint32_t>(p));
+    }
     listing.entries = std::move(entries);
     return listing;
 }

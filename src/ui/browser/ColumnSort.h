@@ -75,6 +75,12 @@ std::vector<uint32_t> positions(const std::vector<Entry>& entries, ColumnSort ke
 // The listing of `entries` in that order, sharing them, with its ties.
 BrowserListing sortedListing(std::shared_ptr<const std::vector<Entry>> entries, ColumnSortChoice choice,
                              std::stop_token stop = {});
+// The listing of `entries` whose first `rows` rows are those of sortedListing, in its order, and
+// the rest in the catalog's order, marked partial: the top of a big folder without the whole
+// sort, which makes a key of every name. Only the name key has it (the others sort fast); gives
+// none for the others, and an empty listing when `stop` is asked for meanwhile.
+std::optional<BrowserListing> firstRowsListing(std::shared_ptr<const std::vector<Entry>> entries, ColumnSortChoice choice,
+                                               std::size_t rows, std::stop_token stop = {});
 // A listing of sortedListing in the other direction of its key, with no key made again: what
 // sortedListing gives with `descending` toggled. Empty when `sorted` keeps no ties.
 BrowserListing reversedListing(const BrowserListing& sorted);

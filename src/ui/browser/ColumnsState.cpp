@@ -272,14 +272,27 @@ void ColumnsState::run(int64_t folderId, std::shared_ptr<const BrowserListing> s
         folder.listingInFlight = true;
     const SortChoice sort = m_sort;
     // Only the direction changed: the runs of equal keys turn round, no key is made again.
-    const bool turn = sorted && folder.sortedBy.key == sort.key && sorted->tiedWithPrevious.size() == sorted->size();
+    const bool turn = sorted && folder.sortedBy && folder.sortedBy->key == sort.key &&
+        sorted->tiedWithPrevious.size() == sorted->size();
     folder.task = m_state->tasks().start(
         TaskKind::columns, folderId, TaskPriority::userInitiated,
-        [lister = m_lister, folderId, sorted = std::move(sorted), sort, turn](const TaskBoard::Context& context) {
+        [self = QPointer<ColumnsState>(this), lister = m_lister, folderId, serial, sorted = std::move(sorted), sort,
+         turn, firstRowsFrom = m_firstRowsFrom](const TaskBoard::Context& context) {
             if (turn)
                 return std::make_shared<const BrowserListing>(ColumnSorting::reversedListing(*sorted));
             // The listing and its first sort in one go: the column shows once, already in order.
             auto entries = sorted ? sorted->entries : std::make_shared<const std::vector<Entry>>(lister(folderId));
+            // A big folder's top shows before every name has its key; the whole order follows.
+            if (!sorted && entries->size() >= firstRowsFrom) {
+                if (std::optional<BrowserListing> first =
+                        ColumnSorting::firstRowsListing(entries, sort, firstRows, context.stop())) {
+                    context.report([self, folderId, serial, first = std::make_shared<const BrowserListing>(
+                                                                std::move(*first))]() mutable {
+                        if (self)
+                            self->firstRowsArrived(folderId, serial, std::move(first));
+                    });
+                }
+            }
             return std::make_shared<const BrowserListing>(ColumnSorting::sortedListing(entries, sort, context.stop()));
         },
         [self = QPointer<ColumnsState>(this), folderId, serial, sort, listing](std::shared_ptr<const BrowserListing> result) {
@@ -315,6 +328,19 @@ void ColumnsState::arrived(int64_t folderId, uint64_t serial, std::shared_ptr<co
         if (const std::optional<bool> taken = keyResult(key); taken)
             m_pendingKey.reset();
     }
+}
+
+void ColumnsState::firstRowsArrived(int64_t folderId, uint64_t serial, std::shared_ptr<const BrowserListing> listing)
+{
+    const auto it = m_folders.find(folderId);
+    if (it == m_folders.end() || it->second.serial != serial || !listing->entries ||
+        listing->order.size() != listing->entries->size())
+        return;
+    // The task goes on with the whole sort, which replaces this listing when it arrives; a
+    // listing dropped meanwhile is asked for again when next shown.
+    it->second.listing = std::move(listing);
+    it->second.sortedBy.reset();
+    emit listingChanged(folderId);
 }
 
 void ColumnsState::setEntryBudget(std::size_t entries)

@@ -41,6 +41,11 @@ public:
     ~ColumnsState() override;
 
     static constexpr std::size_t defaultEntryBudget = 600000;
+    // A folder of at least this many entries shows its first rows in order first, and all of them
+    // once the whole sort ends (the name key only; the others sort fast).
+    static constexpr std::size_t defaultFirstRowsFrom = 20000;
+    // More rows than a column shows on any screen at the smallest zoom.
+    static constexpr std::size_t firstRows = 256;
 
     const std::optional<Drive>& drive() const { return m_drive; }
     // A new record of the drive (a rescan gives a new root): the first column follows it, the path
@@ -76,6 +81,7 @@ public:
 
     void setLister(Lister lister) { m_lister = std::move(lister); }
     void setEntryBudget(std::size_t entries);
+    void setFirstRowsFrom(std::size_t entries) { m_firstRowsFrom = entries; }
     // The folders cached now, and the entries they hold.
     std::vector<int64_t> cachedFolders() const;
     std::size_t cachedEntries() const;
@@ -96,7 +102,8 @@ private:
     using SortChoice = ColumnSortChoice;
     struct Folder {
         std::shared_ptr<const BrowserListing> listing;
-        SortChoice sortedBy;
+        // None while the listing has only its first rows in order.
+        std::optional<SortChoice> sortedBy;
         uint64_t lastShown = 0;
         // The task of this folder running now, and its number.
         std::optional<TaskId> task;
@@ -115,8 +122,11 @@ private:
     void list(int64_t folderId);
     void resort(int64_t folderId);
     // Lists the folder (without `sorted`) and sorts it, or sorts `sorted`'s entries again, on a
-    // worker of the folder's own; a listing sorted by the same key only turns round.
+    // worker of the folder's own; a listing sorted by the same key only turns round. A big folder
+    // listed anew comes with its first rows in order, and is sorted again when it arrives.
     void run(int64_t folderId, std::shared_ptr<const BrowserListing> sorted);
+    // A big folder's first rows in order, while its task sorts the rest.
+    void firstRowsArrived(int64_t folderId, uint64_t serial, std::shared_ptr<const BrowserListing> listing);
     void arrived(int64_t folderId, uint64_t serial, std::shared_ptr<const BrowserListing> listing,
                  const SortChoice& used, bool listed);
     void trim();
@@ -132,6 +142,7 @@ private:
     uint64_t m_showCount = 0;
     uint64_t m_serial = 0;
     std::size_t m_budget = defaultEntryBudget;
+    std::size_t m_firstRowsFrom = defaultFirstRowsFrom;
     int m_sortsRun = 0;
     std::optional<PendingKey> m_pendingKey;
     Lister m_lister;

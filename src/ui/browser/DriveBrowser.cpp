@@ -335,6 +335,14 @@ bool DriveBrowser::restoreBrowseSpot()
     std::vector<int64_t> select;
     if (spot->second.selected)
         select.push_back(spot->second.selected->id);
+    // The spot's folder is the one listed (another layout of the same folder): the entries of one
+    // index never change, so its listing stands and only the selection follows the spot. A big
+    // folder is not read and sorted again at every switch of the layout.
+    if (!m_pending && m_listing && showsFolders(spot->second.folders)) {
+        std::erase_if(select, [this](int64_t id) { return !row(id); });
+        setSelectionFromBrowser(std::move(select));
+        return true;
+    }
     // The stored folders are not read again: only the last one's id matters for the listing.
     run([rootId = *m_drive.rootId, folders = spot->second.folders, select](Database& db) {
         std::optional<Entry> root = db.entry(rootId);
@@ -345,6 +353,15 @@ bool DriveBrowser::restoreBrowseSpot()
         return Step{std::move(path), select, true};
     });
     return true;
+}
+
+bool DriveBrowser::showsFolders(const std::vector<Entry>& folders) const
+{
+    if (!m_drive.rootId || m_path.empty() || m_path.front().id != *m_drive.rootId ||
+        m_path.size() != folders.size() + 1)
+        return false;
+    return std::equal(folders.begin(), folders.end(), m_path.begin() + 1,
+                      [](const Entry& a, const Entry& b) { return a.id == b.id; });
 }
 
 void DriveBrowser::saveBrowseSpot()

@@ -135,6 +135,8 @@ private:
     void selectionDidChange();
     void settingChanged(const QString& key);
     Plan rootPlan() const;
+    // The open folders below the root are these, by id.
+    bool showsFolders(const std::vector<Entry>& folders) const;
 
     QPointer<AppState> m_state;
     Drive m_drive;

@@ -128,11 +128,8 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     connect(&state.settings(), &Settings::valueChanged, this, [this](const QString& key) {
         if (key == DriveBrowser::layoutKey)
             showLayout();
-        else if (key == DriveBrowser::scaleKey) {
-            m_table->setScale(m_browser->scale());
-            if (m_columnsView)
-                m_columnsView->setScale(m_browser->scale());
-        }
+        else if (key == DriveBrowser::scaleKey)
+            followZoom();
     });
     connect(&state, &AppState::mountedChanged, this, &DriveBrowserView::showFacts);
     connect(m_browser, &DriveBrowser::driveChanged, this, [this] {
@@ -287,6 +284,19 @@ void DriveBrowserView::showLayout()
     else
         m_body->setCurrentWidget(m_browsePane);
     m_content->setCurrentWidget(layout == QLatin1String("gallery") ? m_gallerySlot : static_cast<QWidget*>(m_table));
+    followZoom();
+}
+
+void DriveBrowserView::followZoom()
+{
+    const double scale = m_browser->scale();
+    // The table takes a new zoom only while it is shown: behind the gallery, its new fonts and
+    // row height for a big folder would only make the gallery's zoom frame late. It catches up
+    // when it comes back.
+    if (m_body->currentWidget() == m_browsePane && m_content->currentWidget() == m_table && m_table->scale() != scale)
+        m_table->setScale(scale);
+    if (m_columnsView)
+        m_columnsView->setScale(scale);
 }
 
 void DriveBrowserView::showFacts()

@@ -68,6 +68,8 @@ protected:
 
 private:
     void showLayout();
+    // The shown layouts follow the zoom setting.
+    void followZoom();
     void showFacts();
     void showCounts();
     QWidget* makePlaceholder();

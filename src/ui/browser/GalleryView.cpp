@@ -58,7 +58,13 @@ GalleryView::GalleryView(AppState& state, DriveBrowser& browser, QWidget* parent
     connect(&state, &AppState::thumbsVersionChanged, this, &GalleryView::thumbsChanged);
     connect(&state.settings(), &Settings::valueChanged, this, [this](const QString& key) {
         if (key == DriveBrowser::scaleKey)
-            relayout();
+            zoomed();
+    });
+    m_refit.setSingleShot(true);
+    m_refit.setInterval(refitPauseMs);
+    connect(&m_refit, &QTimer::timeout, this, [this] {
+        m_formerFits = false;
+        viewport()->update();
     });
     relayout();
 }
@@ -101,6 +107,15 @@ void GalleryView::relayout()
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(int(grid.tileHeight() / 4));
     viewport()->update();
+}
+
+void GalleryView::zoomed()
+{
+    // Fitting every picture on screen anew, smoothly, takes longer than a frame; the frames of a
+    // zoom draw the former fits scaled, and the pictures are fitted once the zoom rests.
+    m_formerFits = true;
+    m_refit.start();
+    relayout();
 }
 
 void GalleryView::folderChanged()
@@ -275,16 +290,20 @@ void GalleryView::paintEvent(QPaintEvent* event)
     }
 }
 
+QSize GalleryView::fittedSize(const QImage& image, const QSizeF& box) const
+{
+    return (QSizeF(image.size()).scaled(box, Qt::KeepAspectRatio) * devicePixelRatioF()).toSize();
+}
+
 const QPixmap& GalleryView::fitted(int64_t entryId, const QSizeF& box)
 {
     Picture& picture = m_pictures.at(entryId);
-    const qreal ratio = devicePixelRatioF();
-    const QSize fittedSize = (QSizeF(picture.image.size()).scaled(box, Qt::KeepAspectRatio) * ratio).toSize();
-    if (picture.fittedFor != fittedSize) {
-        QImage scaled = picture.image.scaled(fittedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
+    const QSize size = fittedSize(picture.image, box);
+    if (picture.fittedFor != size && !(m_formerFits && !picture.fitted.isNull())) {
+        QImage scaled = picture.image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(devicePixelRatioF());
         picture.fitted = QPixmap::fromImage(std::move(scaled));
-        picture.fittedFor = fittedSize;
+        picture.fittedFor = size;
     }
     return picture.fitted;
 }
@@ -320,12 +339,19 @@ void GalleryView::paintTile(QPainter& painter, const GalleryGeometry& grid, cons
                                       -GalleryGeometry::boxPadding, -GalleryGeometry::boxPadding);
     if (!entry.isDir && m_pictures.contains(entry.id)) {
         const QPixmap& picture = fitted(entry.id, inner.size());
-        QRectF target(QPointF(0, 0), QSizeF(picture.size()) / picture.devicePixelRatio());
+        const QSize size = fittedSize(m_pictures.at(entry.id).image, inner.size());
+        QRectF target(QPointF(0, 0), QSizeF(size) / devicePixelRatioF());
         target.moveCenter(inner.center());
         SoftShadow::paintRoundedRect(painter, target, 4, 2, QPointF(0, 1), QColor(0, 0, 0, 46));
         painter.save();
         painter.setClipPath(continuousRoundedRect(target, 4), Qt::IntersectClip);
-        painter.drawPixmap(target.topLeft(), picture);
+        if (picture.size() == size) {
+            painter.drawPixmap(target.topLeft(), picture);
+        } else {
+            // A fit to the former zoom, until the zoom rests.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(target, picture, QRectF(picture.rect()));
+        }
         painter.restore();
     } else {
         const qreal half = grid.side / 2;

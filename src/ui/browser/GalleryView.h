@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,10 @@ public:
     // The picture a tile holds.
     bool hasPicture(int64_t entryId) const { return m_pictures.contains(entryId); }
     QImage picture(int64_t entryId) const;
+    // After a zoom step, pictures are drawn from their fit to the former size, scaled as they are
+    // painted, until the zoom has rested this long; then each is fitted to its new box once.
+    static constexpr int refitPauseMs = 150;
+    bool drawsFormerFits() const { return m_formerFits; }
     // Requests made so far (each a tile on screen without picture).
     int requestsMade() const { return m_requestsMade; }
     // The entry whose preview is open.
@@ -75,7 +80,10 @@ private:
     qreal offset() const;
     void paintTile(QPainter& painter, const GalleryGeometry& grid, const Entry& entry, const QRectF& tile,
                    bool selected, qreal hover);
+    void zoomed();
+    // The picture fitted to the box in device pixels; while zooming, possibly its fit to another box.
     const QPixmap& fitted(int64_t entryId, const QSizeF& box);
+    QSize fittedSize(const QImage& image, const QSizeF& box) const;
     const QStringList& namesOf(const Entry& entry, qreal width);
 
     AppState& m_state;
@@ -100,6 +108,8 @@ private:
     uint64_t m_nextToken = 1;
     int m_requestsMade = 0;
     bool m_shownOnce = false;
+    bool m_formerFits = false;
+    QTimer m_refit;
     std::optional<int64_t> m_hovered;
     std::optional<int64_t> m_leaving;
     AnimatedReal* m_hoverIn;

@@ -159,6 +159,63 @@ TEST_F(ColumnSortTest, KeysMadeOnSeveralThreadsSortAsTheRules)
     }
 }
 
+// A big folder's first rows, found without the whole sort, are the whole sort's first rows, in
+// every locale and direction, with many equal names, and whether the catalog's order is random
+// or already sorted either way (where every entry beats the rows kept so far); the other rows
+// follow in the catalog's order, each once.
+TEST_F(ColumnSortTest, TheFirstRowsAreTheWholeSortsFirstRows)
+{
+    const char* stems[] = {"IMG_", "img_", "Clip ", "\xC3\xA9t\xC3\xA9 ", "\xC3\x89T\xC3\x89 ", "x\xFF", "", "Scan"};
+    std::mt19937 random(7);
+    std::vector<Entry> randomOrder;
+    for (int i = 0; i < 12000; ++i)
+        randomOrder.push_back(listed(i + 1, stems[random() % std::size(stems)] + std::to_string(random() % 2000)));
+    for (const QLocale& locale : columnSortLocales) {
+        QLocale::setDefault(locale);
+        const auto sortedOrder = [&](bool descending) {
+            std::vector<Entry> entries = randomOrder;
+            ColumnSorting::sortEntries(entries, ColumnSort::name, descending);
+            return entries;
+        };
+        const std::pair<const char*, std::vector<Entry>> catalogs[] = {
+            {"random", randomOrder}, {"ascending", sortedOrder(false)}, {"descending", sortedOrder(true)}};
+        for (const auto& [order, catalog] : catalogs) {
+            const auto entries = std::make_shared<const std::vector<Entry>>(catalog);
+            for (const bool descending : {false, true}) {
+                const BrowserListing whole = ColumnSorting::sortedListing(entries, {ColumnSort::name, descending});
+                for (const std::size_t rows : {std::size_t(1), std::size_t(256), entries->size() + 5}) {
+                    const std::string where = locale.name().toStdString() + " " + order + " " +
+                        std::to_string(descending) + " " + std::to_string(rows);
+                    const std::optional<BrowserListing> first =
+                        ColumnSorting::firstRowsListing(entries, {ColumnSort::name, descending}, rows);
+                    ASSERT_TRUE(first) << where;
+                    EXPECT_TRUE(first->partial) << where;
+                    EXPECT_EQ(first->entries, entries) << where;
+                    const std::size_t shown = std::min(rows, entries->size());
+                    ASSERT_EQ(first->order.size(), entries->size()) << where;
+                    EXPECT_TRUE(std::equal(first->order.begin(), first->order.begin() + std::ptrdiff_t(shown),
+                                           whole.order.begin()))
+                        << where;
+                    EXPECT_TRUE(std::is_sorted(first->order.begin() + std::ptrdiff_t(shown), first->order.end())) << where;
+                    std::vector<uint32_t> each = first->order;
+                    std::sort(each.begin(), each.end());
+                    std::vector<uint32_t> all(entries->size());
+                    std::iota(all.begin(), all.end(), 0u);
+                    EXPECT_EQ(each, all) << where;
+                }
+            }
+        }
+    }
+    // The other keys sort fast and have no first rows.
+    const auto few = std::make_shared<const std::vector<Entry>>(std::vector<Entry>{listed(1, "b"), listed(2, "a")});
+    for (const ColumnSort key : ColumnSorting::all) {
+        if (key != ColumnSort::name) {
+            EXPECT_FALSE(ColumnSorting::firstRowsListing(few, {key, false}, 1)) << ColumnSorting::raw(key).toStdString();
+        }
+    }
+    EXPECT_EQ(ColumnSorting::firstRowsListing(std::make_shared<const std::vector<Entry>>(), {}, 10)->size(), 0u);
+}
+
 // Toggling the direction turns a listing round through its runs of equal keys: the same as
 // sorting the other way, equal keys still in listing order, and back again.
 TEST_F(ColumnSortTest, AListingTurnsRoundAsTheOtherDirectionSorts)

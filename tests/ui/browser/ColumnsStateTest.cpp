@@ -264,6 +264,45 @@ TEST_F(ColumnsStateTest, ASortChangeReordersTheShownColumnsAndKeepsThePath)
     EXPECT_EQ(listed(*state, dcim), (std::vector<int64_t>{canon, a, b}));
 }
 
+TEST_F(ColumnsStateTest, ABigFolderShowsItsFirstRowsInOrderThenEndsInTheWholeOrder)
+{
+    // More files than the first rows, named against the catalog's order.
+    const int64_t big = rows->folder(driveId, root, "Big");
+    rows->connection().exec("BEGIN");
+    for (int i = 0; i < 400; ++i)
+        rows->file(driveId, big, std::string("file ").append(std::to_string(400 - i)));
+    rows->connection().exec("COMMIT");
+    for (const bool descending : {false, true}) {
+        m_state->settings().setValue(ColumnSorting::descendingKey(), descending);
+        auto state = columns();
+        state->setFirstRowsFrom(300);
+        std::vector<std::shared_ptr<const BrowserListing>> seen;
+        QObject::connect(state.get(), &ColumnsState::listingChanged, state.get(), [&](int64_t folder) {
+            if (folder == big)
+                seen.push_back(state->listing(big));
+        });
+        state->select(entryOf(big), 0);
+        ASSERT_TRUE(settledColumns(*state));
+
+        const BrowserListing whole = ColumnSorting::sortedListing(
+            std::make_shared<const std::vector<Entry>>(m_state->db().children(big)), {ColumnSort::name, descending});
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_TRUE(seen[0]->partial);
+        EXPECT_EQ(seen[0]->size(), 400u);
+        EXPECT_TRUE(std::equal(whole.order.begin(), whole.order.begin() + ColumnsState::firstRows, seen[0]->order.begin()));
+        EXPECT_FALSE(seen[1]->partial);
+        EXPECT_EQ(seen[1]->order, whole.order);
+        EXPECT_EQ(state->listing(big), seen[1]);
+        // The whole order turns round without a key made again, as any listing does.
+        const int sorts = state->sortsRun();
+        m_state->settings().setValue(ColumnSorting::descendingKey(), !descending);
+        ASSERT_TRUE(settledColumns(*state));
+        EXPECT_EQ(state->listing(big)->order,
+                  ColumnSorting::reversedListing(*seen[1]).order);
+        EXPECT_EQ(state->sortsRun(), sorts + 2);
+    }
+}
+
 TEST_F(ColumnsStateTest, TheCacheKeepsTheShownColumnsAndDropsTheLeastRecentlyShownPastItsBudget)
 {
     auto state = columns();

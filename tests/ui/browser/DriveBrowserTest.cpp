@@ -74,6 +74,41 @@ TEST_F(DriveBrowserTest, ASpotReopensItsFolderAndEntryUntilARescanGivesANewRoot)
     EXPECT_TRUE(third->selection().empty());
 }
 
+TEST_F(DriveBrowserTest, ALayoutSwitchBackToTheOpenFolderKeepsItsListingAndSelection)
+{
+    auto browser = this->browser();
+    int listings = 0;
+    browser->setLister([&](int64_t id) {
+        ++listings;
+        return m_db->children(id);
+    });
+    browser->appearLoad();
+    ASSERT_TRUE(settled(*browser));
+    browser->open(*browser->entry(dcim));
+    ASSERT_TRUE(settled(*browser));
+    browser->setSelection({b});
+    const std::vector<Entry> shown = browser->items();
+    const int listed = listings;
+
+    // The spot the columns leave is the same folder with the same entry: nothing is read again.
+    m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("columns"));
+    browser->setSelection({});
+    m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("gallery"));
+    EXPECT_FALSE(browser->isLoading());
+    EXPECT_EQ(listings, listed);
+    EXPECT_EQ(ids(browser->path()), (std::vector<int64_t>{root, dcim}));
+    EXPECT_EQ(browser->items(), shown);
+    EXPECT_EQ(browser->selection(), std::vector<int64_t>{b});
+
+    // Another folder in the spot is opened and listed as before.
+    m_state->browseSpots()[driveId] = BrowseSpot{root, {*m_db->entry(dcim), *m_db->entry(canon)}, m_db->entry(c)};
+    m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
+    ASSERT_TRUE(settled(*browser));
+    EXPECT_EQ(listings, listed + 1);
+    EXPECT_EQ(ids(browser->path()), (std::vector<int64_t>{root, dcim, canon}));
+    EXPECT_EQ(browser->selection(), std::vector<int64_t>{c});
+}
+
 TEST_F(DriveBrowserTest, ARevealForAnotherDriveStaysPending)
 {
     auto browser = this->browser();

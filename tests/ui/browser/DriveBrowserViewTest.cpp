@@ -154,6 +154,18 @@ TEST_F(DriveBrowserViewTest, TheLayoutAndZoomSettingsAreFollowed)
     m_state->settings().setValue(DriveBrowser::scaleKey, 1.6);
     EXPECT_EQ(view->table()->verticalHeader()->defaultSectionSize(), 38);
     EXPECT_EQ(view->table()->horizontalHeader()->sectionSize(0), widthBefore);
+
+    // A zoom made in the gallery or the columns reaches the table when it is shown again.
+    for (const char* layout : {"gallery", "columns"}) {
+        SCOPED_TRACE(layout);
+        m_state->settings().setValue(DriveBrowser::layoutKey, QString::fromLatin1(layout));
+        m_state->settings().setValue(DriveBrowser::scaleKey, 0.75);
+        m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
+        EXPECT_EQ(view->table()->scale(), 0.75);
+        EXPECT_EQ(view->table()->verticalHeader()->defaultSectionSize(), 18);
+        m_state->settings().setValue(DriveBrowser::scaleKey, 1.6);
+        EXPECT_EQ(view->table()->verticalHeader()->defaultSectionSize(), 38);
+    }
 }
 
 TEST_F(DriveBrowserViewTest, TheSecondaryTextsFollowASwitchOfAppearance)

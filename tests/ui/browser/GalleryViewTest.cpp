@@ -224,6 +224,32 @@ TEST_F(GalleryViewTest, OnlyTilesOnScreenAskForPictures)
     EXPECT_EQ(gallery->requestsMade(), int(shown.size()));
 }
 
+TEST_F(GalleryViewTest, AZoomEndsWithThePicturesFittedAsAGalleryOpenedAtThatZoom)
+{
+    const int64_t folder = many(3);
+    storeImage("Many/f0.jpg");
+    openGallery(true, folder);
+    gallery->viewport()->repaint();
+    ASSERT_TRUE(waitUntil([&] { return gallery->hasPicture(files[0]); }));
+    gallery->viewport()->repaint();
+
+    // The zoom's frames draw the former fit; once the zoom rests the pictures are fitted anew.
+    m_settings->setValue(DriveBrowser::scaleKey, 1.4);
+    EXPECT_TRUE(gallery->drawsFormerFits());
+    EXPECT_FALSE(gallery->viewport()->grab().isNull());
+    ASSERT_TRUE(waitUntil([&] { return !gallery->drawsFormerFits(); }));
+    const QImage rested = gallery->viewport()->grab().toImage();
+
+    GalleryView opened(*m_state, *browser_);
+    opened.resize(gallery->size());
+    opened.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
+    opened.viewport()->repaint();
+    ASSERT_TRUE(waitUntil([&] { return opened.hasPicture(files[0]); }));
+    EXPECT_FALSE(opened.drawsFormerFits());
+    EXPECT_EQ(opened.viewport()->grab().toImage(), rested);
+}
+
 TEST_F(GalleryViewTest, NewThumbnailsFillOnlyTheTilesWithoutPicture)
 {
     const int64_t folder = many(4);
