@@ -419,7 +419,7 @@ double DriveBrowser::scale() const
 {
     if (!m_state)
         return 1.0;
-    return std::clamp(m_state->settings().real(scaleKey, 1.0), minScale, maxScale);
+    return m_state->settings().real(scaleKey, 1.0, minScale, maxScale);
 }
 
 QString DriveBrowser::layout() const
@@ -431,7 +431,7 @@ void DriveBrowser::zoom(double delta)
 {
     if (!m_state)
         return;
-    const double current = m_state->settings().real(scaleKey, 1.0);
+    const double current = scale();
     m_state->settings().setValue(scaleKey, std::min(std::max(current + delta, minScale), maxScale));
 }
 

@@ -3,6 +3,7 @@
 #include "catalog/CountForm.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -234,6 +235,12 @@ ZoomSetting zoomSetting(bool list)
     if (list)
         return {QStringLiteral("listScale"), 0.7, 1.5};
     return {QStringLiteral("gridScale"), 0.6, 1.6};
+}
+
+double storedZoom(const Settings& settings, bool list)
+{
+    const ZoomSetting setting = zoomSetting(list);
+    return settings.real(setting.key, 1.0, setting.lowest, setting.highest);
 }
 
 double zoomed(double current, double step, bool list)
