@@ -1,6 +1,7 @@
 #include "ui/window/OverviewRules.h"
 
 #include "catalog/CountForm.h"
+#include "catalog/Saturating.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
 #include "platform/Settings.h"
@@ -214,9 +215,9 @@ Figures summaryFigures(const AppState& state)
         ++f.drives;
         if (state.isConnected(d))
             ++f.connected;
-        f.capacity += d.capacity;
-        f.used += std::min(d.capacity, d.lastScanAt ? d.totalSize : d.used);
-        f.files += d.fileCount;
+        f.capacity = Saturating::add(f.capacity, d.capacity);
+        f.used = Saturating::add(f.used, d.indexedBytes());
+        f.files = Saturating::add(f.files, d.fileCount);
     }
     return f;
 }
