@@ -11,6 +11,7 @@
 #include "ui/insights/SpaceChart.h"
 #include "ui/insights/StatsPopoverFrame.h"
 #include "ui/kit/Appearance.h"
+#include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/ScrollIndicators.h"
@@ -260,11 +261,13 @@ void StatsView::buildPage()
     for (int i = 0; i < 4; ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(statsLegendRowSpacing);
-        LegendRow parts{new StatsSwatch, statsLabel(13, QFont::Medium, ThemeColors::current().text),
+        // A title too long for a narrow window is cut with "…".
+        auto* title = new ElidingLabel;
+        title->setFont(Theme::font(13, QFont::Medium));
+        statsTint(title, ThemeColors::current().text);
+        LegendRow parts{new StatsSwatch, title,
                         statsLabel(13, QFont::DemiBold, ThemeColors::current().text, Theme::Digits::equal),
                         statsLabel(11, QFont::Normal, ThemeColors::current().dim, Theme::Digits::equal)};
-        parts.title->setMinimumWidth(0);
-        parts.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         parts.share->setFixedWidth(statsShareWidth);
         parts.share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(parts.swatch);
@@ -389,7 +392,7 @@ void StatsView::refreshLegend()
     for (size_t i = 0; i < m_legendRows.size() && i < slices.size(); ++i) {
         const LegendRow& row = m_legendRows[i];
         static_cast<StatsSwatch*>(row.swatch)->setColour(StorageFigures::displayColour(slices[i], palette()));
-        row.title->setText(slices[i].title);
+        row.title->setWholeText(slices[i].title);
         row.bytes->setText(SizeFormat::short_(slices[i].bytes, 2));
         row.share->setText(locale.toString(StorageFigures::share(slices[i].bytes, capacity) * 100, 'f', 1) +
                            locale.percent());
