@@ -14,8 +14,12 @@ inline const char* countForm(int64_t n, const char* one, const char* other)
 }
 
 // The count's form of a text whose only argument is the count: "%1 file", "%1 files". The count
-// is written with the locale's grouping.
+// is written as `countNumber` writes it.
 QString countedText(const char* context, int64_t n, const char* one, const char* other);
+
+// A count with the locale's grouping. A negative count, which only a catalog edited by hand or
+// written by a faulty tool holds, is unknown: an em dash.
+QString countNumber(int64_t n);
 
 // The count as the translation of a count's form takes it (an int).
 int translationCount(int64_t n);

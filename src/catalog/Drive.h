@@ -39,7 +39,9 @@ struct Drive {
     std::optional<Date> purchasedAt;
     int ageNotified = 0;
 
-    const std::string& displayName() const { return label.empty() ? name : label; }
+    // A volume without a name is mounted under its file system's UUID, so a drive stored without
+    // one (a catalog edited by hand) is shown by that.
+    const std::string& displayName() const { return !label.empty() ? label : !name.empty() ? name : volumeUUID; }
 
     // Bytes covered by the index: the used space before the first scan; never above capacity.
     int64_t indexedBytes() const;

@@ -1,6 +1,7 @@
 #include "catalog/FileCategory.h"
 
 #include "catalog/FileTypeTotal.h"
+#include "catalog/Saturating.h"
 #include "platform/TypeRegistry.h"
 
 #include <QCoreApplication>
@@ -93,8 +94,8 @@ std::vector<FileTypeTotal> FileTypeTotal::byCategory(const std::vector<TypeRow>&
         totals.push_back({category, 0, 0});
     for (const TypeRow& row : rows) {
         FileTypeTotal& total = totals[static_cast<std::size_t>(FileCategory::classify(row.identifier, registry).value())];
-        total.count += row.count;
-        total.bytes += row.bytes;
+        total.count = Saturating::add(total.count, row.count);
+        total.bytes = Saturating::add(total.bytes, row.bytes);
     }
     return totals;
 }

@@ -1,5 +1,6 @@
 #include "catalog/NameIndex.h"
 #include "catalog/ParallelFor.h"
+#include "catalog/Saturating.h"
 
 #include <algorithm>
 #include <cstring>
@@ -150,7 +151,7 @@ DuplicateSummary NameIndex::duplicatesBy(const std::vector<std::shared_ptr<const
         std::vector<Group> best;
         void add(const Group& group, std::size_t shown, const decltype(ahead)& order)
         {
-            sums.bytes += (group.count - 1) * group.size;
+            sums.bytes = Saturating::add(sums.bytes, Saturating::mul(group.count - 1, group.size));
             sums.copies += group.count - 1;
             // Most groups waste less than the last of a full heap: they are passed over at once.
             if (shown == 0 || (best.size() == shown && !order(group, best.front())))
@@ -280,7 +281,7 @@ DuplicateSummary NameIndex::duplicatesBy(const std::vector<std::shared_ptr<const
     DuplicateSummary summary;
     std::vector<Group> groups;
     for (Part& part : parts) {
-        summary.bytes += part.sums.bytes;
+        summary.bytes = Saturating::add(summary.bytes, part.sums.bytes);
         summary.copies += part.sums.copies;
         groups.insert(groups.end(), part.best.begin(), part.best.end());
     }

@@ -1,5 +1,6 @@
 #include "catalog/NameIndex.h"
 
+#include "catalog/Saturating.h"
 #include "catalog/SearchTerms.h"
 
 #include <sqlite3.h>
@@ -95,8 +96,11 @@ NameIndex::NameIndex(Source source) : m_source(source)
 {
     if (source.entries <= 0)
         return;
-    // A count beyond what the positions can hold is left to grow (and then fail) as it comes.
-    const std::size_t entries = std::size_t(std::min<int64_t>(source.entries, std::numeric_limits<uint32_t>::max()));
+    // The count comes from the catalog, which a person can edit: it is only a hint, trusted up to
+    // a size real drives reach, so an absurd one cannot claim tens of gigabytes up front. Beyond
+    // it the lists grow as the rows come (and a count beyond what positions hold then fails).
+    constexpr int64_t trustedEntries = int64_t(1) << 25;
+    const std::size_t entries = std::size_t(std::min(source.entries, trustedEntries));
     m_starts.reserve(entries);
     m_parents.reserve(entries);
     m_sizes.reserve(entries);
@@ -155,7 +159,7 @@ void NameIndex::add(int64_t id, std::optional<int64_t> parentId, std::string_vie
         m_idOffsets.push_back(offset);
     } else if (offset != k) {
         // The first gap: from here on every offset is kept.
-        m_idOffsets.reserve(std::max<std::size_t>(std::size_t(std::max<int64_t>(m_source.entries, 0)), k + 1));
+        m_idOffsets.reserve(std::max<std::size_t>(m_starts.capacity(), k + 1));
         for (uint32_t before = 0; before < k; ++before)
             m_idOffsets.push_back(before);
         m_idOffsets.push_back(offset);
@@ -439,7 +443,7 @@ void NameIndex::addTypeTotals(std::vector<std::pair<std::optional<std::string>, 
         if (type == folderType)
             continue;
         byCode[type].count += 1;
-        byCode[type].bytes += sizeAt(k);
+        byCode[type].bytes = Saturating::add(byCode[type].bytes, sizeAt(k));
     }
     for (std::size_t code = 0; code < byCode.size(); ++code) {
         if (byCode[code].count == 0)
@@ -451,8 +455,8 @@ void NameIndex::addTypeTotals(std::vector<std::pair<std::optional<std::string>, 
         if (it == sums.end()) {
             sums.emplace_back(std::move(type), byCode[code]);
         } else {
-            it->second.count += byCode[code].count;
-            it->second.bytes += byCode[code].bytes;
+            it->second.count = Saturating::add(it->second.count, byCode[code].count);
+            it->second.bytes = Saturating::add(it->second.bytes, byCode[code].bytes);
         }
     }
 }

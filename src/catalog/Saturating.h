@@ -23,4 +23,12 @@ inline int64_t sub(int64_t a, int64_t b)
     return r;
 }
 
+inline int64_t mul(int64_t a, int64_t b)
+{
+    int64_t r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return r;
+}
+
 } // namespace Saturating

@@ -6,8 +6,15 @@
 #include <cmath>
 #include <iterator>
 
+QString SizeFormat::unknown()
+{
+    return QStringLiteral("\u2014");
+}
+
 QString SizeFormat::short_(int64_t bytes, int fractionDigits)
 {
+    if (bytes < 0)
+        return unknown();
     const auto n = static_cast<double>(bytes);
     double value = n / 1e3;
     const char* unit = "KB";
@@ -26,8 +33,9 @@ QString SizeFormat::short_(int64_t bytes, int fractionDigits)
 
 QString SizeFormat::byteCount(int64_t bytes)
 {
-    // Compared without taking the absolute value, which the most negative count does not have.
-    if (bytes > -1000 && bytes < 1000) {
+    if (bytes < 0)
+        return unknown();
+    if (bytes < 1000) {
         if (bytes == 1)
             return QCoreApplication::translate("SizeFormat", "1 byte");
         return QCoreApplication::translate("SizeFormat", "%1 bytes").arg(QLocale().toString(static_cast<qlonglong>(bytes)));
@@ -42,11 +50,11 @@ QString SizeFormat::byteCount(int64_t bytes)
     // The largest unit the size reaches; a value that rounds to 1000 of it steps up one more
     // (999,999 bytes are "1 MB", as a file manager says, not "1,000 KB").
     size_t index = 0;
-    while (index + 1 < std::size(units) && std::fabs(n) >= units[index + 1].size)
+    while (index + 1 < std::size(units) && n >= units[index + 1].size)
         ++index;
     // Rounded exactly as the text below will be.
     const auto roundsToThousand = [&](const Unit& unit) {
-        return QLocale::c().toString(std::fabs(n) / unit.size, 'f', unit.digits).toDouble() >= 1000;
+        return QLocale::c().toString(n / unit.size, 'f', unit.digits).toDouble() >= 1000;
     };
     if (index + 1 < std::size(units) && roundsToThousand(units[index]))
         ++index;

@@ -55,7 +55,8 @@ void AppState::checkDriveAges()
             break;
         // While an alert is open the drives can be edited or removed: each is read as it is now.
         const std::optional<Drive> drive = this->drive(id);
-        if (!drive || !drive->purchasedAt)
+        // A purchase date no calendar can show (a catalog edited by hand) has no age.
+        if (!drive || !drive->purchasedAt || !drive->purchasedAt->showable())
             continue;
         const int age = ageInYears(localDay(*drive->purchasedAt), today);
         const auto reached = std::find_if(milestones.begin(), milestones.end(), [&](int m) { return age >= m; });

@@ -1,12 +1,15 @@
 #include "core/AppState.h"
 
 #include "catalog/Database.h"
+#include "catalog/IsolatedName.h"
 #include "catalog/RescanPolicy.h"
 #include "core/Clock.h"
 #include "core/Scheduler.h"
 #include "core/VolumeAccess.h"
 #include "platform/Settings.h"
 #include "platform/StandardPath.h"
+
+#include <cstring>
 
 void AppState::handleMount(const MountedVolume& volume, bool initial)
 {
@@ -22,6 +25,13 @@ void AppState::handleMount(const MountedVolume& volume, bool initial)
         reloadDrives();
 
         const std::optional<Drive> drive = this->drive(driveId);
+        if (drive && volume.rootError != 0) {
+            // Mounted, so connected; but a scan or a thumbnail run would only meet the same error.
+            setErrorMessage(tr("%1 is connected but can't be read (%2). Its index was kept.")
+                                .arg(isolatedName(drive->displayName()),
+                                     QString::fromLocal8Bit(std::strerror(volume.rootError))));
+            return;
+        }
         if (drive && !isScanning(*drive) && !volume.isTimeMachine &&
             RescanPolicy::current(m_services.settings).isDue(drive->lastScanAt, initial, m_services.clock.now())) {
             // A drive that was merely plugged in never opens an access panel.

@@ -74,6 +74,10 @@ public:
     // UUID, label, type and version of the file system on a block device: the udev database,
     // else the /dev/disk links, else the superblock. Missing facts stay empty.
     FileSystemIdentity identity(const std::string& kernelName) const;
+    // UUID and label of a mounted file system as the kernel holds them, asked of its root folder:
+    // they stay known when the device no longer answers reads (a dying drive). Missing facts
+    // (an older kernel, a file system that keeps no UUID) stay empty.
+    virtual FileSystemIdentity mountedIdentity(const std::string& mountPoint) const;
 
     BlockDeviceFacts device(const std::string& kernelName) const;
 

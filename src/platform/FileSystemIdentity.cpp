@@ -4,8 +4,12 @@
 #include "platform/UdevDatabase.h"
 
 #include <blkid.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -29,6 +33,30 @@ void fillMissing(std::string& fact, const std::string& fromNextSource)
 {
     if (fact.empty())
         fact = fromNextSource;
+}
+
+// The kernel's answer to FS_IOC_GETFSUUID (Linux 6.5 on), which older headers lack, and the
+// label request of <linux/fs.h>, whose macros clash with <sys/mount.h> in one unity batch.
+struct KernelFsUuid {
+    uint8_t length;
+    uint8_t bytes[16];
+};
+constexpr unsigned long getFsUuid = _IOR(0x15, 0, KernelFsUuid);
+constexpr size_t labelMax = 256;
+constexpr unsigned long getFsLabel = _IOR(0x94, 49, char[labelMax]);
+
+// As blkid writes it: 8-4-4-4-12 lower-case hex digits for the usual 16 bytes.
+std::string uuidText(const uint8_t* bytes, size_t length)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        if (length == 16 && (i == 4 || i == 6 || i == 8 || i == 10))
+            text += '-';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xf];
+    }
+    return text;
 }
 
 } // namespace
@@ -58,6 +86,25 @@ FileSystemIdentity DeviceProbe::identity(const std::string& kernelName) const
         fillMissing(id.type, superblock.type);
         fillMissing(id.version, superblock.version);
     }
+    return id;
+}
+
+FileSystemIdentity DeviceProbe::mountedIdentity(const std::string& mountPoint) const
+{
+    FileSystemIdentity id;
+    if (!isRealRoot())
+        return id;
+    // Opening a folder reads its inode, which the mount holds; nothing is read from the device.
+    const int fd = ::open(mountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return id;
+    KernelFsUuid uuid{};
+    if (::ioctl(fd, getFsUuid, &uuid) == 0 && uuid.length > 0 && uuid.length <= sizeof uuid.bytes)
+        id.uuid = uuidText(uuid.bytes, uuid.length);
+    char label[labelMax] = {};
+    if (::ioctl(fd, getFsLabel, label) == 0)
+        id.label.assign(label, ::strnlen(label, sizeof label));
+    ::close(fd);
     return id;
 }
 

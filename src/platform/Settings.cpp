@@ -1,6 +1,10 @@
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QSettings>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -114,14 +118,38 @@ qint64 Settings::integer(const QString& key, qint64 defaultValue) const
 double Settings::real(const QString& key, double defaultValue) const
 {
     const QVariant v = value(key);
-    if (isWholeNumberType(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return v.toDouble();
-    if (v.typeId() == QMetaType::QString) {
+    double d = defaultValue;
+    if (isWholeNumberType(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        d = v.toDouble();
+    } else if (v.typeId() == QMetaType::QString) {
         bool ok = false;
-        const double d = v.toString().toDouble(&ok);
-        return ok ? d : defaultValue;
+        d = v.toString().toDouble(&ok);
+        if (!ok)
+            return defaultValue;
     }
-    return defaultValue;
+    return std::isfinite(d) ? d : defaultValue;
+}
+
+double Settings::real(const QString& key, double defaultValue, double low, double high) const
+{
+    return std::clamp(real(key, defaultValue), low, high);
+}
+
+QString Settings::folder(const QString& key) const
+{
+    return refusesFolder(key) ? QString() : text(key);
+}
+
+bool Settings::refusesFolder(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return false;
+    if (v.typeId() != QMetaType::QString)
+        return true;
+    // Empty stands for the default itself.
+    const QString path = v.toString();
+    return !path.isEmpty() && (path.contains(QChar(u'\0')) || !QDir::isAbsolutePath(path));
 }
 
 QStringList Settings::textList(const QString& key) const

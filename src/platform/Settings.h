@@ -12,7 +12,9 @@ class QSettings;
 
 // The user's settings, kept in an INI file. Readers are typed: a missing key, or a value that
 // does not read as the asked type, gives the caller's default. INI stores text, so only the
-// texts "true" and "false" are booleans and numbers must parse completely.
+// texts "true" and "false" are booleans and numbers must parse completely. The file can be edited
+// by hand: a real that is not finite reads as the default too, and the readers with a range
+// keep a value inside it.
 // Values are read from the file's current state at every call; nothing is cached by callers.
 class Settings : public QObject {
     Q_OBJECT
@@ -33,6 +35,13 @@ public:
     QString text(const QString& key, const QString& defaultValue = {}) const;
     qint64 integer(const QString& key, qint64 defaultValue) const;
     double real(const QString& key, double defaultValue) const;
+    // A real kept between `low` and `high`.
+    double real(const QString& key, double defaultValue, double low, double high) const;
+    // A folder path the program may use: absolute and without a NUL (which would cut the path
+    // short where the system reads it). Anything else reads as empty: the key's default.
+    QString folder(const QString& key) const;
+    // Whether the key holds a value that `folder` does not take (empty is the default, taken).
+    bool refusesFolder(const QString& key) const;
     QStringList textList(const QString& key) const;
 
     void setValue(const QString& key, const QVariant& value);

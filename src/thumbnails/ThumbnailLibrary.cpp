@@ -57,7 +57,7 @@ ThumbnailLibrary::ThumbnailLibrary(Settings& settings, std::string catalogFolder
 
 std::string ThumbnailLibrary::directory() const
 {
-    const QString location = m_settings.text(QStringLiteral("thumbsLocation"));
+    const QString location = m_settings.folder(QStringLiteral("thumbsLocation"));
     if (!location.isEmpty())
         return QFile::encodeName(location).toStdString();
     return joined(m_catalogFolder, "Thumbnails");

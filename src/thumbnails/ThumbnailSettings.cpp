@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,7 +44,8 @@ ThumbSize ThumbnailSettings::size() const
 
 double ThumbnailSettings::limitGB() const
 {
-    return m_settings.real(QStringLiteral("thumbsLimitGB"), 20);
+    // No upper bound: any stored limit stays in force; none can be below nothing.
+    return std::max(m_settings.real(QStringLiteral("thumbsLimitGB"), 20), 0.0);
 }
 
 int64_t ThumbnailSettings::limitBytes(double gigabytes)

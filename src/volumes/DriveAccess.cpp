@@ -196,7 +196,7 @@ void DriveAccess::restoreThumbsLocation()
 {
     if (!m_sandboxed)
         return;
-    const QString location = m_settings.text(thumbsLocationKey);
+    const QString location = m_settings.folder(thumbsLocationKey);
     if (location.isEmpty())
         return;
     const auto dropLocation = [this] {

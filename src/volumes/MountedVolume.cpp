@@ -2,9 +2,15 @@
 
 #include "platform/DeviceProbe.h"
 #include "platform/FileSystemNames.h"
+#include "platform/FolderReading.h"
 #include "platform/SysfsFile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <filesystem>
 
@@ -37,12 +43,39 @@ std::string lastComponent(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The device error met listing the volume's root folder; 0 when it lists, or when it is refused
+// for another reason (a permission), which a scan reports in its own words.
+int rootDeviceError(const std::string& root)
+{
+    const int fd = FolderReading::openFolder(AT_FDCWD, root.c_str(), 0);
+    if (fd < 0)
+        return FolderReading::isDeviceError(errno) ? errno : 0;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return FolderReading::isDeviceError(error) ? error : 0;
+    }
+    errno = 0;
+    const int error = ::readdir(dir) ? 0 : errno;
+    ::closedir(dir);
+    return FolderReading::isDeviceError(error) ? error : 0;
+}
+
 std::optional<MountedVolume> describeMount(const VolumeMount& mount, const DeviceProbe& probe)
 {
     const auto space = probe.space(mount.mountPoint);
     if (!space)
         return std::nullopt;
-    const FileSystemIdentity identity = probe.identity(mount.kernelName);
+    FileSystemIdentity identity = probe.identity(mount.kernelName);
+    if (identity.uuid.empty()) {
+        // A device that no longer answers (a dying drive) still has its identity in the kernel,
+        // so it stays the drive it was rather than a stranger.
+        const FileSystemIdentity held = probe.mountedIdentity(mount.mountPoint);
+        identity.uuid = held.uuid;
+        if (identity.label.empty())
+            identity.label = held.label;
+    }
     const BlockDeviceFacts facts = probe.device(mount.kernelName);
 
     MountedVolume v;
@@ -86,6 +119,7 @@ std::optional<MountedVolume> describeMount(const VolumeMount& mount, const Devic
     v.available = space->available;
     v.filesystem = fileSystemDescription(identity.type.empty() ? mount.fsType : identity.type, identity.version);
     v.isTimeMachine = MountedVolume::isTimeMachineVolume(probe.hostPath(mount.mountPoint));
+    v.rootError = rootDeviceError(probe.hostPath(mount.mountPoint));
     v.isEncrypted = facts.isEncrypted;
     v.kindReported = reportedKind.has_value();
 

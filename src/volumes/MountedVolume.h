@@ -31,6 +31,9 @@ struct MountedVolume {
     std::optional<Manufacturer> manufacturer;
     IconStyle suggestedIcon = IconStyle::auto_;
     bool kindReported = false;
+    // The device error (an errno value) that keeps the root folder from being listed, 0 when it
+    // lists: a dying drive still mounts, but gives nothing to read.
+    int rootError = 0;
 
     const std::string& id() const { return uuid; }
 

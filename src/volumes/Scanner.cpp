@@ -1,6 +1,7 @@
 #include "volumes/Scanner.h"
 
 #include "catalog/Database.h"
+#include "catalog/Saturating.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/FolderReading.h"
 #include "platform/ParallelWalk.h"
@@ -42,7 +43,8 @@ struct FolderBook {
     {
         const FolderTotals done = totals[folder];
         FolderTotals& parent = totals[parents[folder]];
-        parent.size += done.size;
+        // Sizes are the drive's own: sparse files can claim more than 64 bits hold together.
+        parent.size = Saturating::add(parent.size, done.size);
         parent.itemCount += done.itemCount;
         if (done.size != 0 || done.itemCount != 0)
             writer.addFinished({folder, done});
@@ -223,9 +225,9 @@ ScanProgress Scanner::record(Walk& tree, int64_t snapshot, const std::stop_token
                 tree.enter();
         } else {
             ++progress.files;
-            progress.bytes += entry.size;
+            progress.bytes = Saturating::add(progress.bytes, entry.size);
             FolderTotals& parent = folders.totals[entry.folder];
-            parent.size += entry.size;
+            parent.size = Saturating::add(parent.size, entry.size);
             parent.itemCount += 1;
         }
         writer.add(std::move(entry));

@@ -1,4 +1,6 @@
+#include "catalog/CountForm.h"
 #include "catalog/Drive.h"
+#include "catalog/Saturating.h"
 #include "catalog/SizeFormat.h"
 
 #include <QLocale>
@@ -55,7 +57,9 @@ TEST_F(SizeTexts, ShortSizesKeepTheirUnitAfterRounding)
 {
     const std::tuple<int64_t, int, const char*> cases[] = {
         {999'999, 2, "1,000.00 KB"}, {1'000'000, 2, "1.00 MB"},        {0, 2, "0.00 KB"},
-        {-5'000, 1, "-5.0 KB"},      {1'500'000'000'000, 2, "1.50 TB"}, {2'345'000'000, 0, "2 GB"},
+        {1'500'000'000'000, 2, "1.50 TB"}, {2'345'000'000, 0, "2 GB"},
+        // No drive or file has a negative size: one from a tampered catalog is unknown.
+        {-5'000, 1, "—"},       {-1, 2, "—"},
     };
     for (const auto& [bytes, digits, text] : cases)
         EXPECT_EQ(SizeFormat::short_(bytes, digits), QString::fromUtf8(text)) << bytes;
@@ -76,9 +80,10 @@ TEST_F(SizeTexts, ByteCountsInFileManagerStyle)
         {999'999, "1 MB"},          {999'499, "999 KB"},             {999'950'000, "1 GB"},
         {999'940'000, "999.9 MB"},  {999'995'000'000, "1 TB"},       {999'994'000'000, "999.99 GB"},
         {1'000'000'000'000'000, "1,000 TB"},
-        // A tampered capacity: shown, not a crash.
-        {-999, "-999 bytes"},       {-999'999, "-1 MB"},
-        {std::numeric_limits<int64_t>::min(), "-9,223,372.04 TB"},
+        {std::numeric_limits<int64_t>::max(), "9,223,372.04 TB"},
+        // A tampered capacity: unknown, not a figure and not a crash.
+        {-1, "—"},             {-999'999, "—"},
+        {std::numeric_limits<int64_t>::min(), "—"},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(SizeFormat::byteCount(bytes).toStdString(), text) << bytes;
@@ -101,6 +106,46 @@ TEST_F(Subtitles, CapacityTypeAndBrand)
     d.iconStyle = IconStyle::cfexpress;
     EXPECT_EQ(d.cardSubtitle(), QStringLiteral("64 GB · CFexpress"));
     EXPECT_EQ(Drive::subtitle(64'000'000'000, QStringLiteral("SD"), std::nullopt), QStringLiteral("64 GB · SD"));
+}
+
+using Figures = LocaleTest;
+
+TEST_F(Figures, NegativeCountsAreUnknownAndSumsStopAtTheBoundsOf64Bits)
+{
+    EXPECT_EQ(countNumber(12'345), QStringLiteral("12,345"));
+    EXPECT_EQ(countNumber(-7), QStringLiteral("\u2014"));
+    EXPECT_EQ(countedText("Test", -7, "%1 file", "%1 files"), QStringLiteral("\u2014 files"));
+    EXPECT_EQ(countedText("Test", 1, "%1 file", "%1 files"), QStringLiteral("1 file"));
+
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
+    constexpr int64_t bottom = std::numeric_limits<int64_t>::min();
+    const std::tuple<int64_t, int64_t, int64_t, int64_t> cases[] = {
+        // a, b, a + b, a × b
+        {200, top, top, top},       {-200, bottom, bottom, top}, {top, -1, top - 1, -top},
+        {3, 4, 7, 12},              {bottom, -1, bottom, top},   {-3, top, top - 3, bottom},
+    };
+    for (const auto& [a, b, sum, product] : cases) {
+        EXPECT_EQ(Saturating::add(a, b), sum) << a << " + " << b;
+        EXPECT_EQ(Saturating::mul(a, b), product) << a << " × " << b;
+    }
+}
+
+TEST(Dates, OnlyFiniteDatesInTheYears1To9999AreShown)
+{
+    const std::pair<double, bool> cases[] = {
+        {0, true},
+        {1.7e9, true},
+        {Date::distantPast().secondsSince1970, false}, // a time zone west of UTC makes it the year 0
+        {Date::distantPast().secondsSince1970 + 2 * 86400, true},
+        {253402128000.0, true},  // 30 December 9999, UTC
+        {253402300800.0, false}, // 1 January 10000
+        {1e300, false},
+        {-1e300, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto& [seconds, shown] : cases)
+        EXPECT_EQ(Date{seconds}.showable(), shown) << seconds;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <semaphore>
@@ -215,6 +216,26 @@ TEST_F(AppStateTest, AMountRefreshesTheKnownDrive)
     m_watcher.mount(v);
     EXPECT_EQ(state.drives().at(0).name, "New name");
     EXPECT_EQ(state.drives().at(0).used, 1000);
+}
+
+TEST_F(AppStateTest, ADriveWhoseRootCannotBeReadIsConnectedAndSaysWhy)
+{
+    MountedVolume v = volume("K", "Photos");
+    const int64_t id = addDrive(v, 10);
+    markScanned(id);
+    // A policy that would rescan it at once.
+    m_settings->setValue(QStringLiteral("rescanPolicy"), QStringLiteral("everyConnect"));
+    AppState& state = start();
+    v.rootError = EIO;
+    m_watcher.mount(v);
+    EXPECT_TRUE(state.isConnected(*state.drive(id)));
+    EXPECT_EQ(state.errorMessage(),
+              QStringLiteral("\u2068Photos\u2069 is connected but can't be read (Input/output error). Its index was kept."));
+    // Nothing that would only meet the same error is started.
+    m_scheduler.fireAfter(2000);
+    settle();
+    EXPECT_TRUE(m_scanner.runsSoFar().empty());
+    EXPECT_TRUE(noThumbnailJob(id));
 }
 
 TEST_F(AppStateTest, UnpluggingDuringAScanCancelsItAndKeepsThePreviousIndex)

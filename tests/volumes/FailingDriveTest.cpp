@@ -3,6 +3,7 @@
 // itable block"), as when a USB drive dies or is pulled half-way without the unmount coming
 // first. Needs root and loop devices; skips with the reason elsewhere.
 #include "catalog/Database.h"
+#include "platform/DeviceProbe.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/ParallelWalk.h"
 #include "support/FakeTypeRegistry.h"
@@ -14,9 +15,14 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -137,6 +143,39 @@ TEST_F(FailingDrive, ARescanThatMeetsTheFailureKeepsThePreviousIndexAndSaysSo)
         EXPECT_EQ(check.scalar("SELECT COUNT(*) FROM entries e JOIN drives d ON d.id=e.drive_id AND d.snapshot<>e.snapshot"),
                   0);
     }
+}
+
+TEST_F(FailingDrive, AMountedDriveWhoseRootCannotBeReadKeepsItsIdentityAndCarriesTheError)
+{
+    const DeviceProbe probe;
+    const std::optional<MountedVolume> healthy = MountedVolume::describe(root(), probe);
+    ASSERT_TRUE(healthy);
+    EXPECT_EQ(healthy->rootError, 0);
+
+    // Cut before the root folder's own blocks: mounted, the root lists nothing.
+    const LoopVolume::ToolRun unmounted = m_loop->unmount();
+    ASSERT_TRUE(unmounted.ok) << unmounted.output;
+    const LoopVolume::ToolRun mounted = m_loop->mount(QStringLiteral("ro"));
+    ASSERT_TRUE(mounted.ok) << mounted.output;
+    const LoopVolume::ToolRun cut = m_loop->cutImageAfter(0);
+    ASSERT_TRUE(cut.ok) << cut.output;
+    // The kernel's copies of the device's blocks go too (but those the mount holds), as they do
+    // in time: its superblock can no longer be read from the device.
+    const int device = ::open(m_loop->device().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(device, 0);
+    constexpr unsigned long flushBuffers = _IO(0x12, 97); // BLKFLSBUF
+    ::ioctl(device, flushBuffers, 0);
+    ::close(device);
+    std::error_code listing;
+    std::filesystem::directory_iterator(root(), listing);
+    ASSERT_EQ(listing.value(), EIO) << listing.message();
+
+    // Still the same volume, so its drive shows connected; the error travels with it.
+    const std::optional<MountedVolume> dying = MountedVolume::describe(root(), probe);
+    ASSERT_TRUE(dying);
+    EXPECT_EQ(dying->uuid, healthy->uuid);
+    EXPECT_EQ(dying->name, healthy->name);
+    EXPECT_EQ(dying->rootError, EIO);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -276,6 +277,14 @@ void DetailTable::copyPath(int64_t id)
     const std::optional<Entry> entry = m_browser.entry(id);
     if (!entry)
         return;
-    if (const std::optional<QString> text = m_browser.copyPathText(*entry))
-        QGuiApplication::clipboard()->setText(*text);
+    const std::optional<std::string> path = m_browser.copyPathBytes(*entry);
+    if (!path)
+        return;
+    // The text for where text is pasted; a file URI made from the path's bytes for file
+    // managers and terminals, so a name that is not UTF-8 still names the file.
+    auto* data = new QMimeData;
+    data->setText(QString::fromUtf8(*path));
+    const QByteArray bytes = QByteArray::fromStdString(*path);
+    data->setData(QStringLiteral("text/uri-list"), "file://" + bytes.toPercentEncoding("/") + "\r\n");
+    QGuiApplication::clipboard()->setMimeData(data);
 }

@@ -132,14 +132,19 @@ std::optional<std::string> DriveBrowser::liveURL(const Entry& entry)
     return LivePath::under(*mountPoint, relativeComponents(entry));
 }
 
-std::optional<QString> DriveBrowser::copyPathText(const Entry& entry)
+std::optional<std::string> DriveBrowser::copyPathBytes(const Entry& entry)
 {
     if (!m_state)
         return std::nullopt;
-    const std::optional<std::string> text =
-        LivePath::copyText(m_state->volumeURL(m_drive), LivePath::loginName(), m_drive.name, relativeComponents(entry));
-    // The clipboard takes text: bytes that are not UTF-8 cannot come through unchanged.
-    return text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
+    return LivePath::copyText(m_state->volumeURL(m_drive), LivePath::loginName(), m_drive.name,
+                              relativeComponents(entry));
+}
+
+std::optional<QString> DriveBrowser::copyPathText(const Entry& entry)
+{
+    const std::optional<std::string> bytes = copyPathBytes(entry);
+    // Text cannot hold bytes that are not UTF-8; the clipboard's file URI beside it keeps them.
+    return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 
 // --- navigation ---
@@ -431,7 +436,7 @@ double DriveBrowser::scale() const
 {
     if (!m_state)
         return 1.0;
-    return std::clamp(m_state->settings().real(scaleKey, 1.0), minScale, maxScale);
+    return m_state->settings().real(scaleKey, 1.0, minScale, maxScale);
 }
 
 QString DriveBrowser::layout() const
@@ -443,7 +448,7 @@ void DriveBrowser::zoom(double delta)
 {
     if (!m_state)
         return;
-    const double current = m_state->settings().real(scaleKey, 1.0);
+    const double current = scale();
     m_state->settings().setValue(scaleKey, std::min(std::max(current + delta, minScale), maxScale));
 }
 

@@ -70,7 +70,9 @@ public:
     // The entry on the mounted volume; none while the drive is not connected or the names give
     // no path.
     std::optional<std::string> liveURL(const Entry& entry);
-    // What "Copy Path" copies; names that are not UTF-8 are shown as the replacement character.
+    // What "Copy Path" copies: the path's bytes, and as text, where names that are not UTF-8
+    // show the replacement character.
+    std::optional<std::string> copyPathBytes(const Entry& entry);
     std::optional<QString> copyPathText(const Entry& entry);
 
     // --- operations ---

@@ -1,5 +1,6 @@
 #include "ui/browser/DriveHeader.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
@@ -147,6 +148,8 @@ QString DriveHeader::scanTimeText() const
 {
     if (!m_drive.lastScanAt)
         return {};
+    if (!m_drive.lastScanAt->showable())
+        return QStringLiteral("\u2014");
     if (m_state.settings().boolean(QLatin1String(exactScanDateKey), false)) {
         const auto ms = qint64(std::llround(m_drive.lastScanAt->secondsSince1970 * 1000));
         return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::systemTimeZone()),
@@ -169,10 +172,8 @@ void DriveHeader::refresh()
                            (connected ? tr("Connected") : tr("Offline")));
 
     if (m_drive.lastScanAt) {
-        const QLocale locale;
         m_counts->setText(tr("%1 files · %2 folders · %3 · ")
-                              .arg(locale.toString(qlonglong(m_drive.fileCount)),
-                                   locale.toString(qlonglong(m_drive.folderCount)),
+                              .arg(countNumber(m_drive.fileCount), countNumber(m_drive.folderCount),
                                    SizeFormat::short_(m_drive.totalSize, 2)));
     } else {
         m_counts->setText(tr("Not scanned yet"));

@@ -3,6 +3,7 @@
 #include "catalog/IsolatedName.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
+#include "ui/kit/ShortenedText.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QEvent>
@@ -41,7 +42,10 @@ SearchEmptyView::SearchEmptyView(QWidget* parent)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::font(17, QFont::Bold));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
+    // The view's width bounds the title, whatever the query: it is fitted to what it is given.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setMinimumWidth(0);
+    m_title->installEventFilter(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
@@ -59,8 +63,26 @@ QString SearchEmptyView::title(const QString& query)
 
 void SearchEmptyView::setQuery(const QString& query)
 {
-    m_title->setText(title(query));
-    m_title->setAccessibleName(m_title->text());
+    m_query = query;
+    const QString whole = title(query);
+    m_title->setToolTip(whole);
+    m_title->setAccessibleName(whole);
+    fitTitle();
+}
+
+void SearchEmptyView::fitTitle()
+{
+    const int room = m_title->contentsRect().width();
+    m_title->setText(room > 0 ? ShortenedText::fit(&SearchEmptyView::title, m_query,
+                                                   QFontMetricsF(m_title->font()), room, Qt::ElideRight)
+                              : title(m_query));
+}
+
+bool SearchEmptyView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        fitTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchEmptyView::changeEvent(QEvent* event)

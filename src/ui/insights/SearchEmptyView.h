@@ -5,7 +5,8 @@
 class QLabel;
 
 // What stands in place of the results when a search found nothing: a large magnifying glass and
-// a title naming the query, centred in the space left.
+// a title naming the query, centred in the space left. The title is one line: a query too long
+// for it is shortened at its end; the whole title is the label's tooltip and accessible name.
 class SearchEmptyView final : public QWidget {
     Q_OBJECT
 public:
@@ -19,10 +20,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyColours();
+    void fitTitle();
 
     QWidget* m_glyph;
     QLabel* m_title;
+    QString m_query;
 };

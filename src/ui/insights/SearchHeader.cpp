@@ -3,6 +3,7 @@
 #include "catalog/CountForm.h"
 #include "catalog/IsolatedName.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ShortenedText.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/ThemeColors.h"
 
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,27 +62,54 @@ QString SearchHeader::summary(int64_t count, bool truncated, const QString& quer
 void SearchHeader::showSearching()
 {
     m_spinner->show();
-    setStatus(tr("Searching…"));
+    setStatus([](const QString&) { return tr("Searching…"); }, {});
 }
 
 void SearchHeader::showCount(int64_t count, bool truncated, const QString& query)
 {
     m_spinner->hide();
-    setStatus(summary(count, truncated, query));
+    setStatus([count, truncated](const QString& shown) { return summary(count, truncated, shown); }, query);
 }
 
-void SearchHeader::setStatus(const QString& text)
+void SearchHeader::setStatus(Compose compose, const QString& query)
 {
-    m_statusText = text;
-    m_status->setAccessibleName(text);
+    m_compose = std::move(compose);
+    m_query = query;
+    m_statusText = m_compose(m_query);
+    m_status->setAccessibleName(m_statusText);
     fitStatus();
 }
 
 void SearchHeader::fitStatus()
 {
-    const int room = m_status->width();
-    m_status->setText(room > 0 ? m_status->fontMetrics().elidedText(m_statusText, Qt::ElideRight, room)
-                               : m_statusText);
+    if (width() <= 0 || !m_compose) {
+        m_status->setText(m_statusText);
+        return;
+    }
+    const QLayout* row = layout();
+    const int spacing = row->spacing();
+    int room = contentsRect().width() - row->contentsMargins().left() - row->contentsMargins().right();
+    if (!m_spinner->isHidden())
+        room -= m_spinner->sizeHint().width() + spacing;
+    const QFontMetricsF metrics(m_status->font());
+    // The hint yields first: it stays only while the whole status fits beside it.
+    const int hintRoom = m_hint->sizeHint().width() + spacing;
+    const bool hint = metrics.horizontalAdvance(m_statusText) <= room - hintRoom;
+    if (m_hint->isHidden() == hint)
+        m_hint->setVisible(hint);
+    const int statusRoom = std::max(hint ? room - hintRoom : room, 0);
+    QString shown = ShortenedText::fit(m_compose, m_query, metrics, statusRoom, Qt::ElideRight);
+    // Narrower still than the sentence's own words: they are cut too.
+    if (metrics.horizontalAdvance(shown) > statusRoom)
+        shown = metrics.elidedText(shown, Qt::ElideRight, statusRoom);
+    m_status->setText(shown);
+    m_status->setToolTip(shown == m_statusText ? QString() : m_statusText);
+}
+
+void SearchHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitStatus();
 }
 
 bool SearchHeader::eventFilter(QObject* watched, QEvent* event)

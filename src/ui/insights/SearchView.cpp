@@ -145,7 +145,14 @@ void SearchView::showSearching()
 
 void SearchView::showHits(const Database::SearchHits& hits)
 {
-    m_model->setResults(hits.hits);
+    std::vector<SearchResult> results = hits.hits;
+    // A drive stored without a name reads as it does everywhere else.
+    for (SearchResult& hit : results) {
+        if (hit.driveName.empty())
+            if (const std::optional<Drive> drive = m_state.drive(hit.entry.driveId))
+                hit.driveName = drive->displayName();
+    }
+    m_model->setResults(std::move(results));
     m_truncated = hits.hasMore;
     m_table->clearSelection();
     m_searching = false;

@@ -1,6 +1,8 @@
 #include "ui/insights/StatsView.h"
 
+#include "catalog/CountForm.h"
 #include "catalog/Drive.h"
+#include "catalog/Saturating.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
 #include "ui/insights/ChartHover.h"
@@ -9,6 +11,7 @@
 #include "ui/insights/SpaceChart.h"
 #include "ui/insights/StatsPopoverFrame.h"
 #include "ui/kit/Appearance.h"
+#include "ui/kit/ElidingLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/ScrollIndicators.h"
@@ -258,11 +261,13 @@ void StatsView::buildPage()
     for (int i = 0; i < 4; ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(statsLegendRowSpacing);
-        LegendRow parts{new StatsSwatch, statsLabel(13, QFont::Medium, ThemeColors::current().text),
+        // A title too long for a narrow window is cut with "…".
+        auto* title = new ElidingLabel;
+        title->setFont(Theme::font(13, QFont::Medium));
+        statsTint(title, ThemeColors::current().text);
+        LegendRow parts{new StatsSwatch, title,
                         statsLabel(13, QFont::DemiBold, ThemeColors::current().text, Theme::Digits::equal),
                         statsLabel(11, QFont::Normal, ThemeColors::current().dim, Theme::Digits::equal)};
-        parts.title->setMinimumWidth(0);
-        parts.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         parts.share->setFixedWidth(statsShareWidth);
         parts.share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(parts.swatch);
@@ -351,8 +356,8 @@ void StatsView::refreshFigures()
     for (const Drive& drive : drives) {
         connected += m_state.mounted().contains(drive.volumeUUID) ? 1 : 0;
         scanned += drive.lastScanAt ? 1 : 0;
-        files += drive.fileCount;
-        folders += drive.folderCount;
+        files = Saturating::add(files, drive.fileCount);
+        folders = Saturating::add(folders, drive.folderCount);
     }
     const QLocale locale;
     const int64_t capacity = StorageFigures::totalCapacity(drives);
@@ -362,11 +367,11 @@ void StatsView::refreshFigures()
          tr("%1 connected · %2 scanned").arg(connected).arg(scanned), std::nullopt},
         {QStringLiteral("internaldrive"), tr("Total capacity"), SizeFormat::short_(capacity, 2),
          Drive::usageText(StorageFigures::indexedBytes(drives), capacity, 2), std::nullopt},
-        {QStringLiteral("doc.on.doc"), tr("Files indexed"), locale.toString(qint64(files)),
-         tr("%L1 folders").arg(qint64(folders)), std::nullopt},
+        {QStringLiteral("doc.on.doc"), tr("Files indexed"), countNumber(files),
+         tr("%1 folders").arg(countNumber(folders)), std::nullopt},
         {QStringLiteral("square.on.square"), tr("Duplicates"),
          duplicates ? SizeFormat::short_(duplicates->bytes, 2) : QStringLiteral("…"),
-         duplicates ? tr("%L1 extra copies").arg(qint64(duplicates->copies)) : tr("Looking for duplicates…"),
+         duplicates ? tr("%1 extra copies").arg(countNumber(duplicates->copies)) : tr("Looking for duplicates…"),
          std::nullopt},
     };
     const std::vector<FigureTile*> tiles = m_figureGrid->tiles();
@@ -387,7 +392,7 @@ void StatsView::refreshLegend()
     for (size_t i = 0; i < m_legendRows.size() && i < slices.size(); ++i) {
         const LegendRow& row = m_legendRows[i];
         static_cast<StatsSwatch*>(row.swatch)->setColour(StorageFigures::displayColour(slices[i], palette()));
-        row.title->setText(slices[i].title);
+        row.title->setWholeText(slices[i].title);
         row.bytes->setText(SizeFormat::short_(slices[i].bytes, 2));
         row.share->setText(locale.toString(StorageFigures::share(slices[i].bytes, capacity) * 100, 'f', 1) +
                            locale.percent());
@@ -404,13 +409,12 @@ void StatsView::refreshFileTypes()
     }
     int64_t sum = 0;
     for (const FileTypeTotal& total : *totals)
-        sum += total.bytes;
+        sum = Saturating::add(sum, total.bytes);
     const double denominator = double(std::max<int64_t>(sum, 1));
-    const QLocale locale;
     m_types.clear();
     for (const FileTypeTotal& total : *totals)
         m_types.push_back({statsCategorySymbol(total.category), total.category.displayName(),
-                           locale.toString(qint64(total.count)), SizeFormat::short_(total.bytes, 2),
+                           countNumber(total.count), SizeFormat::short_(total.bytes, 2),
                            double(total.bytes) / denominator});
     const std::vector<FigureTile*> tiles = m_typeGrid->tiles();
     size_t filled = 0;

@@ -11,6 +11,7 @@
 
 class AppState;
 class ChartHover;
+class ElidingLabel;
 class QLabel;
 class QScrollArea;
 class SharedCopiesSection;
@@ -99,7 +100,7 @@ private:
     QWidget* m_legend = nullptr;
     struct LegendRow {
         QWidget* swatch;
-        QLabel* title;
+        ElidingLabel* title;
         QLabel* bytes;
         QLabel* share;
     };

@@ -2,8 +2,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -74,11 +72,9 @@ QString abbreviated(std::optional<Date> date, const QLocale& locale, const QTime
 
 QString abbreviated(std::optional<Date> date, const QLocale& locale, const QTimeZone& zone, const QString& format)
 {
-    // The catalog can be edited by hand: a date no clock can show reads as none.
-    if (!date || !std::isfinite(date->secondsSince1970))
+    if (!date || !date->showable())
         return QStringLiteral("\u2014");
-    constexpr double limit = 8.64e15; // about 270,000 years either side, in milliseconds
-    const auto ms = static_cast<qint64>(std::clamp(date->secondsSince1970 * 1000.0, -limit, limit));
+    const auto ms = static_cast<qint64>(date->secondsSince1970 * 1000.0);
     return locale.toString(QDateTime::fromMSecsSinceEpoch(ms, zone), format);
 }
 

@@ -5,7 +5,6 @@
 #include "ui/kit/RelativeDate.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 
 QString driveStatusLine(const Drive& drive, bool connected, Date now)
 {
@@ -17,5 +16,5 @@ QString driveStatusLine(const Drive& drive, bool connected, Date now)
                                        countForm(drive.fileCount, "%1 · Last scan %2 · %3 file",
                                                  "%1 · Last scan %2 · %3 files"),
                                        nullptr, translationCount(drive.fileCount))
-        .arg(state, RelativeDate::text(*drive.lastScanAt, now), QLocale().toString(qlonglong(drive.fileCount)));
+        .arg(state, RelativeDate::text(*drive.lastScanAt, now), countNumber(drive.fileCount));
 }

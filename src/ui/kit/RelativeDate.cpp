@@ -64,6 +64,8 @@ namespace RelativeDate {
 
 QString text(Date date, Date now, const QTimeZone& zone)
 {
+    if (!date.showable())
+        return QStringLiteral("\u2014");
     const bool past = date < now;
     const QDateTime from = at(past ? date : now, zone);
     const QDateTime to = at(past ? now : date, zone);

@@ -9,7 +9,7 @@
 // not zero (years, months, weeks, days, hours, minutes), truncated, with the unit's full name, the
 // form its count asks for and the locale's digits. Units are counted on the calendar of `zone`, so
 // a month is a calendar month and a day a calendar day. Less than a minute either way reads
-// "just now".
+// "just now". A date no date text can show reads as none, an em dash.
 namespace RelativeDate {
 
 QString text(Date date, Date now, const QTimeZone& zone = QTimeZone::systemTimeZone());

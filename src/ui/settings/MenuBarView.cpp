@@ -4,6 +4,7 @@
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
+#include "ui/kit/ShortenedText.h"
 
 #include <QAction>
 #include <QLocale>
@@ -17,6 +18,8 @@ MenuBarView::MenuBarView(AppState& state, QWidget* parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("menuBarView"));
+    // A shortened drive name is shown whole as its item's tooltip.
+    setToolTipsVisible(true);
     m_empty = addAction(tr("No drives in the archive yet"));
     m_empty->setObjectName(QStringLiteral("noDrives"));
     m_empty->setEnabled(false);
@@ -48,9 +51,14 @@ MenuBarView::MenuBarView(AppState& state, QWidget* parent)
 
 QString MenuBarView::driveTitle(const AppState& state, const Drive& drive)
 {
+    return titleWithName(state, drive, QString::fromStdString(drive.displayName()));
+}
+
+QString MenuBarView::titleWithName(const AppState& state, const Drive& drive, const QString& shownName)
+{
     const QString dot = state.isConnected(drive) ? QStringLiteral("●") : QStringLiteral("○");
     // A menu takes "&" for a mnemonic; a drive's name shows every one of its own.
-    QString name = isolatedName(drive.displayName());
+    QString name = isolatedName(shownName);
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     const auto scan = state.scans().find(drive.id);
     if (scan != state.scans().end())
@@ -124,7 +132,14 @@ void MenuBarView::follow()
 
 void MenuBarView::showDrive(const DriveItems& items, const Drive& drive)
 {
-    items.menu->setTitle(driveTitle(m_state, drive));
+    const QString whole = driveTitle(m_state, drive);
+    const QString title = ShortenedText::fit(
+        [&](const QString& name) { return titleWithName(m_state, drive, name); },
+        QString::fromStdString(drive.displayName()), QFontMetricsF(font()), titleWidth, Qt::ElideMiddle);
+    items.menu->setTitle(title);
+    QAction* item = items.menu->menuAction();
+    item->setToolTip(title == whole ? QString() : whole);
+    items.menu->setAccessibleName(whole);
     const bool scanning = m_state.isScanning(drive);
     const bool connected = m_state.isConnected(drive);
     items.cancel->setVisible(scanning);

@@ -31,6 +31,9 @@ public:
 
     // A drive's title: its state's dot, its name, then its size or its scan's file count.
     static QString driveTitle(const AppState& state, const Drive& drive);
+    // The widest a drive's title is shown, in pixels of the menu's font: a longer name is
+    // shortened in its middle (the whole title is the item's tooltip and accessible name).
+    static constexpr int titleWidth = 400;
 
     // The submenu of a drive; none when the drive is not listed.
     QMenu* driveMenu(int64_t driveId) const;
@@ -54,6 +57,8 @@ private:
     // Matches the submenus to the coordinator's drives, then brings every item up to date.
     void follow();
     void showDrive(const DriveItems& items, const Drive& drive);
+    // The title with the name given in place of the drive's own.
+    static QString titleWithName(const AppState& state, const Drive& drive, const QString& name);
     void showLaunchAtLogin();
 
     AppState& m_state;

@@ -172,6 +172,8 @@ Date PurchaseDateField::startOfDay(QDate day)
 
 QDate PurchaseDateField::localDay(Date date)
 {
+    if (!date.showable())
+        return {};
     const auto ms = qint64(std::floor(date.secondsSince1970 * 1000));
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::systemTimeZone()).date();
 }

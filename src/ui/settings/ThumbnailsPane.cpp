@@ -12,6 +12,7 @@
 #include "ui/kit/GlassTextPicker.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/ThemeColors.h"
+#include "ui/settings/RefusedFolderNote.h"
 #include "ui/settings/SettingsBox.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -205,6 +206,7 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
     m_column->addWidget(new SettingsBox(tr("Storage on This Computer"), std::nullopt,
                                         {m_locationRow, new SettingsRow(tr("Maximum Size"), std::nullopt, m_limit),
                                          usage}));
+    m_column->addWidget(new RefusedFolderNote(settings, locationKey));
     auto* deleteRow = new QHBoxLayout;
     deleteRow->setContentsMargins(0, 0, 0, 0);
     deleteRow->addStretch();

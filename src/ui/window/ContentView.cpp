@@ -242,7 +242,7 @@ void ContentView::showControlValues()
     }
     if (items.slider) {
         const QSignalBlocker quiet(m_toolbar->slider());
-        m_toolbar->slider()->setValue(m_settings.real(items.slider->key, 1.0));
+        m_toolbar->slider()->setValue(m_settings.real(items.slider->key, 1.0, items.slider->minimum, items.slider->maximum));
     }
 }
 

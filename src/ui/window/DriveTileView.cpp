@@ -75,6 +75,7 @@ void DriveTileView::setDrive(const Drive& drive)
     m_drive = drive;
     m_actions->setDrive(drive);
     setAccessibleName(QString::fromStdString(drive.displayName()));
+    describe();
     if (drive.blockedBytes() > 0 && !m_bubble) {
         m_bubble = new HoverBubble(
             this, UsageBar::bubbleDelay,
@@ -93,6 +94,7 @@ void DriveTileView::setConnected(bool connected)
         return;
     m_connected = connected;
     m_actions->setConnected(connected);
+    describe();
     update(lampArea());
     update(statusArea().toAlignedRect());
 }
@@ -142,6 +144,20 @@ void DriveTileView::setActionHandlers(const DriveActionHandlers& handlers)
 QString DriveTileView::statusLine() const
 {
     return driveStatusLine(m_drive, m_connected, Date::now());
+}
+
+QString DriveTileView::shownFacts() const
+{
+    return m_drive.cardSubtitle() + QStringLiteral(" · ")
+           + Drive::usageText(m_drive.indexedBytes(), m_drive.capacity, 2) + QStringLiteral(" · ") + statusLine();
+}
+
+void DriveTileView::describe()
+{
+    // A screen reader hears what the view paints, not only the name.
+    const QString facts = shownFacts();
+    if (facts != accessibleDescription())
+        setAccessibleDescription(facts);
 }
 
 QMarginsF DriveTileView::shadowMargins()
@@ -194,7 +210,10 @@ void DriveTileView::followHolds()
         MinuteTicker::shared().hold(this, visible);
         if (visible)
             connect(&MinuteTicker::shared(), &MinuteTicker::tick, this,
-                    [this] { update(statusArea().toAlignedRect()); });
+                    [this] {
+                        describe();
+                        update(statusArea().toAlignedRect());
+                    });
         else
             disconnect(&MinuteTicker::shared(), &MinuteTicker::tick, this, nullptr);
     }

@@ -82,6 +82,8 @@ public:
 
     // The status line as shown now.
     QString statusLine() const;
+    // What the view shows beneath the name, as one line: its accessible description.
+    QString shownFacts() const;
     // How many drive icons were drawn into the views' pixmaps (for tests).
     static int iconRenders();
 
@@ -134,6 +136,7 @@ private:
     void followHolds();
     void setHover(bool hover);
     void relayout();
+    void describe();
 
     Drive m_drive;
     bool m_connected = false;

@@ -145,12 +145,12 @@ bool DrivesGridView::isList() const
 
 double DrivesGridView::scale() const
 {
-    return m_settings.real(OverviewRules::zoomSetting(isList()).key, 1.0);
+    return OverviewRules::storedZoom(m_settings, isList());
 }
 
 int DrivesGridView::columnCount() const
 {
-    return OverviewRules::columnCount(isList(), m_width, m_settings.real(QStringLiteral("gridScale"), 1.0));
+    return OverviewRules::columnCount(isList(), m_width, OverviewRules::storedZoom(m_settings, false));
 }
 
 std::set<QString> DrivesGridView::collapsedKeys() const
@@ -258,7 +258,7 @@ void DrivesGridView::applyZoom(double step)
 {
     const bool list = isList();
     const OverviewRules::ZoomSetting setting = OverviewRules::zoomSetting(list);
-    m_settings.setValue(setting.key, OverviewRules::zoomed(m_settings.real(setting.key, 1.0), step, list));
+    m_settings.setValue(setting.key, OverviewRules::zoomed(OverviewRules::storedZoom(m_settings, list), step, list));
 }
 
 // --- following the coordinator ---
@@ -573,7 +573,7 @@ void DrivesGridView::relayout(const std::optional<Animation>& animation)
     }
     const int width = m_width;
     const int inner = std::max(width - 2 * pad, 1);
-    const double gridScale = m_settings.real(QStringLiteral("gridScale"), 1.0);
+    const double gridScale = OverviewRules::storedZoom(m_settings, false);
     const QMargins reach = TileBlock::reach();
     int y = pad;
     bool placed = false;

@@ -1,8 +1,10 @@
 #include "ui/window/OverviewRules.h"
 
 #include "catalog/CountForm.h"
+#include "catalog/Saturating.h"
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -213,9 +215,9 @@ Figures summaryFigures(const AppState& state)
         ++f.drives;
         if (state.isConnected(d))
             ++f.connected;
-        f.capacity += d.capacity;
-        f.used += std::min(d.capacity, d.lastScanAt ? d.totalSize : d.used);
-        f.files += d.fileCount;
+        f.capacity = Saturating::add(f.capacity, d.capacity);
+        f.used = Saturating::add(f.used, d.indexedBytes());
+        f.files = Saturating::add(f.files, d.fileCount);
     }
     return f;
 }
@@ -234,6 +236,12 @@ ZoomSetting zoomSetting(bool list)
     if (list)
         return {QStringLiteral("listScale"), 0.7, 1.5};
     return {QStringLiteral("gridScale"), 0.6, 1.6};
+}
+
+double storedZoom(const Settings& settings, bool list)
+{
+    const ZoomSetting setting = zoomSetting(list);
+    return settings.real(setting.key, 1.0, setting.lowest, setting.highest);
 }
 
 double zoomed(double current, double step, bool list)

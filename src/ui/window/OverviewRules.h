@@ -10,6 +10,7 @@
 #include <vector>
 
 class AppState;
+class Settings;
 
 // What the overview of all drives decides, as plain functions of the coordinator's state, the
 // view's settings and its measured width: the column count, the sections the keys walk, the
@@ -112,6 +113,8 @@ struct ZoomSetting {
     double highest = 0;
 };
 ZoomSetting zoomSetting(bool list);
+// The layout's scale as stored, kept within its bounds (the file can be edited by hand).
+double storedZoom(const Settings& settings, bool list);
 // The scale after a step, within the layout's bounds, as it is stored.
 double zoomed(double current, double step, bool list);
 // A scale as it is stored: to four decimals, so that steps that add up to a round value store it

@@ -220,7 +220,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
             return {};
         if (display)
             return QString::fromStdString(d->displayName());
-        if (role == CaptionRole)
+        // The caption is what a screen reader hears beneath the name.
+        if (role == CaptionRole || role == Qt::AccessibleDescriptionRole)
             return SidebarRules::driveCaption(m_state, *d);
         return {};
     }

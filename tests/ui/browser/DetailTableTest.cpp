@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,7 +119,7 @@ TEST_F(DetailTableTest, TheMenuOfAConnectedFileShowsItAndCopiesItsPathBelowTheMo
     EXPECT_FALSE(table->entryMenu({notes}));
 }
 
-TEST_F(DetailTableTest, CopyPathOfANameThatIsNotUtf8CopiesItLossily)
+TEST_F(DetailTableTest, CopyPathOfANameThatIsNotUtf8CopiesItsBytesAsAFileUriBesideTheText)
 {
     build(true);
     const int64_t odd = rows->file(driveId, root, std::string("\xFF\xFE.jpg"));
@@ -129,6 +130,12 @@ TEST_F(DetailTableTest, CopyPathOfANameThatIsNotUtf8CopiesItLossily)
     view.copyPath(odd);
     // The clipboard holds text: the bytes that are not UTF-8 come through as replacement marks.
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/run/media/u/Card 1/\uFFFD\uFFFD.jpg"));
+    // Beside it, the exact bytes as a file URI, which names the file that exists.
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->data(QStringLiteral("text/uri-list")), QByteArray("file:///run/media/u/Card%201/%FF%FE.jpg\r\n"));
+    EXPECT_EQ(QByteArray::fromPercentEncoding(copied->urls().value(0).toEncoded()),
+              QByteArray("file:///run/media/u/Card 1/\xFF\xFE.jpg"));
     // Showing it in the file manager keeps the bytes.
     view.entryMenu({odd})->actions().at(0)->trigger();
     EXPECT_EQ(shown, std::vector<std::string>{"/run/media/u/Card 1/\xFF\xFE.jpg"});

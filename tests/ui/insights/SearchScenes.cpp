@@ -164,3 +164,20 @@ CK_SCENE(search_empty)
 {
     return searched(QStringLiteral("kilimanjaro summit"));
 }
+
+// The minimum window: more hits than are shown for a long query; the hint has gone and only the
+// query is shortened.
+CK_SCENE(search_first_2000_minimum_window)
+{
+    MainWindow* w = searched(QStringLiteral("holiday 2019 final edit export img jpg"), 2100);
+    w->resize(860, 520);
+    return w;
+}
+
+// The minimum window: nothing found for a 10,000-character query, shortened at its end.
+CK_SCENE(search_empty_very_long_query)
+{
+    MainWindow* w = searched(QString(10'000, QLatin1Char('w')));
+    w->resize(860, 520);
+    return w;
+}

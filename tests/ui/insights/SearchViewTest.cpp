@@ -128,7 +128,8 @@ TEST_F(SearchRunsTest, ALongQueryIsCutInTheHeaderAndNeverWidensTheView)
     longQuery.resize(700, 400);
     longQuery.show();
     answerNext(longQuery);
-    EXPECT_EQ(longQuery.minimumSizeHint().width(), shortQuery.minimumSizeHint().width());
+    // The hint gives way to the long status, so the view can only need less.
+    EXPECT_LE(longQuery.minimumSizeHint().width(), shortQuery.minimumSizeHint().width());
     EXPECT_TRUE(longQuery.header()->statusText().contains(QString(300, QLatin1Char('a'))));
     const QString shown = longQuery.header()->statusLabel()->text();
     EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();

@@ -225,6 +225,19 @@ CK_SCENE(tray_menu_offline_submenu)
     return trayMenu(world, drives.offline);
 }
 
+// A drive labelled with a thousand characters: its name shortened in its middle, the menu no
+// wider than the others.
+CK_SCENE(tray_menu_long_name)
+{
+    auto* world = new SceneWorld;
+    fillTray(*world);
+    const MountedVolume card = SceneWorld::hardDisk("L", "Card");
+    const int64_t id = world->db->addDrive(card, std::nullopt, std::nullopt);
+    world->db->updateDrive(id, "Holiday " + std::string(1000, 'x') + " end", "", DriveKind::hdd);
+    world->state->reloadDrives();
+    return trayMenu(world, std::nullopt);
+}
+
 namespace {
 
 // The tray icon at each size it holds, on a light and on a dark tray.

@@ -138,3 +138,12 @@ CK_SCENE(settings_thumbnails_confirm_delete)
     // Drawn over the window it was opened on.
     return view;
 }
+
+// A folder in the settings file that could not be used (relative): the default folder is shown
+// and the pane says so beneath the storage box.
+CK_SCENE(settings_thumbnails_refused_folder)
+{
+    SceneWorld* world = freshWorld();
+    world->settings->setValue(QStringLiteral("thumbsLocation"), QStringLiteral("Thumbs"));
+    return thumbnailsWindow(world);
+}

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -261,4 +262,33 @@ CK_SCENE(drive_header_actions)
         column->addWidget(controls, 0, Qt::AlignLeft);
     }
     return window;
+}
+
+// Figures no drive has, from a catalog edited by hand: a negative size and count, a last scan in
+// no year a date text shows, no name at all; beside a drive whose sums stop at 64 bits.
+CK_SCENE(drive_cards_unknown_figures)
+{
+    auto* host = new ShadowHost;
+    QGridLayout* grid = gridOf(host);
+    const int w = cellWidth(1.0);
+    Drive broken = drive(7, "Broken", IconStyle::auto_, Manufacturer::seagate);
+    broken.kind = DriveKind::hdd;
+    broken.capacity = -5;
+    broken.used = -10;
+    broken.totalSize = -100;
+    broken.fileCount = -7;
+    broken.lastScanAt = Date{1e300};
+    place<DriveCard>(host, grid, 0, 0, 1.0, w, broken, false);
+    Drive nameless = drive(8, "", IconStyle::auto_, std::nullopt);
+    nameless.volumeUUID = "3f2a9c4e-1b7d-4e0a-9c55-2d8e6f1a0b3c";
+    nameless.lastScanAt = Date{Date::distantPast().secondsSince1970};
+    place<DriveCard>(host, grid, 0, 1, 1.0, w, nameless, true);
+    Drive full = drive(9, "Full", IconStyle::auto_, std::nullopt);
+    full.fileCount = std::numeric_limits<int64_t>::max();
+    full.capacity = std::numeric_limits<int64_t>::max();
+    full.used = std::numeric_limits<int64_t>::max();
+    full.totalSize = std::numeric_limits<int64_t>::max();
+    auto* row = place<DriveRow>(host, grid, 1, 0, 1.0, 2 * w + 12, full, true);
+    grid->addWidget(row, 1, 0, 1, 2, Qt::AlignTop);
+    return host;
 }
