@@ -67,7 +67,11 @@ void ThumbnailSettings::setOffDrives(const std::set<std::string>& volumeUUIDs)
     QStringList list;
     for (const std::string& uuid : volumeUUIDs)
         list.append(QString::fromLatin1(QByteArray::fromStdString(uuid).toPercentEncoding()));
-    m_settings.setValue(QStringLiteral("thumbsOffDrives"), list);
+    // QSettings writes an empty list to an INI file as "@Invalid()": no drive off leaves no key.
+    if (list.isEmpty())
+        m_settings.remove(QStringLiteral("thumbsOffDrives"));
+    else
+        m_settings.setValue(QStringLiteral("thumbsOffDrives"), list);
 }
 
 std::set<std::string> ThumbnailSettings::offDrives(const Settings& settings)

@@ -30,7 +30,7 @@ public:
     static int64_t limitBytes(double gigabytes);
     // Stores the drives whose thumbnails are off under `thumbsOffDrives`, sorted. A volume key
     // is bytes, not always UTF-8: each is stored percent-encoded (a key of letters, digits and
-    // "-._~" reads as itself), so that any key reads back unchanged.
+    // "-._~" reads as itself), so that any key reads back unchanged. No drive off removes the key.
     void setOffDrives(const std::set<std::string>& volumeUUIDs);
     // The drives whose thumbnails are off, as setOffDrives stored them.
     std::set<std::string> offDrives() const { return offDrives(m_settings); }

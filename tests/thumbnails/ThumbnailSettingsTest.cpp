@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,25 @@ TEST_F(ThumbnailSettingsTest, OffDrivesAreStoredSorted)
 {
     m_thumbs.setOffDrives({"b-uuid", "A-uuid", "a-uuid"});
     EXPECT_EQ(m_settings.textList(QStringLiteral("thumbsOffDrives")), (QStringList{"A-uuid", "a-uuid", "b-uuid"}));
+}
+
+TEST_F(ThumbnailSettingsTest, TheLastDriveSwitchedBackOnLeavesNoKeyInTheFile)
+{
+    // Another setting keeps the file.
+    m_settings.setValue(QStringLiteral("thumbsSize"), QStringLiteral("l"));
+    m_thumbs.setOffDrives({"A-uuid"});
+    m_thumbs.setOffDrives({});
+    m_settings.sync();
+    QFile file(m_settings.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_FALSE(stored.contains("thumbsOffDrives")) << stored.constData();
+    EXPECT_FALSE(stored.contains("@Invalid")) << stored.constData();
+    Settings again(m_settings.fileName());
+    EXPECT_TRUE(ThumbnailSettings::offDrives(again).empty());
+    // Switched off again later, the list starts afresh.
+    m_thumbs.setOffDrives({"B-uuid"});
+    EXPECT_EQ(m_thumbs.offDrives(), std::set<std::string>{"B-uuid"});
 }
 
 TEST_F(ThumbnailSettingsTest, AnOffDriveKeyThatIsNotUtf8ReadsBackUnchanged)

@@ -132,6 +132,12 @@ QPoint ConnectFlag::position(const std::optional<QRect>& anchor, const QSize& ca
     // When the card is wider than the area, the right-hand bound wins.
     x = std::min(x, right - card.width() - 8);
     const bool lowerHalf = anchor && anchor->y() + anchor->height() / 2 > available.y() + available.height() / 2;
-    const int y = lowerHalf ? bottom - card.height() - 6 : available.top() + 6;
+    int y = lowerHalf ? bottom - card.height() - 6 : available.top() + 6;
+    // A panel that reserves no strip leaves its icon inside the available area: the card keeps
+    // clear of the icon it points at rather than covering it.
+    if (anchor && lowerHalf)
+        y = std::min(y, anchor->y() - 6 - card.height());
+    else if (anchor)
+        y = std::max(y, anchor->y() + anchor->height() + 6);
     return QPoint(x - margin.left(), y - margin.top());
 }

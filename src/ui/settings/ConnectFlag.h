@@ -51,7 +51,8 @@ public:
     // card centred under the anchor, else at the top right of the available area 12 px from its
     // right edge; kept 8 px inside the area (the left bound gives way when the card is too wide);
     // 6 px below the area's top, or, with an anchor in the lower half (a bottom panel), its bottom
-    // 6 px above the area's bottom.
+    // 6 px above the area's bottom; and never over the anchor: 6 px below it (above it, at the
+    // bottom) when the anchor reaches into the area.
     static QPoint position(const std::optional<QRect>& anchor, const QSize& card, const QMargins& margin,
                            const QRect& available);
 

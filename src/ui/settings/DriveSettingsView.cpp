@@ -18,6 +18,7 @@
 #include "ui/settings/PurchaseDateField.h"
 #include "ui/settings/SettingsBox.h"
 #include "ui/settings/SettingsRow.h"
+#include "ui/settings/ShortenedLabel.h"
 #include "ui/window/NoteField.h"
 
 #include <QComboBox>
@@ -98,9 +99,9 @@ QWidget* DriveSettingsView::makeHeader()
     m_iconView = new DriveIconView;
     m_iconView->setObjectName(QStringLiteral("driveIcon"));
     m_iconView->setIconSize(56);
-    m_title = new QLabel;
+    // A long label shortens at its end rather than running off the sheet's edge.
+    m_title = new ShortenedLabel;
     m_title->setObjectName(QStringLiteral("driveName"));
-    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::font(15, QFont::DemiBold));
     m_subtitle = new QLabel;
     m_subtitle->setObjectName(QStringLiteral("driveSubtitle"));
@@ -393,9 +394,10 @@ void DriveSettingsView::confirmRemoval()
     // The name the drive had when the sheet opened, whatever the field holds now.
     alert->setMessage(tr("Remove %1 from the archive?").arg(quotedName(m_drive.displayName())));
     alert->setInformativeText(tr("Its offline index is deleted from Cairnkeeper. Nothing on the drive itself is touched."));
-    const int remove = alert->addButton(tr("Remove"), AlertDialog::destructive);
-    // Return cancels: removing takes a deliberate click.
+    // Cancel first, as every alert orders its buttons. Return cancels: removing takes a deliberate
+    // click.
     alert->addButton(tr("Cancel"), AlertDialog::cancel | AlertDialog::defaultAction);
+    const int remove = alert->addButton(tr("Remove"), AlertDialog::destructive);
     connect(alert, &AlertDialog::closed, this, [this, alert, remove](int index) {
         alert->deleteLater();
         if (index != remove)

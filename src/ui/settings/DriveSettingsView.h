@@ -20,6 +20,7 @@ class PurchaseDateField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class ShortenedLabel;
 class TechButton;
 
 // The sheet in which a person edits what the archive keeps of one drive. It copies the drive's
@@ -46,7 +47,7 @@ public:
     GlassTextPicker* typePicker() const { return m_type; }
     QComboBox* manufacturerPicker() const { return m_manufacturer; }
     PurchaseDateField* purchaseDate() const { return m_purchase; }
-    QLabel* title() const { return m_title; }
+    ShortenedLabel* title() const { return m_title; }
     QLabel* subtitle() const { return m_subtitle; }
     DriveIconView* icon() const { return m_iconView; }
     TechButton* removeButton() const { return m_removeButton; }
@@ -89,7 +90,7 @@ private:
 
     std::vector<std::optional<int64_t>> m_sections;
     DriveIconView* m_iconView = nullptr;
-    QLabel* m_title = nullptr;
+    ShortenedLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QLineEdit* m_name = nullptr;
     NoteField* m_note = nullptr;

@@ -4,6 +4,7 @@
 #include "ui/kit/ThemeColors.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/settings/ShortenedLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,15 +14,17 @@
 
 SettingsRow::SettingsRow(const QString& label, const std::optional<QString>& detail, QWidget* control, QWidget* parent)
     : QWidget(parent)
-    , m_label(SettingsText::label(label, Theme::font(13)))
+    , m_label(new ShortenedLabel(label))
     , m_control(control)
 {
+    m_label->setFont(Theme::font(13));
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     texts->addWidget(m_label);
     if (detail) {
-        m_detail = SettingsText::label(*detail, Theme::font(11));
+        m_detail = new ShortenedLabel(*detail);
+        m_detail->setFont(Theme::font(11));
         SettingsText::tint(m_detail, ThemeColors::current().dim, this);
         texts->addWidget(m_detail);
     }

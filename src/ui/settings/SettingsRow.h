@@ -4,11 +4,13 @@
 
 #include <optional>
 
-class QLabel;
 class SettingsSwitch;
+class ShortenedLabel;
 
 // One row of a settings box: the label (and an optional detail line beneath it) on the leading
-// side, the control at the trailing edge at its own size.
+// side, the control at the trailing edge at its own size. The texts take the width the control
+// leaves and shorten with "…" where it is too little (at their end, unless told otherwise), so a
+// long name or path never pushes the control out of the box.
 class SettingsRow : public QWidget {
     Q_OBJECT
 public:
@@ -19,16 +21,16 @@ public:
     SettingsRow(const QString& label, const std::optional<QString>& detail, QWidget* control,
                 QWidget* parent = nullptr);
 
-    QLabel* label() const { return m_label; }
-    QLabel* detail() const { return m_detail; }
+    ShortenedLabel* label() const { return m_label; }
+    ShortenedLabel* detail() const { return m_detail; }
     QWidget* control() const { return m_control; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QLabel* m_label;
-    QLabel* m_detail = nullptr;
+    ShortenedLabel* m_label;
+    ShortenedLabel* m_detail = nullptr;
     QWidget* m_control;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsSidebar.h"
 
+#include "ui/kit/Appearance.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/ThemeColors.h"
@@ -37,6 +38,11 @@ QSize SettingsSidebarDelegate::sizeHint(const QStyleOptionViewItem& option, cons
             SettingsSidebar::tileSize + 2 * SettingsSidebar::rowPadding + 4};
 }
 
+QColor SettingsSidebarDelegate::selectionFill(const QPalette& palette)
+{
+    return appearancePalette(bestAppearance(palette).value_or(Appearance::light)).color(QPalette::Highlight);
+}
+
 QColor SettingsSidebarDelegate::gradientTop(const QColor& tint)
 {
     return tint.lighter(110);
@@ -52,7 +58,9 @@ void SettingsSidebarDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const bool hover = option.state & QStyle::State_MouseOver;
     const QRectF back = QRectF(option.rect).adjusted(SettingsSidebar::sideMargin, 2, -SettingsSidebar::sideMargin, -2);
     if (selected || hover) {
-        QColor fill = palette.color(QPalette::Highlight);
+        // The appearance's own selection grey, not the palette's highlight: a desktop without a
+        // colour scheme leaves the style's blue there.
+        QColor fill = selectionFill(palette);
         if (!selected) {
             fill = palette.color(QPalette::WindowText);
             fill.setAlphaF(0.055f);
@@ -76,7 +84,7 @@ void SettingsSidebarDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                   index.data(SymbolRole).toString(), Qt::white, QFont::DemiBold);
 
     painter->setFont(Theme::font(13));
-    painter->setPen(selected ? palette.color(QPalette::HighlightedText) : ThemeColors::current().text.resolve(palette));
+    painter->setPen(ThemeColors::current().text.resolve(palette));
     const QRectF text(tileRect.right() + 10, back.top(), back.right() - tileRect.right() - 16, back.height());
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
     painter->restore();

@@ -32,6 +32,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The chosen row's highlight: the quiet grey of the appearance the palette stands for.
+    static QColor selectionFill(const QPalette& palette);
     // The tile's gradient: the tint about 10 % lighter at the top, the tint itself at the bottom.
     static QColor gradientTop(const QColor& tint);
 };

@@ -17,6 +17,7 @@
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/settings/ShortenedLabel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -89,7 +90,7 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
     , m_photos(new SettingsToggle(tr("Photos (JPEG, PNG, TIFF, HEIC, PSD …)")))
     , m_raw(new SettingsToggle(tr("Camera RAW")))
     , m_videos(new SettingsToggle(tr("Videos (first frame, also ProRes)")))
-    , m_change(new QToolButton)
+    , m_change(new QPushButton(tr("Change")))
     , m_chooseFolder(nullptr)
     , m_showFolder(nullptr)
     , m_useDefault(nullptr)
@@ -119,10 +120,10 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
     menu->addSeparator();
     m_useDefault = menu->addAction(tr("Use Default Location"));
     m_change->setObjectName(QStringLiteral("changeLocation"));
-    m_change->setText(tr("Change"));
+    // A push button opens its menu on a press and keeps the menu's arrow beside its title.
     m_change->setMenu(menu);
-    m_change->setPopupMode(QToolButton::InstantPopup);
-    m_change->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A path keeps its start and its last folders when it must shorten.
+    m_locationRow->detail()->setElideMode(Qt::ElideMiddle);
     showLocation();
 
     m_limit->setObjectName(QStringLiteral("thumbnailLimit"));

@@ -58,7 +58,7 @@ public:
     SettingsToggle* rawToggle() const { return m_raw; }
     SettingsToggle* videosToggle() const { return m_videos; }
     SettingsRow* locationRow() const { return m_locationRow; }
-    QToolButton* changeButton() const { return m_change; }
+    QPushButton* changeButton() const { return m_change; }
     QAction* chooseFolderAction() const { return m_chooseFolder; }
     QAction* showInFileManagerAction() const { return m_showFolder; }
     QAction* useDefaultAction() const { return m_useDefault; }
@@ -119,7 +119,7 @@ private:
     SettingsToggle* m_photos;
     SettingsToggle* m_raw;
     SettingsToggle* m_videos;
-    QToolButton* m_change;
+    QPushButton* m_change;
     QAction* m_chooseFolder;
     QAction* m_showFolder;
     QAction* m_useDefault;

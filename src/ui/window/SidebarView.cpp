@@ -294,6 +294,24 @@ void SidebarList::startDrag(Qt::DropActions supportedActions)
     drag->exec(supportedActions & Qt::MoveAction ? Qt::MoveAction : supportedActions, Qt::MoveAction);
 }
 
+void SidebarView::tintSettingsButton()
+{
+    // Drawn for both pixel ratios, so that a move to another screen needs no new drawing.
+    const QColor dim = ThemeColors::current().dim.resolve(palette());
+    QIcon gear;
+    for (const qreal ratio : {1.0, 2.0})
+        gear.addPixmap(QPixmap::fromImage(Glyphs::image(QStringLiteral("gearshape"), 18, ratio, dim)));
+    m_settings->setIcon(gear);
+}
+
+void SidebarView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The gear is an image in the dim colour of its time: a change of appearance draws it anew.
+    if (event->type() == QEvent::PaletteChange)
+        tintSettingsButton();
+}
+
 SidebarView::SidebarView(AppState& state, QWidget* parent)
         : QWidget(parent), m_state(state), m_model(new SidebarModel(state, this)),
           m_list(new SidebarList(*m_model, this)), m_settings(new QToolButton(this)),
@@ -310,14 +328,8 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     m_settings->setToolTip(tr("Settings"));
     m_settings->setAccessibleName(tr("Settings"));
     m_settings->setCursor(Qt::ArrowCursor);
-    auto paintGear = [this] {
-        const qreal ratio = devicePixelRatioF();
-        const QImage image =
-            Glyphs::image(QStringLiteral("gearshape"), 18, ratio, ThemeColors::current().dim.resolve(palette()));
-        m_settings->setIcon(QIcon(QPixmap::fromImage(image)));
-        m_settings->setIconSize(QSize(18, 18));
-    };
-    paintGear();
+    m_settings->setIconSize(QSize(18, 18));
+    tintSettingsButton();
     connect(m_settings, &QToolButton::clicked, this, &SidebarView::settingsRequested);
 
     auto* bottom = new QHBoxLayout;

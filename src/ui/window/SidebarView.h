@@ -72,9 +72,13 @@ signals:
     // The settings button was clicked: the application's settings window should open.
     void settingsRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showSelection();
     void takeSelection();
+    void tintSettingsButton();
 
     AppState& m_state;
     SidebarModel* m_model;

@@ -122,3 +122,14 @@ CK_SCENE(drive_settings_remove)
     QCoreApplication::processEvents();
     return view;
 }
+
+// A label of 71 characters: the header shortens it at the sheet's edge.
+CK_SCENE(drive_settings_long_label)
+{
+    return sheetFor({"T7 Shield", DriveKind::ssd, IconStyle::t7Shield, Manufacturer::samsung, "PSSD T7 Shield", "exFAT",
+                     2'000'000'000'000, true, true},
+                    [](Database& db, int64_t id) {
+                        db.updateDrive(id, "The drive with the longest label on the shelf, box three, top row, left",
+                                       "", DriveKind::ssd);
+                    });
+}

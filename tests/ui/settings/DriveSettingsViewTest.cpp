@@ -1,5 +1,6 @@
 #include "ui/settings/DriveSettingsView.h"
 
+#include "catalog/IsolatedName.h"
 #include "core/LetteredDrives.h"
 #include "core/TaskBoard.h"
 #include "ui/kit/AlertDialog.h"
@@ -9,6 +10,7 @@
 #include "ui/kit/GlassTextPicker.h"
 #include "ui/kit/TechButton.h"
 #include "ui/settings/PurchaseDateField.h"
+#include "ui/settings/ShortenedLabel.h"
 #include "ui/window/NoteField.h"
 #include "volumes/MountedVolume.h"
 
@@ -398,6 +400,58 @@ TEST_F(DriveSettingsViewTest, ASecondSaveWritesAfterTheFirst)
     EXPECT_EQ(writesMade(), "label color group_id label manufacturer color group_id");
     EXPECT_EQ(storedDrive().label, "two");
     EXPECT_EQ(state->drive(id('P'))->label, "two");
+}
+
+// A label longer than the sheet is wide shortens with "…" at its end, inside the header's padding.
+TEST_F(DriveSettingsViewTest, ALongLabelShortensInTheHeader)
+{
+    const std::string label = "The drive with the longest label on the shelf, box three, top row, left";
+    m_db->updateDrive(id('P'), label, "", DriveKind::hdd);
+    startState();
+    DriveSettingsView& v = open();
+    QCoreApplication::processEvents();
+    ShortenedLabel& title = *v.title();
+    EXPECT_EQ(title.text(), isolatedName(label));
+    EXPECT_TRUE(title.shortened());
+    // Cut at its end (the name's isolating marks kept around it).
+    EXPECT_TRUE(title.shownText().startsWith(isolatedName(std::string("The drive with"))
+                                                 .chopped(1)));
+    EXPECT_TRUE(title.shownText().contains(QStringLiteral("…")));
+    EXPECT_FALSE(title.shownText().contains(QStringLiteral("top row, left")));
+    // Drawn so: a plain label of the shortened text at the title's place looks the same.
+    QLabel drawn(title.shownText());
+    drawn.setTextFormat(Qt::PlainText);
+    drawn.setFont(title.font());
+    drawn.setPalette(title.palette());
+    drawn.setFixedSize(title.size());
+    EXPECT_EQ(title.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              drawn.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    const QRect placed(title.mapTo(&v, QPoint(0, 0)), title.size());
+    EXPECT_LE(placed.right(), DriveSettingsView::sheetWidth - 20 - 1);
+    EXPECT_GE(placed.left(), v.icon()->mapTo(&v, QPoint(v.icon()->width(), 0)).x());
+
+    // Typing a short one shows it whole.
+    v.nameField()->setText(QStringLiteral("Films"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(title.shortened());
+}
+
+// Both destructive questions of the settings order their buttons as every alert does: "Cancel"
+// first, the destructive answer last, at the trailing edge.
+TEST_F(DriveSettingsViewTest, TheRemovalQuestionPutsCancelFirst)
+{
+    startState();
+    DriveSettingsView& v = open();
+    QTest::mouseClick(v.removeButton(), Qt::LeftButton);
+    auto* alert = v.findChild<AlertDialog*>(QStringLiteral("removeDriveAlert"));
+    ASSERT_NE(alert, nullptr);
+    ASSERT_EQ(alert->buttonCount(), 2);
+    EXPECT_EQ(alert->button(0)->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(alert->cancelIndex(), 0);
+    EXPECT_EQ(alert->defaultIndex(), 0);
+    EXPECT_EQ(alert->button(1)->text(), QStringLiteral("Remove"));
+    EXPECT_LT(alert->button(0)->x(), alert->button(1)->x());
+    alert->reject();
 }
 
 TEST_F(DriveSettingsViewTest, RemovalNamesTheStoredLabelAndOnlyRemoveRemoves)

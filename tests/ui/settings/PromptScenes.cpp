@@ -1,11 +1,13 @@
 // Scenes of the new-drive notice for the screenshot program.
 
+#include "ui/shots/PaintedScene.h"
 #include "ui/shots/Scene.h"
 
 #include "platform/WindowCompositing.h"
 #include "ui/settings/ConnectFlag.h"
 #include "ui/settings/FlagCard.h"
 #include "ui/settings/FlagPanel.h"
+#include "ui/settings/MenuBarView.h"
 #include "ui/settings/NoticeCloseButton.h"
 #include "ui/kit/TechButton.h"
 #include "ui/settings/NewDrivePrompt.h"
@@ -192,4 +194,46 @@ CK_SCENE(prompt_details_icons_open)
 CK_SCENE(prompt_purchase_date)
 {
     return pictureOf([](const NewDrivePrompt::Runner& run) { NewDrivePrompt::askPurchaseDate(t7(), run); });
+}
+
+namespace {
+
+// A desktop whose panel (at the top or at the bottom) reserves no strip, so the tray icon lies in
+// the available area: the notice placed for it keeps clear of the icon it points at. Drawn where
+// nothing composites: the card alone, opaque.
+QWidget* noticeOnDesktop(bool bottom)
+{
+    const QSize desktop(900, 300);
+    constexpr int panelHeight = 28;
+    const QRect panel = bottom ? QRect(0, desktop.height() - panelHeight, desktop.width(), panelHeight)
+                               : QRect(0, 0, desktop.width(), panelHeight);
+    const QRect icon(600, panel.top() + 4, 20, 20);
+    auto* scene = new PaintedScene(desktop, [panel, icon](QPainter& painter, Appearance look) {
+        const bool dark = look == Appearance::dark;
+        painter.fillRect(painter.viewport(), dark ? QColor(0x30, 0x3A, 0x48) : QColor(0x9F, 0xB6, 0xCD));
+        painter.fillRect(panel, dark ? QColor(0x18, 0x18, 0x1A) : QColor(0xEE, 0xEE, 0xF0));
+        painter.setPen(dark ? QColor(0x3B, 0x3B, 0x3F) : QColor(0xC8, 0xC8, 0xCC));
+        painter.drawLine(panel.bottomLeft(), panel.bottomRight());
+        MenuBarView::icon().paint(&painter, icon);
+    });
+    auto* card = new FlagCard(t7(), scene);
+    card->setOpaque(true);
+    card->resize(card->sizeHint());
+    card->move(ConnectFlag::position(icon, card->size(), {}, QRect(QPoint(0, 0), desktop)));
+    scene->show();
+    return scene;
+}
+
+} // namespace
+
+// The tray at the top, reserving nothing: the card just below the icon.
+CK_SCENE(notice_under_tray_top)
+{
+    return noticeOnDesktop(false);
+}
+
+// The tray at the bottom, reserving nothing: the card just above the icon.
+CK_SCENE(notice_under_tray_bottom)
+{
+    return noticeOnDesktop(true);
 }

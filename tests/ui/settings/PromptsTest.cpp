@@ -333,13 +333,50 @@ TEST(ConnectFlag, PlacedUnderTheAnchorAndKeptInsideTheScreen)
         {"right edge", QRect(1270, 0, 10, 24), card, {}, QPoint(1280 - 360 - 8, 36)},
         {"left edge", QRect(0, 0, 10, 24), card, {}, QPoint(8, 36)},
         {"too wide: the right bound wins", std::nullopt, QSize(2000, 100), {}, QPoint(1280 - 2000 - 8, 36)},
-        {"bottom panel", QRect(600, 776, 24, 24), card, {}, QPoint(432, 800 - 6 - 100)},
+        {"bottom panel reserving no strip: above the icon", QRect(600, 776, 24, 24), card, {},
+         QPoint(432, 776 - 6 - 100)},
         {"shadow margin", QRect(600, 0, 24, 24), card, QMargins(22, 14, 22, 30), QPoint(432 - 22, 36 - 14)},
         {"shadow margin, no anchor", std::nullopt, card, QMargins(22, 14, 22, 30),
          QPoint(1280 - 360 - 12 - 22, 36 - 14)},
     };
     for (const PlaceCase& c : cases)
         EXPECT_EQ(ConnectFlag::position(c.anchor, c.card, c.margin, available), c.expected) << c.what;
+}
+
+// A panel that reserves its strip leaves its icons outside the available area; one that reserves
+// none (a tray over the desktop) leaves them inside it, where the card must not cover them.
+TEST(ConnectFlag, TheCardKeepsClearOfTheIconItPointsAt)
+{
+    const QSize card(360, 100);
+    const QMargins shadow(22, 14, 22, 30);
+    struct Case {
+        const char* what;
+        QRect available;
+        QRect anchor;
+        QMargins margin;
+        int cardTop;
+    };
+    const Case cases[] = {
+        {"top strip reserved", QRect(0, 30, 1280, 770), QRect(600, 3, 24, 24), {}, 36},
+        {"top, nothing reserved", QRect(0, 0, 1280, 800), QRect(600, 3, 24, 24), {}, 27 + 6},
+        {"top, nothing reserved, with shadow", QRect(0, 0, 1280, 800), QRect(600, 3, 24, 24), shadow, 27 + 6},
+        {"top, icon reaching into the area", QRect(0, 20, 1280, 780), QRect(600, 3, 24, 24), {}, 27 + 6},
+        {"top, a tall panel reserving nothing", QRect(0, 0, 1280, 800), QRect(600, 10, 40, 40), {}, 50 + 6},
+        {"bottom strip reserved", QRect(0, 0, 1280, 770), QRect(600, 773, 24, 24), {}, 770 - 6 - 100},
+        {"bottom, nothing reserved", QRect(0, 0, 1280, 800), QRect(600, 773, 24, 24), {}, 773 - 6 - 100},
+        {"bottom, nothing reserved, with shadow", QRect(0, 0, 1280, 800), QRect(600, 773, 24, 24), shadow,
+         773 - 6 - 100},
+        {"bottom, icon reaching into the area", QRect(0, 0, 1280, 780), QRect(600, 773, 24, 24), {}, 773 - 6 - 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint at = ConnectFlag::position(c.anchor, card, c.margin, c.available);
+        const QRect placed(at + QPoint(c.margin.left(), c.margin.top()), card);
+        EXPECT_EQ(placed.top(), c.cardTop);
+        EXPECT_FALSE(placed.intersects(c.anchor));
+        EXPECT_TRUE(c.available.contains(placed));
+        EXPECT_EQ(placed.center().x(), c.anchor.center().x());
+    }
 }
 
 TEST(ConnectFlag, TheWindowIsTheCardWithItsShadowOrAloneWhenNothingComposites)

@@ -5,13 +5,16 @@
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
+#include "ui/settings/ShortenedLabel.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,57 @@ TEST(SettingsRow, TheControlKeepsItsSizeAtTheTrailingEdge)
     EXPECT_EQ(row.detail()->y(), row.label()->geometry().bottom() + 1 + 2);
     EXPECT_EQ(row.detail()->font().pixelSize(), 11);
     EXPECT_EQ(control->accessibleName(), QStringLiteral("Rescan"));
+}
+
+// A text too long for the room the control leaves shortens instead of pushing the control out;
+// names lose their end, paths their middle, and the whole text stays readable.
+TEST(SettingsRow, LongTextsShortenAndTheControlStaysInTheRow)
+{
+    const QString name = QStringLiteral("Name ") + QString(290, QLatin1Char('n')) + QStringLiteral(" its end");
+    const QString path = QStringLiteral("/home/") + QString(290, QLatin1Char('p')) + QStringLiteral("/Thumbnails");
+    auto* control = new QWidget;
+    control->setFixedSize(100, 20);
+    SettingsRow row(name, path, control);
+    row.detail()->setElideMode(Qt::ElideMiddle);
+    EXPECT_LT(row.minimumSizeHint().width(), 36 + 100 + 40);
+    row.resize(500, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->geometry().right(), 499);
+    EXPECT_LE(row.label()->geometry().right(), 499 - 100 - 36);
+    EXPECT_LE(row.detail()->geometry().right(), 499 - 100 - 36);
+
+    // The whole texts stay the labels' own; only the drawing shortens.
+    EXPECT_EQ(row.label()->text(), name);
+    EXPECT_EQ(row.detail()->text(), path);
+    ASSERT_TRUE(row.label()->shortened());
+    const QString shownName = row.label()->shownText();
+    EXPECT_TRUE(shownName.startsWith(QStringLiteral("Name nnn")));
+    EXPECT_TRUE(shownName.endsWith(QStringLiteral("…")));
+    const QString shownPath = row.detail()->shownText();
+    EXPECT_TRUE(shownPath.startsWith(QStringLiteral("/home/ppp")));
+    EXPECT_TRUE(shownPath.endsWith(QStringLiteral("/Thumbnails")));
+    EXPECT_TRUE(shownPath.contains(QStringLiteral("…")));
+    EXPECT_LE(QFontMetricsF(row.label()->font()).horizontalAdvance(shownName), row.label()->width());
+
+    for (QLabel* label : {static_cast<QLabel*>(row.label()), static_cast<QLabel*>(row.detail())}) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(access->text(QAccessible::Name), label->text());
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(label, &help);
+        EXPECT_EQ(QToolTip::text(), label->text());
+        QToolTip::hideText();
+    }
+
+    // With room, the whole text shows and no tooltip repeats it.
+    row.label()->setText(QStringLiteral("Rescan"));
+    // The last tooltip goes once its fade is over.
+    QTest::qWait(500);
+    EXPECT_FALSE(row.label()->shortened());
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), row.label()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(row.label(), &help);
+    EXPECT_TRUE(QToolTip::text().isEmpty());
 }
 
 TEST(SettingsSwitch, TakesTheFocusTogglesOnSpaceAndReadsAsACheckBox)

@@ -1,8 +1,14 @@
 #include "platform/Settings.h"
+#include "ui/kit/Appearance.h"
+#include "ui/kit/AppearanceMode.h"
+#include "ui/settings/SettingsSidebar.h"
 #include "ui/settings/AppSettingsView.h"
 #include "ui/settings/MenuBarView.h"
 
 #include "support/CoordinatorHarness.h"
+
+#include <QCoreApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +52,38 @@ TEST(AppSettingsView, ChoosingAPaneStoresItsRawText)
     view.choose(AppSettingsView::Pane::general);
     EXPECT_EQ(settings.text(QStringLiteral("settingsPane")), QStringLiteral("general"));
     EXPECT_EQ(view.size(), QSize(820, 600));
+}
+
+// The chosen pane's row is marked by the appearance's quiet grey, the grey the rest of the program
+// marks a selection with outside the main window, whatever highlight the palette in use holds (the
+// style's own palette, where the desktop names no colour scheme, holds a blue one).
+TEST(AppSettingsView, TheChosenPaneIsMarkedInTheAppearancesGrey)
+{
+    CoordinatorHarness core;
+    AppSettingsView view(core.start(), *core.m_settings);
+    view.show();
+    struct Case {
+        AppearanceMode mode;
+        Appearance look;
+    };
+    const Case cases[] = {
+        {AppearanceMode::light, Appearance::light},
+        {AppearanceMode::dark, Appearance::dark},
+        // No desktop preference here: the style's palette, a light one.
+        {AppearanceMode::system, Appearance::light},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode.rawValue()));
+        AppearanceMode::apply(c.mode);
+        QCoreApplication::processEvents();
+        SettingsSidebar& list = *view.sidebar();
+        const QRect row = list.visualRect(list.model()->index(list.currentRow(), 0));
+        const QImage image = list.viewport()->grab(row).toImage();
+        // Inside the highlight, past the title's end.
+        const QColor fill = image.pixelColor(image.width() - SettingsSidebar::sideMargin - 8, image.height() / 2);
+        EXPECT_EQ(fill.rgb(), appearancePalette(c.look).color(QPalette::Highlight).rgb());
+    }
+    AppearanceMode::apply(AppearanceMode::system);
 }
 
 TEST(MenuBarView, IconIsThreeSlabsWithTheirLampsCutOut)

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace {
 
@@ -122,7 +121,7 @@ CK_SCENE(settings_thumbnails_change_menu)
     world->settings->setValue(QStringLiteral("thumbsLocation"), chosen);
     AppSettingsView* view = thumbnailsWindow(world);
     auto* pane = static_cast<ThumbnailsPane*>(view->paneWidget());
-    QToolButton* change = pane->changeButton();
+    QPushButton* change = pane->changeButton();
     change->menu()->popup(change->mapToGlobal(QPoint(0, change->height())));
     return view;
 }
@@ -146,4 +145,25 @@ CK_SCENE(settings_thumbnails_refused_folder)
     SceneWorld* world = freshWorld();
     world->settings->setValue(QStringLiteral("thumbsLocation"), QStringLiteral("Thumbs"));
     return thumbnailsWindow(world);
+}
+
+// A drive label of 300 characters and a thumbnail folder path of over 300: both shorten in their
+// rows (the path in its middle), every control stays inside the window.
+CK_SCENE(settings_thumbnails_long_texts)
+{
+    SceneWorld* world = freshWorld();
+    const int64_t id = world->db->addDrive(SceneWorld::hardDisk("L", "LONG"), std::nullopt, std::nullopt);
+    world->db->updateDrive(id, "Footage of the whole summer tour " + std::string(230, 'x') + " and the end of it", "",
+                           DriveKind::hdd);
+    scanned(*world, id);
+    QString chosen = world->dir.filePath(QStringLiteral("Elsewhere"));
+    while (chosen.size() < 300)
+        chosen += QStringLiteral("/a folder with a rather long name");
+    chosen += QStringLiteral("/Thumbnails");
+    QDir().mkpath(chosen);
+    world->settings->setValue(QStringLiteral("thumbsLocation"), chosen);
+    AppSettingsView* view = thumbnailsWindow(world);
+    QCoreApplication::processEvents();
+    view->paneArea()->ensureWidgetVisible(static_cast<ThumbnailsPane*>(view->paneWidget())->drivesBox());
+    return view;
 }

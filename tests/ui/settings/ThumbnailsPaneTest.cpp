@@ -5,9 +5,11 @@
 #include "thumbnails/ThumbnailSettings.h"
 #include "ui/kit/AlertDialog.h"
 #include "ui/kit/GlassTextPicker.h"
+#include "ui/settings/AppSettingsView.h"
 #include "ui/settings/SettingsBox.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/ShortenedLabel.h"
 #include "ui/settings/ThumbnailUsage.h"
 #include "ui/settings/ThumbnailsPane.h"
 
@@ -20,6 +22,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -166,7 +171,7 @@ TEST_F(ThumbnailsPaneTest, AFreshPaneShowsTheDefaultsAndStartsOrWritesNothing)
     EXPECT_EQ(limits, (QStringList{"5 GB", "10 GB", "20 GB", "50 GB", "100 GB", "250 GB"}));
     EXPECT_EQ(pane.locationRow()->detail()->text(), QString::fromStdString(thumbsFolder()));
     EXPECT_FALSE(pane.useDefaultAction()->isEnabled());
-    EXPECT_EQ(pane.changeButton()->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(pane.changeButton()->menu()->actions().first(), pane.chooseFolderAction());
     // The store markScanned made is empty but for SQLite's own pages.
     EXPECT_GT(pane.used(), 0);
     EXPECT_TRUE(pane.deleteAllButton()->isEnabled());
@@ -387,6 +392,110 @@ TEST_F(ThumbnailsPaneTest, DriveRowsShowTheirJobTheirSizeOrNothingAndUpdateInPla
     ASSERT_TRUE(waitUntil([&] { return !pane.perDrive().contains("b_c"); }));
     EXPECT_EQ(pane.driveRow(sized).row->detail()->text(), QStringLiteral("No thumbnails yet"));
     EXPECT_FALSE(pane.driveRow(sized).trash->isEnabled());
+}
+
+// The menu's arrow has a room of its own at the trailing edge of "Change": none of the title's
+// pixels lies in it.
+TEST_F(ThumbnailsPaneTest, TheChangeButtonsArrowStaysClearOfItsTitle)
+{
+    AppState& state = startQuiet();
+    ThumbnailsPane pane(state);
+    showMeasured(pane);
+    QPushButton& change = *pane.changeButton();
+    EXPECT_EQ(change.text(), QStringLiteral("Change"));
+    change.setFixedSize(change.size());
+    const QImage titled = change.grab().toImage();
+    change.setText(QString());
+    const QImage untitled = change.grab().toImage();
+    change.setText(QStringLiteral("Change"));
+    ASSERT_EQ(titled.size(), untitled.size());
+    // The arrow is the same in both; what differs is the title's ink.
+    int titleRight = -1;
+    int titleLeft = titled.width();
+    for (int y = 0; y < titled.height(); ++y) {
+        for (int x = 0; x < titled.width(); ++x) {
+            if (titled.pixel(x, y) != untitled.pixel(x, y)) {
+                titleRight = std::max(titleRight, x);
+                titleLeft = std::min(titleLeft, x);
+            }
+        }
+    }
+    ASSERT_GE(titleRight, 0);
+    const int ratio = int(titled.devicePixelRatio());
+    const int arrowRoom = change.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &change) * ratio;
+    EXPECT_LT(titleRight, titled.width() - arrowRoom);
+    // And the arrow is drawn there: the untitled button shows ink in that room.
+    const QColor face = untitled.pixelColor(untitled.width() / 2, untitled.height() / 2);
+    int arrow = 0;
+    for (int y = untitled.height() / 3; y < untitled.height() * 2 / 3; ++y) {
+        for (int x = titled.width() - arrowRoom; x < untitled.width() - 3 * ratio; ++x) {
+            const QColor c = untitled.pixelColor(x, y);
+            arrow += std::abs(c.lightness() - face.lightness()) > 60;
+        }
+    }
+    EXPECT_GT(arrow, 4);
+}
+
+// A drive's long label and a long folder path shorten in their rows: every control stays inside
+// the fixed window, and the pane never scrolls sideways.
+TEST_F(ThumbnailsPaneTest, LongNamesAndPathsKeepEveryControlInsideTheWindow)
+{
+    const int64_t id = connectedDrive("A", "Photos");
+    const std::string label = "A drive label " + std::string(280, 'x') + " its end";
+    m_db->updateDrive(id, label, "", DriveKind::hdd);
+    QString folder = QString::fromStdString(catalogFolder());
+    while (folder.size() < 300)
+        folder += QStringLiteral("/") + QString(60, QLatin1Char('f'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    m_settings->setValue(QStringLiteral("thumbsLocation"), folder);
+    m_settings->setValue(QStringLiteral("settingsPane"), QStringLiteral("media"));
+    AppState& state = startQuiet();
+    AppSettingsView view(state, *m_settings);
+    auto* pane = static_cast<ThumbnailsPane*>(view.paneWidget());
+    int measured = 0;
+    QObject::connect(pane, &ThumbnailsPane::usageChanged, pane, [&] { ++measured; });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(waitUntil([&] { return measured > 0; }));
+    settle();
+
+    EXPECT_EQ(view.size(), QSize(820, 600));
+    QScrollArea& area = *view.paneArea();
+    QWidget& viewport = *area.viewport();
+    EXPECT_LE(area.widget()->width(), viewport.width());
+    EXPECT_EQ(area.horizontalScrollBar()->maximum(), 0);
+
+    const ThumbnailsPane::DriveRow drive = pane->driveRow(id);
+    ASSERT_NE(drive.row, nullptr);
+    EXPECT_EQ(drive.row->label()->text(), isolatedName(label));
+    EXPECT_TRUE(drive.row->label()->shortened());
+    EXPECT_EQ(pane->locationRow()->detail()->text(), folder);
+    EXPECT_TRUE(pane->locationRow()->detail()->shortened());
+    EXPECT_TRUE(pane->locationRow()->detail()->shownText().endsWith(QString(20, QLatin1Char('f'))));
+
+    const std::pair<const char*, QWidget*> controls[] = {
+        {"Create Thumbnails", pane->enabledToggle()->switchButton()},
+        {"Size", pane->sizePicker()},
+        {"Photos", pane->photosToggle()->switchButton()},
+        {"Camera RAW", pane->rawToggle()->switchButton()},
+        {"Videos", pane->videosToggle()->switchButton()},
+        {"Change", pane->changeButton()},
+        {"Maximum Size", pane->limitPicker()},
+        {"usage bar", pane->usageBar()},
+        {"drive's trash", drive.trash},
+        {"drive's switch", drive.toggle},
+        {"Delete All Thumbnails…", pane->deleteAllButton()},
+    };
+    for (const auto& [what, control] : controls) {
+        SCOPED_TRACE(what);
+        const QRect placed(control->mapTo(&viewport, QPoint(0, 0)), control->size());
+        EXPECT_GE(placed.left(), 0);
+        EXPECT_LE(placed.right(), viewport.width() - 1);
+    }
+    for (const SettingsRow* row : {drive.row, pane->locationRow()}) {
+        EXPECT_LT(row->label()->geometry().right(), row->control()->geometry().left());
+        EXPECT_LT(row->detail()->geometry().right(), row->control()->geometry().left());
+    }
 }
 
 TEST_F(ThumbnailsPaneTest, TheDrivesBoxAppearsWithTheFirstScannedDrive)

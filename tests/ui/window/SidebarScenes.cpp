@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
+#include "ui/kit/AppearanceMode.h"
 #include "ui/window/SidebarModel.h"
 #include "ui/window/SidebarView.h"
 
@@ -70,4 +71,17 @@ CK_SCENE(sidebar_archive)
 CK_SCENE(sidebar_grouped)
 {
     return (new SidebarWorld(true))->sidebar();
+}
+
+// Built in the other appearance, then switched to this one while shown, as a person switches in
+// the settings: the gear and everything else must follow at once.
+CK_SCENE(sidebar_after_appearance_change)
+{
+    const AppearanceMode shown = AppearanceMode::applied();
+    AppearanceMode::apply(shown == AppearanceMode::dark ? AppearanceMode::light : AppearanceMode::dark);
+    QWidget* view = (new SidebarWorld(false))->sidebar();
+    QApplication::processEvents();
+    AppearanceMode::apply(shown);
+    QApplication::processEvents();
+    return view;
 }

@@ -6,8 +6,10 @@
 #include "ui/window/SidebarModel.h"
 #include "ui/window/SidebarRows.h"
 #include "ui/window/SidebarView.h"
+#include "ui/kit/Appearance.h"
 #include "ui/kit/ThemeColors.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -196,6 +198,44 @@ TEST_F(SidebarTest, SelectedFixedEntryKeepsItsSymbolVisible)
         }
         EXPECT_GT(unlike, 20) << (item == SidebarItem::overview() ? "All Drives" : "Stats");
     }
+}
+
+// The gear is drawn as an image: it must be drawn again when the appearance changes while the
+// program runs, as every other glyph follows at once.
+TEST_F(SidebarTest, TheSettingsGearFollowsAChangeOfAppearance)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(appearancePalette(Appearance::light));
+    startWith(1);
+    showSidebar();
+    // Pixels of the button drawn in the colour (within a rounding step), the glyph's full strokes.
+    const auto pixelsOf = [&](const QColor& colour) {
+        settle();
+        const QImage image = sidebar->settingsButton()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - colour.red()) <= 3 && std::abs(c.green() - colour.green()) <= 3 &&
+                         std::abs(c.blue() - colour.blue()) <= 3;
+            }
+        }
+        return count;
+    };
+    const QColor lightDim = ThemeColors::current().dim.resolve(Appearance::light);
+    const QColor darkDim = ThemeColors::current().dim.resolve(Appearance::dark);
+    ASSERT_NE(lightDim, darkDim);
+    // An edge's blend may happen to match the other colour: the strokes outnumber such pixels.
+    EXPECT_GT(pixelsOf(lightDim), 10);
+    EXPECT_GT(pixelsOf(lightDim), 3 * pixelsOf(darkDim));
+
+    QApplication::setPalette(appearancePalette(Appearance::dark));
+    EXPECT_GT(pixelsOf(darkDim), 10);
+    EXPECT_GT(pixelsOf(darkDim), 3 * pixelsOf(lightDim));
+
+    QApplication::setPalette(appearancePalette(Appearance::light));
+    EXPECT_GT(pixelsOf(lightDim), 3 * pixelsOf(darkDim));
+    QApplication::setPalette(before);
 }
 
 // Presses go through the window, as the windowing system sends them: there a right press is also
