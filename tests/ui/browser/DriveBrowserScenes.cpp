@@ -235,6 +235,17 @@ CK_SCENE(browser_gallery_large)
     return galleryAt("l", 1.6);
 }
 
+// One zoom step in the gallery: the pictures drawn from their fits at the former zoom, as the
+// frames of a zoom show them until it rests.
+CK_SCENE(browser_gallery_zoom_step)
+{
+    QWidget* shown = galleryAt("m", 1.0);
+    auto* view = static_cast<DriveBrowserView*>(shown);
+    view->gallery()->viewport()->repaint();
+    view->browser().zoom(0.3);
+    return view;
+}
+
 // The preview of a photo open over the gallery.
 CK_SCENE(browser_gallery_preview)
 {

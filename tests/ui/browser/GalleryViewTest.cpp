@@ -46,6 +46,17 @@ protected:
         return folder;
     }
 
+    // The gallery of a folder "Many" of `count` files whose first has a stored picture, shown
+    // with that picture.
+    void openManyWithFirstPicture(int count)
+    {
+        const int64_t folder = many(count);
+        storeImage("Many/f0.jpg");
+        openGallery(true, folder);
+        gallery->viewport()->repaint();
+        ASSERT_TRUE(waitUntil([&] { return gallery->hasPicture(files[0]); }));
+    }
+
     // The files whose tiles meet the viewport.
     std::vector<int64_t> onScreen()
     {
@@ -226,11 +237,7 @@ TEST_F(GalleryViewTest, OnlyTilesOnScreenAskForPictures)
 
 TEST_F(GalleryViewTest, AZoomEndsWithThePicturesFittedAsAGalleryOpenedAtThatZoom)
 {
-    const int64_t folder = many(3);
-    storeImage("Many/f0.jpg");
-    openGallery(true, folder);
-    gallery->viewport()->repaint();
-    ASSERT_TRUE(waitUntil([&] { return gallery->hasPicture(files[0]); }));
+    openManyWithFirstPicture(3);
     gallery->viewport()->repaint();
 
     // The zoom's frames draw the former fit; once the zoom rests the pictures are fitted anew.
@@ -252,11 +259,7 @@ TEST_F(GalleryViewTest, AZoomEndsWithThePicturesFittedAsAGalleryOpenedAtThatZoom
 
 TEST_F(GalleryViewTest, NewThumbnailsFillOnlyTheTilesWithoutPicture)
 {
-    const int64_t folder = many(4);
-    storeImage("Many/f0.jpg");
-    openGallery(true, folder);
-    gallery->viewport()->repaint();
-    ASSERT_TRUE(waitUntil([&] { return gallery->hasPicture(files[0]); }));
+    openManyWithFirstPicture(4);
     const qint64 kept = gallery->picture(files[0]).cacheKey();
     const int before = gallery->requestsMade();
 
