@@ -388,15 +388,27 @@ void DriveBrowser::setSelectionFromBrowser(std::vector<int64_t> ids)
     emit selectionSet();
 }
 
+void DriveBrowser::setQuickLook(QuickLook* quickLook)
+{
+    m_quickLook = quickLook;
+}
+
+QuickLook* DriveBrowser::quickLook() const
+{
+    return m_quickLook;
+}
+
 void DriveBrowser::selectionDidChange()
 {
     saveBrowseSpot();
     emit selectionChanged();
     // The preview follows the selection while it is open.
+    if (!m_quickLook)
+        return;
     std::optional<QuickLook::Item> item;
     if (const std::optional<Entry> e = entry(m_selection.empty() ? std::nullopt : std::optional(m_selection.front())))
         item = QuickLook::itemFor(*this, *e);
-    QuickLook::update(item);
+    m_quickLook->update(item);
 }
 
 void DriveBrowser::setSortOrder(BrowserSortOrder order)

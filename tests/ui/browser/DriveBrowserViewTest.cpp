@@ -26,9 +26,9 @@ namespace {
 
 class DriveBrowserViewTest : public BrowserFixture {
 protected:
-    std::unique_ptr<DriveBrowserView> showView()
+    std::unique_ptr<DriveBrowserView> showView(QuickLook* quickLook = nullptr)
     {
-        auto view = std::make_unique<DriveBrowserView>(*m_state, drive());
+        auto view = std::make_unique<DriveBrowserView>(*m_state, drive(), quickLook);
         view->browser().setFileShower([this](const std::string& path) { shown.push_back(path); });
         view->resize(1100, 700);
         view->show();
@@ -171,14 +171,13 @@ TEST_F(DriveBrowserViewTest, TheSecondaryTextsFollowASwitchOfAppearance)
 TEST_F(DriveBrowserViewTest, HidingTheBrowserClosesThePreview)
 {
     build(false);
-    auto view = showView();
-    QWidget panel;
-    QuickLook::setPanel(&panel);
-    panel.show();
-    ASSERT_TRUE(QuickLook::isPanelVisible());
+    QWidget window;
+    QuickLook quickLook(m_state.get(), &window);
+    auto view = showView(&quickLook);
+    quickLook.panel()->show();
+    ASSERT_TRUE(quickLook.isPanelVisible());
     view->hide();
-    EXPECT_FALSE(QuickLook::isPanelVisible());
-    QuickLook::setPanel(nullptr);
+    EXPECT_FALSE(quickLook.isPanelVisible());
 }
 
 TEST_F(DriveBrowserViewTest, TheWindowsBrowserKeepsItsStateForAnEqualOrNewerRecord)
