@@ -6,7 +6,7 @@
 #include "core/LivePath.h"
 #include "core/TaskBoard.h"
 #include "platform/Settings.h"
-#include "platform/ShowInFileManager.h"
+#include "ui/browser/FileManagerReveal.h"
 #include "ui/browser/QuickLook.h"
 
 #include <QUrl>
@@ -45,7 +45,7 @@ DriveBrowser::DriveBrowser(AppState& state, const Drive& drive, QObject* parent)
     , m_drive(drive)
     , m_layout(state.settings().text(layoutKey, QStringLiteral("detail")))
     , m_lister([&db = state.db()](int64_t folderId) { return db.children(folderId); })
-    , m_showFile([](const std::string& path) { ShowInFileManager::showPath(path); })
+    , m_showFile([&state](const std::string& path) { FileManagerReveal::show(state, path); })
 {
     connect(&state.settings(), &Settings::valueChanged, this, &DriveBrowser::settingChanged);
     // A request that arrives while this drive is shown is served at once; its result is not needed.
