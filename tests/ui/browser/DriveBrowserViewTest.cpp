@@ -103,6 +103,26 @@ TEST_F(DriveBrowserViewTest, TheFrameShowsTheFolderItsCountsAndTheOfflineLine)
     EXPECT_TRUE(view->browser().selection().empty());
 }
 
+TEST_F(DriveBrowserViewTest, AClickedCrumbTakesNoFocus)
+{
+    build(false);
+    auto view = showView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->browser().open(*view->browser().entry(dcim));
+    ASSERT_TRUE(settled(view->browser()));
+    view->table()->setFocus(Qt::TabFocusReason);
+    for (const std::size_t crumb : {std::size_t(1), std::size_t(0)}) {
+        SCOPED_TRACE(crumb);
+        QToolButton* button = view->pathBar()->crumbs().at(crumb);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        ASSERT_TRUE(settled(view->browser()));
+        // Neither the crumb nor the strip holding it took the keyboard: no focus frame on either.
+        EXPECT_EQ(QApplication::focusWidget(), view->table());
+    }
+    EXPECT_EQ(ids(view->browser().path()), std::vector<int64_t>{root});
+}
+
 TEST_F(DriveBrowserViewTest, CrumbsShowNamesAsTheyAre)
 {
     build(false);
