@@ -159,11 +159,12 @@ TEST_F(PreviewContentTest, TheFirstPreviewFillsThePictureAreaAndAGrownPanelDecod
     EXPECT_EQ(panel.decodesDone(), 2);
     EXPECT_TRUE(fillsPictureArea(panel));
 
-    if (atTwiceThePixels())
+    if (atTwiceThePixels()) {
         EXPECT_EQ(panel.devicePixelRatioF(), 2.0);
-    else
+    } else {
         EXPECT_TRUE(passesAtTwiceThePixels(
             QStringLiteral("PreviewContentTest.TheFirstPreviewFillsThePictureAreaAndAGrownPanelDecodesAgain")));
+    }
 }
 
 TEST(PreviewPanelPlace, StaysInsideTheScreen)

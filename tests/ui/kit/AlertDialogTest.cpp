@@ -204,8 +204,9 @@ TEST(AlertDialog, TheLastLineKeepsWhatHangsBelowItsBaseline)
         EXPECT_EQ(inkBelowBaseline(shown, baseline), wanted) << name << " @" << ratio;
     }
 
-    if (!atTwiceThePixels())
+    if (!atTwiceThePixels()) {
         EXPECT_TRUE(passesAtTwiceThePixels(QStringLiteral("AlertDialog.TheLastLineKeepsWhatHangsBelowItsBaseline")));
+    }
 }
 
 } // namespace
