@@ -10,7 +10,6 @@
 #include "core/SystemServices.h"
 #include "core/ThumbnailJobBody.h"
 #include "platform/Settings.h"
-#include "ui/browser/PreviewPanel.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/AppIconChoice.h"
 #include "ui/kit/NotificationCenter.h"
@@ -69,7 +68,6 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
         .ejector = *m_ejector,
         .loginItem = *m_loginItem,
     });
-    QuickLook::setState(m_state.get());
 
     makeCommands();
     makeMainWindow();
@@ -122,12 +120,6 @@ void App::makeCommands()
 void App::makeMainWindow()
 {
     m_mainWindow = new MainWindow(m_state.get());
-    auto* preview = new PreviewPanel(m_mainWindow, &m_state->tasks());
-    QuickLook::setPanel(preview);
-    QuickLook::setShower([preview = QPointer<PreviewPanel>(preview)](const QuickLook::Preview& shown) {
-        if (preview)
-            preview->showPreview(shown);
-    });
 
     QMenuBar* bar = m_mainWindow->menuBar();
     QMenu* file = bar->addMenu(tr("&File"));

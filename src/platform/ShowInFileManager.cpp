@@ -18,8 +18,8 @@ void ask(const QString& uri, const QUrl& fallback, QDBusConnection bus, Done don
 {
     // Either route ends from the event loop, never inside the call.
     const auto handOn = [fallback, done = std::move(done)](Route route) {
-        if (route == Route::desktop)
-            QDesktopServices::openUrl(fallback);
+        if (route == Route::desktop && !QDesktopServices::openUrl(fallback))
+            route = Route::none;
         if (done)
             done(route);
     };
@@ -67,9 +67,14 @@ void showPath(const std::string& absolutePath, Done done)
 void showPath(const std::string& absolutePath, QDBusConnection bus, Done done)
 {
     const std::string uri = FreedesktopThumbnails::fileUri(absolutePath);
+    ask(QString::fromLatin1(uri), exactUrl(FreedesktopThumbnails::fileUri(folderOf(absolutePath))), std::move(bus),
+        std::move(done));
+}
+
+std::string folderOf(const std::string& absolutePath)
+{
     const std::size_t slash = absolutePath.find_last_of('/');
-    const std::string folder = slash == std::string::npos || slash == 0 ? "/" : absolutePath.substr(0, slash);
-    ask(QString::fromLatin1(uri), exactUrl(FreedesktopThumbnails::fileUri(folder)), std::move(bus), std::move(done));
+    return slash == std::string::npos || slash == 0 ? "/" : absolutePath.substr(0, slash);
 }
 
 } // namespace ShowInFileManager

@@ -1,9 +1,13 @@
 #include "platform/ShowInFileManager.h"
 
+#include "support/CoordinatorHarness.h"
 #include "support/CoreFakes.h"
 #include "support/DesktopOpener.h"
 #include "support/FakeFileManager.h"
+#include "ui/browser/FileManagerReveal.h"
 #include "volumes/PrivateBus.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,39 @@ TEST_F(ShowInFileManagerTest, WithoutAFileManagerOrWithoutABusTheDesktopOpensThe
         EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/media/user/Photos"))});
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
+// While it lives, the desktop finds no program to open anything with.
+class NoLauncher {
+public:
+    NoLauncher() : m_path(qgetenv("PATH")) { qputenv("PATH", m_nothing.path().toUtf8()); }
+    ~NoLauncher() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
+    QTemporaryDir m_nothing;
+};
+
+TEST_F(ShowInFileManagerTest, WithNeitherAFileManagerNorALauncherNobodyTakesIt)
+{
+    const NoLauncher noLauncher;
+    std::optional<Route> route;
+    ShowInFileManager::showPath("/media/user/Photos/a.jpg", connection(QStringLiteral("program")),
+                                [&](Route r) { route = r; });
+    ASSERT_TRUE(waitUntil([&] { return route.has_value(); }));
+    EXPECT_EQ(route, Route::none);
+}
+
+class FileManagerRevealTest : public CoordinatorFixture { };
+
+TEST_F(FileManagerRevealTest, WhenNothingCanShowTheFileTheAlertNamesItsFolder)
+{
+    start();
+    const NoLauncher noLauncher;
+    FileManagerReveal::show(*m_state, "/media/user/Card 1/DCIM/a.jpg", QDBusConnection(QStringLiteral("unconnected")));
+    ASSERT_TRUE(waitUntil([&] { return m_state->errorMessage().has_value(); }));
+    EXPECT_EQ(*m_state->errorMessage(),
+              QStringLiteral("No file manager could be opened to show the folder \u201C/media/user/Card 1/DCIM\u201D."));
 }
 
 TEST_F(ShowInFileManagerTest, AFileGivenByBytesIsShownByItsExactURIOrItsFolderIsOpened)

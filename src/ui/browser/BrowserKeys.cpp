@@ -58,7 +58,8 @@ bool BrowserKeys::handleKey(ArrowKeys::Key key, ArrowKeys& hook)
     switch (key) {
     case Key::left:
         if (m_browser.path().size() < 2) {
-            QuickLook::closePanel();
+            if (QuickLook* quickLook = m_browser.quickLook())
+                quickLook->closePanel();
             if (ArrowKeys* sidebar = ArrowKeys::sidebarHook())
                 sidebar->focus(true);
             return true;
@@ -75,7 +76,8 @@ bool BrowserKeys::handleKey(ArrowKeys::Key key, ArrowKeys& hook)
         }
         return true;
     case Key::space:
-        QuickLook::toggle(first ? QuickLook::itemFor(m_browser, *first) : std::nullopt);
+        if (QuickLook* quickLook = m_browser.quickLook())
+            quickLook->toggle(first ? QuickLook::itemFor(m_browser, *first) : std::nullopt);
         return true;
     case Key::enter:
         return false;
@@ -93,9 +95,9 @@ bool BrowserKeys::upOrDown(ArrowKeys::Key key, ArrowKeys& hook)
     if (m_browser.layout() != galleryLayout) {
         if (QAbstractItemView* table = tableUnder(hook)) {
             const QKeyEvent* event = hook.keyEvent();
-            QWidget* panel = QuickLook::panel();
+            QWidget* panel = m_browser.quickLook() ? m_browser.quickLook()->shownPanel() : nullptr;
             // Typed in the preview panel: the table moves its selection and the preview follows.
-            if (event && panel && QuickLook::isPanelVisible() && QApplication::activeWindow() == panel) {
+            if (event && panel && QApplication::activeWindow() == panel) {
                 sendCopy(table, *event);
                 return true;
             }

@@ -102,13 +102,16 @@ void ColumnsState::afterPathChange()
     m_pendingKey.reset();
     showColumns();
     saveBrowseSpot();
-    if (m_drive && m_state) {
-        std::optional<QuickLook::Item> item;
-        if (!m_path.empty())
-            item = QuickLook::itemFor(*m_state, *m_drive, components(m_path.size() - 1, m_path.back()), m_path.back());
-        QuickLook::update(item);
-    }
+    if (m_drive && m_state && m_quickLook)
+        m_quickLook->update(pathEndItem());
     emit pathChanged();
+}
+
+std::optional<QuickLook::Item> ColumnsState::pathEndItem() const
+{
+    if (m_path.empty() || !m_state || !m_drive)
+        return std::nullopt;
+    return QuickLook::itemFor(*m_state, *m_drive, components(m_path.size() - 1, m_path.back()), m_path.back());
 }
 
 void ColumnsState::saveBrowseSpot()
@@ -152,10 +155,8 @@ bool ColumnsState::handleKey(ArrowKeys::Key key)
         return true;
     }
     if (key == Key::space) {
-        std::optional<QuickLook::Item> item;
-        if (!m_path.empty() && m_state)
-            item = QuickLook::itemFor(*m_state, *m_drive, components(m_path.size() - 1, m_path.back()), m_path.back());
-        QuickLook::toggle(item);
+        if (m_quickLook)
+            m_quickLook->toggle(pathEndItem());
         return true;
     }
     const std::optional<bool> taken = keyResult(key);

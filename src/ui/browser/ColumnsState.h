@@ -5,6 +5,7 @@
 #include "core/TaskBoard.h"
 #include "ui/browser/BrowserSort.h"
 #include "ui/browser/ColumnSort.h"
+#include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class AppState;
+class QuickLook;
 
 // The column browser of one drive without widgets: the selection path (element i is what is
 // selected in column i), the folders' listings, and what clicks and keys do to the path. Column 0
@@ -39,6 +41,9 @@ public:
 
     ColumnsState(AppState& state, std::optional<Drive> drive, QObject* parent = nullptr);
     ~ColumnsState() override;
+
+    // The preview Space toggles and the path's end is shown in; none: nothing is previewed.
+    void setQuickLook(QuickLook* quickLook) { m_quickLook = quickLook; }
 
     static constexpr std::size_t defaultEntryBudget = 600000;
     // A folder of at least this many entries shows its first rows in order first, and all of them
@@ -133,8 +138,11 @@ private:
     void readSort();
     void settingChanged(const QString& key);
     std::optional<bool> keyResult(ArrowKeys::Key key);
+    // The preview's item for the path's last entry; none for an empty path.
+    std::optional<QuickLook::Item> pathEndItem() const;
 
     QPointer<AppState> m_state;
+    QPointer<QuickLook> m_quickLook;
     std::optional<Drive> m_drive;
     std::vector<Entry> m_path;
     std::unordered_map<int64_t, Folder> m_folders;

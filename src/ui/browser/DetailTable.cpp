@@ -7,6 +7,7 @@
 #include "ui/browser/FileThumb.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/ScrollIndicators.h"
+#include "ui/kit/SortHeader.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -46,6 +47,7 @@ DetailTable::DetailTable(AppState& state, DriveBrowser& browser, QWidget* parent
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
 
+    setHorizontalHeader(new SortHeader(this));
     QHeaderView* header = horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionsClickable(true);

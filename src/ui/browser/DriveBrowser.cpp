@@ -6,7 +6,7 @@
 #include "core/LivePath.h"
 #include "core/TaskBoard.h"
 #include "platform/Settings.h"
-#include "platform/ShowInFileManager.h"
+#include "ui/browser/FileManagerReveal.h"
 #include "ui/browser/QuickLook.h"
 
 #include <QUrl>
@@ -45,7 +45,7 @@ DriveBrowser::DriveBrowser(AppState& state, const Drive& drive, QObject* parent)
     , m_drive(drive)
     , m_layout(state.settings().text(layoutKey, QStringLiteral("detail")))
     , m_lister([&db = state.db()](int64_t folderId) { return db.children(folderId); })
-    , m_showFile([](const std::string& path) { ShowInFileManager::showPath(path); })
+    , m_showFile([&state](const std::string& path) { FileManagerReveal::show(state, path); })
 {
     connect(&state.settings(), &Settings::valueChanged, this, &DriveBrowser::settingChanged);
     // A request that arrives while this drive is shown is served at once; its result is not needed.
@@ -410,15 +410,27 @@ void DriveBrowser::setSelectionFromBrowser(std::vector<int64_t> ids)
     emit selectionSet();
 }
 
+void DriveBrowser::setQuickLook(QuickLook* quickLook)
+{
+    m_quickLook = quickLook;
+}
+
+QuickLook* DriveBrowser::quickLook() const
+{
+    return m_quickLook;
+}
+
 void DriveBrowser::selectionDidChange()
 {
     saveBrowseSpot();
     emit selectionChanged();
     // The preview follows the selection while it is open.
+    if (!m_quickLook)
+        return;
     std::optional<QuickLook::Item> item;
     if (const std::optional<Entry> e = entry(m_selection.empty() ? std::nullopt : std::optional(m_selection.front())))
         item = QuickLook::itemFor(*this, *e);
-    QuickLook::update(item);
+    m_quickLook->update(item);
 }
 
 void DriveBrowser::setSortOrder(BrowserSortOrder order)

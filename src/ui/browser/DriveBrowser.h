@@ -18,6 +18,7 @@
 
 class AppState;
 class Database;
+class QuickLook;
 
 // The browsing state of one drive's archived index, without widgets: the open folder chain, the
 // listed entries in their sort order, the selection as entry ids, and the operations the layouts
@@ -35,6 +36,10 @@ public:
 
     DriveBrowser(AppState& state, const Drive& drive, QObject* parent = nullptr);
     ~DriveBrowser() override;
+
+    // The preview that follows the selection while it is shown; none: nothing is previewed.
+    void setQuickLook(QuickLook* quickLook);
+    QuickLook* quickLook() const;
 
     static const QString layoutKey;
     static const QString scaleKey;
@@ -141,6 +146,7 @@ private:
     bool showsFolders(const std::vector<Entry>& folders) const;
 
     QPointer<AppState> m_state;
+    QPointer<QuickLook> m_quickLook;
     Drive m_drive;
     std::vector<Entry> m_path;
     std::shared_ptr<const Listing> m_listing;

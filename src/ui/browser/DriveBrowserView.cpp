@@ -63,7 +63,7 @@ QWidget* hairline(QWidget* parent)
 
 } // namespace
 
-DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget* parent)
+DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QuickLook* quickLook, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_browser(new DriveBrowser(state, drive, this))
@@ -72,6 +72,7 @@ DriveBrowserView::DriveBrowserView(AppState& state, const Drive& drive, QWidget*
     , m_storageSlot(new QWidget(this))
     , m_body(new QStackedLayout)
 {
+    m_browser->setQuickLook(quickLook);
     setObjectName(QStringLiteral("driveBrowser"));
 
     m_headerSlot->setObjectName(QStringLiteral("driveHeaderSlot"));
@@ -330,7 +331,8 @@ void DriveBrowserView::showCounts()
 void DriveBrowserView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    QuickLook::closePanel();
+    if (QuickLook* quickLook = m_browser->quickLook())
+        quickLook->closePanel();
 }
 
 void DriveBrowserView::paintEvent(QPaintEvent*)

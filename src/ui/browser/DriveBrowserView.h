@@ -17,6 +17,7 @@ class DriveColumnsView;
 class DriveHeader;
 class DriveStorageBar;
 class GalleryView;
+class QuickLook;
 class PathBar;
 class QLabel;
 class QStackedLayout;
@@ -30,7 +31,9 @@ class ScanStatusBar;
 class DriveBrowserView : public QWidget {
     Q_OBJECT
 public:
-    DriveBrowserView(AppState& state, const Drive& drive, QWidget* parent = nullptr);
+    // `quickLook`: the main window's preview, which Space opens and the selection steers; none:
+    // nothing is previewed.
+    DriveBrowserView(AppState& state, const Drive& drive, QuickLook* quickLook = nullptr, QWidget* parent = nullptr);
     ~DriveBrowserView() override;
 
     DriveBrowser& browser() const { return *m_browser; }

@@ -51,8 +51,10 @@ DriveColumnsView::DriveColumnsView(AppState& state, DriveBrowser& browser, QWidg
     layout->addWidget(m_strip);
 
     m_keys->setHandler([this](ArrowKeys::Key key, ArrowKeys&) { return m_columns->handleKey(key); });
-    connect(m_columns, &ColumnsState::leftEdge, this, [] {
-        QuickLook::closePanel();
+    m_columns->setQuickLook(browser.quickLook());
+    connect(m_columns, &ColumnsState::leftEdge, this, [this] {
+        if (QuickLook* quickLook = m_browser.quickLook())
+            quickLook->closePanel();
         if (ArrowKeys* sidebar = ArrowKeys::sidebarHook())
             sidebar->focus(true);
     });

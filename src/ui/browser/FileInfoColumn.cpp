@@ -4,7 +4,7 @@
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
 #include "core/LivePath.h"
-#include "platform/ShowInFileManager.h"
+#include "ui/browser/FileManagerReveal.h"
 #include "ui/browser/FileThumb.h"
 #include "ui/kit/DateText.h"
 #include "ui/kit/Fonts.h"
@@ -144,7 +144,7 @@ FileInfoColumn::FileInfoColumn(AppState& state, QWidget* parent)
     , m_content(new Content(*this))
     , m_thumbs(new FileThumb(state, this))
     , m_button(new TechButton(tr("Show in File Manager"), false, m_content))
-    , m_showFile([](const std::string& path) { ShowInFileManager::showPath(path); })
+    , m_showFile([&state](const std::string& path) { FileManagerReveal::show(state, path); })
 {
     setObjectName(QStringLiteral("fileInfoColumn"));
     setFrameShape(QFrame::NoFrame);

@@ -58,6 +58,9 @@ PathBar::PathBar(DriveBrowser& browser, QWidget* parent)
     m_row->setAutoFillBackground(false);
     m_area->setAutoFillBackground(false);
     m_area->setFrameShape(QFrame::NoFrame);
+    // A click on a crumb leaves the keyboard where it was: the strip would otherwise take it (and
+    // show it taken) for every click. Focus rings come from the keyboard only.
+    m_area->setFocusPolicy(Qt::NoFocus);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->viewport()->setAutoFillBackground(false);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 std::optional<QString> PreviewContent::readText(int fd)
@@ -30,8 +31,20 @@ std::optional<QString> PreviewContent::readText(int fd)
     return QString::fromUtf8(bytes);
 }
 
-PreviewContent PreviewContent::decode(const QuickLook::Preview& preview, int px, const TypeRegistry& types)
+bool PreviewContent::fitInto(QImage& image, QSize area)
 {
+    if (image.isNull())
+        return false;
+    if (image.width() > area.width() || image.height() > area.height())
+        image = image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.width() >= area.width() - 1 || image.height() >= area.height() - 1;
+}
+
+PreviewContent PreviewContent::decode(const QuickLook::Preview& preview, QSize area, const TypeRegistry& types)
+{
+    area = area.expandedTo(QSize(1, 1));
+    // The decoders bound the longer side; the fit below bounds each side.
+    const int px = std::max(area.width(), area.height());
     PreviewContent content;
     if (preview.folder) {
         content.folder = true;
@@ -46,10 +59,14 @@ PreviewContent PreviewContent::decode(const QuickLook::Preview& preview, int px,
             content.image = ImageMakers::photoImage(fd, px);
         else if (types.conformsTo(type, TypeRegistry::BaseType::text))
             content.text = readText(fd);
-        if (!content.image.isNull() || content.text)
+        if (!content.image.isNull() || content.text) {
+            content.reduced = fitInto(content.image, area);
             return content;
+        }
     }
-    if (preview.stored)
+    if (preview.stored) {
         content.image = HeicCodec::decode(*preview.stored);
+        content.reduced = fitInto(content.image, area);
+    }
     return content;
 }

@@ -7,13 +7,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int iconPx = 128;
+// A resize is followed only once the pointer rests: a drag of the frame decodes once.
+constexpr int roomCheckMs = 150;
 
 } // namespace
 
@@ -21,9 +26,10 @@ PreviewPanel::PreviewPanel(QWidget* parent, TaskBoard* tasks)
     : QWidget(parent, Qt::Tool)
     , m_tasks(tasks)
     , m_title(new QLabel(this))
-    , m_stack(new QStackedLayout)
-    , m_picture(new QLabel(this))
-    , m_text(new QPlainTextEdit(this))
+    , m_stage(new QWidget(this))
+    , m_stack(new QStackedLayout(m_stage))
+    , m_picture(new QLabel(m_stage))
+    , m_text(new QPlainTextEdit(m_stage))
 {
     setObjectName(QStringLiteral("previewPanel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -34,6 +40,8 @@ PreviewPanel::PreviewPanel(QWidget* parent, TaskBoard* tasks)
     m_title->setObjectName(QStringLiteral("previewTitle"));
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setObjectName(QStringLiteral("previewPicture"));
+    // The picture follows the panel's size; it never sets it.
+    m_picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_text->setReadOnly(true);
     m_text->setObjectName(QStringLiteral("previewText"));
     m_stack->addWidget(m_picture);
@@ -41,42 +49,90 @@ PreviewPanel::PreviewPanel(QWidget* parent, TaskBoard* tasks)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 12);
     column->addWidget(m_title);
-    column->addLayout(m_stack, 1);
+    column->addWidget(m_stage, 1);
+
+    m_roomCheck.setSingleShot(true);
+    m_roomCheck.setInterval(roomCheckMs);
+    connect(&m_roomCheck, &QTimer::timeout, this, &PreviewPanel::checkRoom);
 }
 
-int PreviewPanel::devicePixels() const
+QSize PreviewPanel::pictureArea() const
 {
-    const QSize area = m_picture->size().isEmpty() ? size() : m_picture->size();
-    return qMax(1, int(qMax(area.width(), area.height()) * devicePixelRatioF()));
+    const QSize area = m_stage->size();
+    const qreal ratio = devicePixelRatioF();
+    return QSize(std::max(1, qRound(area.width() * ratio)), std::max(1, qRound(area.height() * ratio)));
 }
 
-void PreviewPanel::showPreview(const QuickLook::Preview& preview)
+QRect PreviewPanel::placeWithin(const QRect& client, const QMargins& frame, const QRect& available)
+{
+    const QRect room = available.marginsRemoved(frame);
+    if (room.isEmpty())
+        return client;
+    QRect placed(client.topLeft(), client.size().boundedTo(room.size()));
+    placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() - placed.height() + 1));
+    return placed;
+}
+
+void PreviewPanel::prepareToShow()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : this->screen();
+    // The frame is the window manager's; until the panel has one of its own, the owner's tells.
+    const QWidget* framed = m_placed || !owner ? this : owner;
+    const QRect outer = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    QRect client = geometry();
+    if (!m_placed && owner)
+        client.moveCenter(owner->geometry().center());
+    if (screen)
+        client = placeWithin(client, frame, screen->availableGeometry());
+    setGeometry(client);
+    m_placed = true;
+    // Laid out now, so the first decode knows the room it has on screen.
+    if (layout())
+        layout()->activate();
+}
+
+void PreviewPanel::showPreview(QuickLook::Preview preview)
 {
     setWindowTitle(preview.title);
     m_title->setText(preview.title);
     if (m_decoding) {
-        m_waiting = preview;
+        m_waiting = std::move(preview);
         return;
     }
-    startDecode(preview);
+    startDecode(std::move(preview));
+}
+
+void PreviewPanel::letGo()
+{
+    m_waiting.reset();
 }
 
 void PreviewPanel::startDecode(QuickLook::Preview preview)
 {
-    const int px = devicePixels();
+    const QSize area = pictureArea();
     if (!m_tasks) {
-        showContent(PreviewContent::decode(preview, px, TypeRegistry::shared()));
+        const PreviewContent content = PreviewContent::decode(preview, area, TypeRegistry::shared());
+        preview = {};
+        showContent(content, area);
         return;
     }
     m_decoding = true;
     const QPointer<PreviewPanel> self(this);
-    // A key of its own: a decode must never silence the resolving that goes on meanwhile.
+    // A key of its own: a decode must never silence the resolving that goes on meanwhile. The
+    // preview goes with the body and ends with it, closing the file it read.
     m_tasks->start(
         TaskKind::preview, 1, TaskPriority::userInitiated,
-        [preview = std::move(preview), px](const TaskBoard::Context&) {
-            return PreviewContent::decode(preview, px, TypeRegistry::shared());
+        [preview = std::move(preview), area](const TaskBoard::Context&) mutable {
+            const PreviewContent content = PreviewContent::decode(preview, area, TypeRegistry::shared());
+            preview = {};
+            return content;
         },
-        [self](PreviewContent content) {
+        [self, area](PreviewContent content) {
             if (!self)
                 return;
             self->m_decoding = false;
@@ -87,39 +143,76 @@ void PreviewPanel::startDecode(QuickLook::Preview preview)
                 self->startDecode(std::move(next));
                 return;
             }
-            self->showContent(content);
+            self->showContent(content, area);
         });
 }
 
-void PreviewPanel::showContent(const PreviewContent& content)
+void PreviewPanel::showContent(const PreviewContent& content, QSize area)
 {
     ++m_decoded;
     if (content.text) {
+        m_image = {};
+        m_reduced = false;
         m_text->setPlainText(*content.text);
         m_stack->setCurrentWidget(m_text);
         return;
     }
-    QPixmap picture;
+    m_decodedArea = area;
+    m_reduced = content.reduced;
     if (!content.image.isNull()) {
-        picture = QPixmap::fromImage(content.image);
-        picture.setDevicePixelRatio(devicePixelRatioF());
+        m_image = content.image;
+        fitPicture();
     } else {
+        m_image = {};
         const QIcon icon = style()->standardIcon(content.folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-        picture = icon.pixmap(QSize(iconPx, iconPx), devicePixelRatioF());
+        m_picture->setPixmap(icon.pixmap(QSize(iconPx, iconPx), devicePixelRatioF()));
     }
-    m_picture->setPixmap(picture);
     m_stack->setCurrentWidget(m_picture);
+}
+
+void PreviewPanel::fitPicture()
+{
+    if (m_image.isNull())
+        return;
+    QImage shown = m_image;
+    PreviewContent::fitInto(shown, pictureArea());
+    QPixmap picture = QPixmap::fromImage(shown);
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    m_picture->setPixmap(picture);
+}
+
+void PreviewPanel::checkRoom()
+{
+    if (!isVisible())
+        return;
+    fitPicture();
+    const QSize area = pictureArea();
+    if (m_reduced && (area.width() > m_decodedArea.width() || area.height() > m_decodedArea.height())) {
+        // Asked for once per size: a request under way is not asked for again.
+        m_decodedArea = area;
+        emit wantsLargerPicture();
+    }
+}
+
+void PreviewPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        m_roomCheck.start();
+}
+
+void PreviewPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // On screen at last: the window manager may have given it another size than was asked.
+    m_roomCheck.start();
 }
 
 void PreviewPanel::keyPressEvent(QKeyEvent* event)
 {
     // Arrows typed here reach the browser through its hook; Space and Escape close the panel.
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        QuickLook::toggle(std::nullopt);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        QuickLook::closePanel();
+    if ((event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) || event->key() == Qt::Key_Escape) {
+        emit closeRequested();
         return;
     }
     QWidget::keyPressEvent(event);

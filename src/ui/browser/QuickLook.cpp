@@ -5,10 +5,13 @@
 #include "catalog/IsolatedName.h"
 #include "core/AppState.h"
 #include "core/LivePath.h"
+#include "core/TaskBoard.h"
 #include "platform/TypeRegistry.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailStore.h"
 #include "ui/browser/DriveBrowser.h"
+#include "ui/browser/PreviewPanel.h"
+#include "ui/kit/ArrowKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,51 +25,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
 namespace {
 
-QPointer<QWidget> g_panel;
-QPointer<AppState> g_state;
-std::optional<QuickLook::Item> g_item;
-std::optional<QuickLook::Preview> g_preview;
-std::function<void()> g_beeper;
-std::function<void(const QuickLook::Preview&)> g_shower;
-// The latest request; an answer of an older one is dropped.
-uint64_t g_request = 0;
-bool g_resolving = false;
-
 // Guards the preparation and the writes of temporary files, which run on workers.
 std::mutex g_folderMutex;
 QString g_preparedFolder;
 bool g_folderUsable = false;
-
-void beep()
-{
-    if (g_beeper)
-        g_beeper();
-    else
-        QApplication::beep();
-}
-
-void showPanel(const QuickLook::Item& item, QuickLook::Preview preview)
-{
-    g_item = item;
-    g_preview = std::move(preview);
-    if (g_shower)
-        g_shower(*g_preview);
-    if (!g_panel || g_panel->isVisible())
-        return;
-    // The panel comes to the front without the keyboard: the window that had it keeps it, so
-    // the arrows go on moving the selection the panel follows.
-    QWidget* active = QApplication::activeWindow();
-    g_panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    g_panel->show();
-    g_panel->raise();
-    if (active && active != g_panel)
-        active->activateWindow();
-}
 
 // A volume root of the overview is shown as the folder it is, without touching it.
 QuickLook::Preview urlPreview(const QuickLook::Item& item)
@@ -75,35 +43,6 @@ QuickLook::Preview urlPreview(const QuickLook::Item& item)
     preview.title = item.previewItemTitle.value_or(QString());
     preview.folder = true;
     return preview;
-}
-
-// Looks for the item's answer away from the GUI thread; `answered` runs on it with the answer
-// only while this is still the latest request.
-void resolveLater(const QuickLook::Item& item, std::function<void(std::optional<QuickLook::Preview>)> answered)
-{
-    const uint64_t request = ++g_request;
-    if (!g_state) {
-        answered(QuickLook::resolve(item, nullptr));
-        return;
-    }
-    g_resolving = true;
-    g_state->tasks().start(
-        TaskKind::preview, 0, TaskPriority::userInitiated,
-        [item, library = &g_state->thumbnailLibrary()](const TaskBoard::Context&) {
-            return QuickLook::resolve(item, library);
-        },
-        [request, answered = std::move(answered)](std::optional<QuickLook::Preview> preview) {
-            if (request != g_request)
-                return;
-            g_resolving = false;
-            answered(std::move(preview));
-        });
-}
-
-void dropPending()
-{
-    ++g_request;
-    g_resolving = false;
 }
 
 bool isOurFolder(const QByteArray& path)
@@ -220,27 +159,6 @@ QString QuickLook::previewFileName(const std::string& volumeUUID, const std::str
     return QString::fromLatin1(name);
 }
 
-QWidget* QuickLook::panel()
-{
-    return g_panel;
-}
-
-void QuickLook::setPanel(QWidget* panel)
-{
-    g_panel = panel;
-}
-
-bool QuickLook::isPanelVisible()
-{
-    return g_panel && g_panel->isVisible();
-}
-
-void QuickLook::closePanel()
-{
-    if (isPanelVisible())
-        g_panel->hide();
-}
-
 bool QuickLook::Item::sameAs(const Item& other) const
 {
     if (previewItemURL || other.previewItemURL)
@@ -299,44 +217,150 @@ std::optional<QuickLook::Preview> QuickLook::resolve(const Item& item, Thumbnail
     return preview;
 }
 
-void QuickLook::setState(AppState* state)
+QuickLook::QuickLook(AppState* state, QWidget* window, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_panel(new PreviewPanel(window, state ? &state->tasks() : nullptr))
 {
-    g_state = state;
+    connect(m_panel, &PreviewPanel::closeRequested, this, &QuickLook::closePanel);
+    connect(m_panel, &PreviewPanel::wantsLargerPicture, this, [this] {
+        if (m_item && isPanelVisible() && !onEjectingDrive(*m_item))
+            look(*m_item, Purpose::enlarge);
+    });
+    if (state)
+        connect(state, &AppState::ejectingChanged, this, &QuickLook::letGoOfEjectingDrives);
+    ArrowKeys::setPreviewPanel(this);
+}
+
+QuickLook::~QuickLook()
+{
+    if (ArrowKeys::previewPanel() == this)
+        ArrowKeys::setPreviewPanel(nullptr);
+    delete m_panel.data();
+}
+
+PreviewPanel* QuickLook::panel() const
+{
+    return m_panel;
+}
+
+bool QuickLook::isPanelVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+QWidget* QuickLook::shownPanel() const
+{
+    return isPanelVisible() ? m_panel.data() : nullptr;
+}
+
+void QuickLook::closePanel()
+{
+    dropPending();
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->letGo();
+    }
 }
 
 void QuickLook::setBeeper(std::function<void()> beeper)
 {
-    g_beeper = std::move(beeper);
+    m_beeper = std::move(beeper);
 }
 
-void QuickLook::setShower(std::function<void(const Preview&)> shower)
+void QuickLook::beep()
 {
-    g_shower = std::move(shower);
+    if (m_beeper)
+        m_beeper();
+    else
+        QApplication::beep();
 }
 
-const std::optional<QuickLook::Item>& QuickLook::item()
+void QuickLook::dropPending()
 {
-    return g_item;
+    ++m_request;
+    m_resolving = false;
 }
 
-const std::optional<QuickLook::Preview>& QuickLook::preview()
+void QuickLook::show(const Item& item, Preview preview)
 {
-    return g_preview;
+    m_item = item;
+    if (!m_panel)
+        return;
+    // The panel decodes for the size it has on screen, so it is laid out and placed first.
+    const bool opening = !m_panel->isVisible();
+    if (opening)
+        m_panel->prepareToShow();
+    m_panel->showPreview(std::move(preview));
+    if (!opening)
+        return;
+    // The panel comes to the front without the keyboard: the window that had it keeps it, so
+    // the arrows go on moving the selection the panel follows.
+    QWidget* active = QApplication::activeWindow();
+    m_panel->show();
+    m_panel->raise();
+    if (active && active != m_panel)
+        active->activateWindow();
 }
 
-bool QuickLook::isResolving()
+void QuickLook::look(const Item& item, Purpose purpose)
 {
-    return g_resolving;
+    const uint64_t request = ++m_request;
+    m_asked = item;
+    if (!item.archived) {
+        m_resolving = false;
+        answered(item, purpose, urlPreview(item));
+        return;
+    }
+    if (!m_state) {
+        answered(item, purpose, resolve(item, nullptr));
+        return;
+    }
+    m_resolving = true;
+    const QPointer<QuickLook> self(this);
+    m_state->tasks().start(
+        TaskKind::preview, 0, TaskPriority::userInitiated,
+        [item, library = &m_state->thumbnailLibrary()](const TaskBoard::Context&) { return resolve(item, library); },
+        [self, request, item, purpose](std::optional<Preview> preview) {
+            // An answer nobody waits for any more lets go of its file here.
+            if (!self || request != self->m_request)
+                return;
+            self->m_resolving = false;
+            self->answered(item, purpose, std::move(preview));
+        });
+}
+
+void QuickLook::answered(const Item& item, Purpose purpose, std::optional<Preview> preview)
+{
+    switch (purpose) {
+    case Purpose::open:
+        if (preview)
+            show(item, std::move(*preview));
+        else
+            beep();
+        return;
+    case Purpose::follow:
+        if (!isPanelVisible())
+            return;
+        if (preview)
+            show(item, std::move(*preview));
+        else
+            closePanel();
+        return;
+    case Purpose::enlarge:
+        if (isPanelVisible() && preview)
+            m_panel->showPreview(std::move(*preview));
+        return;
+    }
 }
 
 void QuickLook::toggle(const std::optional<Item>& item)
 {
     if (isPanelVisible()) {
-        dropPending();
         closePanel();
         return;
     }
-    if (g_resolving) {
+    if (m_resolving) {
         dropPending();
         return;
     }
@@ -344,17 +368,7 @@ void QuickLook::toggle(const std::optional<Item>& item)
         beep();
         return;
     }
-    if (!item->archived) {
-        dropPending();
-        showPanel(*item, urlPreview(*item));
-        return;
-    }
-    resolveLater(*item, [item = *item](std::optional<Preview> preview) {
-        if (preview)
-            showPanel(item, std::move(*preview));
-        else
-            beep();
-    });
+    look(*item, Purpose::open);
 }
 
 void QuickLook::update(const std::optional<Item>& item)
@@ -362,26 +376,33 @@ void QuickLook::update(const std::optional<Item>& item)
     if (!isPanelVisible())
         return;
     if (!item) {
-        dropPending();
         closePanel();
         return;
     }
-    if (g_item && item->sameAs(*g_item)) {
+    if (m_item && item->sameAs(*m_item)) {
         // A request still under way for another item would replace what is shown.
         dropPending();
         return;
     }
-    if (!item->archived) {
-        dropPending();
-        showPanel(*item, urlPreview(*item));
-        return;
-    }
-    resolveLater(*item, [item = *item](std::optional<Preview> preview) {
-        if (!isPanelVisible())
-            return;
-        if (preview)
-            showPanel(item, std::move(*preview));
-        else
-            closePanel();
+    look(*item, Purpose::follow);
+}
+
+bool QuickLook::onEjectingDrive(const Item& item) const
+{
+    if (!m_state || !item.archived)
+        return false;
+    const std::vector<Drive>& drives = m_state->drives();
+    return std::any_of(drives.begin(), drives.end(), [&](const Drive& drive) {
+        return drive.volumeUUID == item.archived->volumeUUID && m_state->isEjecting(drive.id);
     });
+}
+
+void QuickLook::letGoOfEjectingDrives()
+{
+    if (!m_asked || !onEjectingDrive(*m_asked))
+        return;
+    // What is shown stays on screen, drawn; only reading from the drive stops.
+    dropPending();
+    if (m_panel)
+        m_panel->letGo();
 }

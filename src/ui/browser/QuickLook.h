@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/FileBeneath.h"
+#include "ui/kit/PreviewPanelControl.h"
 
 #include <QByteArray>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -14,13 +17,17 @@
 
 class AppState;
 class DriveBrowser;
+class PreviewPanel;
 class QWidget;
 class ThumbnailLibrary;
 struct Drive;
 struct Entry;
 
-// The preview of archived files.
-class QuickLook {
+// The preview of archived files: the items the panel shows, how an item is found on the drive or
+// among the stored thumbnails, and the panel itself. A drive's file is held open only while it is
+// read for the panel: what the panel keeps is the picture or text it drew.
+class QuickLook final : public QObject, public PreviewPanelControl {
+    Q_OBJECT
 public:
     // The folder of temporary preview files: private to this user, removed at quit. A path only;
     // the first offline preview of a run prepares it.
@@ -35,15 +42,6 @@ public:
     // The name of an entry's temporary file: its drive and path hashed, so equal paths on two
     // drives differ and any path gives a short name.
     static QString previewFileName(const std::string& volumeUUID, const std::string& path);
-
-    // The preview panel window, once one has been made; held weakly, so a closed and deleted
-    // panel reads as none.
-    static QWidget* panel();
-    static void setPanel(QWidget* panel);
-    // The panel exists and is shown.
-    static bool isPanelVisible();
-    // Hides the panel when it is shown; nothing otherwise.
-    static void closePanel();
 
     // An entry of the archive, as the browser knows it without touching any file.
     struct Archived {
@@ -90,24 +88,55 @@ public:
     // thumbnail. Touches the drive and the store, so it runs on a worker. `library` may be none.
     static std::optional<Preview> resolve(const Item& item, ThumbnailLibrary* library);
 
-    // Where resolving runs and where the stores are; none: archived items find nothing.
-    static void setState(AppState* state);
-    // What sounds when there is nothing to show; the system's beep by default.
-    static void setBeeper(std::function<void()> beeper);
-    // Called with each preview shown (the panel's content).
-    static void setShower(std::function<void(const Preview&)> shower);
+    // The preview of one main window's views: its panel is a tool window of `window` (a window of
+    // its own without one), made here and going with this object.
+    // Lookups run through `state`'s tasks; without one, archived items find nothing and the panel
+    // decodes on the spot. The keyboard hooks close the panel and let keys typed in it through by
+    // asking this object, the newest one made.
+    QuickLook(AppState* state, QWidget* window, QObject* parent = nullptr);
+    ~QuickLook() override;
 
-    // The item last shown; none until one is.
-    static const std::optional<Item>& item();
-    // What the item last shown resolved to.
-    static const std::optional<Preview>& preview();
+    PreviewPanel* panel() const;
+    // The panel exists and is shown.
+    bool isPanelVisible() const;
+    QWidget* shownPanel() const override;
+    // Hides the panel when it is shown and drops any answer being looked for.
+    void closePanel() override;
+
+    // What sounds when there is nothing to show; the system's beep by default.
+    void setBeeper(std::function<void()> beeper);
+
+    // The item last shown; none until one is. Only the item: what it resolved to (the live file
+    // among it) is let go of once the panel has drawn it.
+    const std::optional<Item>& item() const { return m_item; }
     // An answer is being looked for.
-    static bool isResolving();
+    bool isResolving() const { return m_resolving; }
     // Closes a shown panel (the item is not looked at), or drops an answer being looked for;
     // else, without an item, beeps; else shows the item once it is found, or beeps when it
     // finds nothing.
-    static void toggle(const std::optional<Item>& item);
+    void toggle(const std::optional<Item>& item);
     // Only while the panel is shown: closes it without an item, keeps it as it is for the same
     // item, else shows the new item once found, or closes when it finds nothing.
-    static void update(const std::optional<Item>& item);
+    void update(const std::optional<Item>& item);
+
+private:
+    enum class Purpose { open, follow, enlarge };
+    void look(const Item& item, Purpose purpose);
+    void answered(const Item& item, Purpose purpose, std::optional<Preview> preview);
+    void show(const Item& item, Preview preview);
+    void dropPending();
+    void beep();
+    bool onEjectingDrive(const Item& item) const;
+    // An eject of a drive is under way: nothing of it is held or read for the panel any more.
+    void letGoOfEjectingDrives();
+
+    QPointer<AppState> m_state;
+    QPointer<PreviewPanel> m_panel;
+    std::function<void()> m_beeper;
+    std::optional<Item> m_item;
+    // The item of the latest lookup.
+    std::optional<Item> m_asked;
+    // The latest lookup; an answer of an older one is dropped.
+    uint64_t m_request = 0;
+    bool m_resolving = false;
 };

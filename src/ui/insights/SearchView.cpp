@@ -6,6 +6,7 @@
 #include "ui/insights/SearchHeader.h"
 #include "ui/insights/SearchResultsModel.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/SortHeader.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QHeaderView>
@@ -82,6 +83,7 @@ SearchView::SearchView(AppState& state, const QString& query, std::optional<int6
     rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
     rowsHeader->setMinimumSectionSize(searchRowHeight);
     rowsHeader->setDefaultSectionSize(searchRowHeight);
+    m_table->setHorizontalHeader(new SortHeader(m_table));
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setHighlightSections(false);
     columns->setSectionsMovable(false);

@@ -1,8 +1,8 @@
 #include "ui/kit/ArrowKeys.h"
 
 #include "core/Scheduler.h"
-#include "ui/browser/QuickLook.h"
 #include "ui/kit/CurrentEvent.h"
+#include "ui/kit/PreviewPanelControl.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -19,6 +19,7 @@ namespace {
 
 QPointer<ArrowKeys> g_sidebarHook;
 QPointer<ArrowKeys> g_contentHook;
+PreviewPanelControl* g_previewPanel = nullptr;
 
 constexpr int focusListDelayMs = 200;
 
@@ -131,6 +132,16 @@ ArrowKeys* ArrowKeys::sidebarHook()
 ArrowKeys* ArrowKeys::contentHook()
 {
     return g_contentHook;
+}
+
+void ArrowKeys::setPreviewPanel(PreviewPanelControl* panel)
+{
+    g_previewPanel = panel;
+}
+
+PreviewPanelControl* ArrowKeys::previewPanel()
+{
+    return g_previewPanel;
 }
 
 bool ArrowKeys::eventFilter(QObject* watched, QEvent* event)
@@ -277,8 +288,8 @@ bool ArrowKeys::handleKey(QWidget* receiver, QKeyEvent* event)
 {
     QWidget* hookWindow = window();
     QWidget* eventWindow = receiver->window();
-    QWidget* panel = QuickLook::panel();
-    const bool panelVisible = QuickLook::isPanelVisible();
+    QWidget* panel = g_previewPanel ? g_previewPanel->shownPanel() : nullptr;
+    const bool panelVisible = panel != nullptr;
 
     Facts facts;
     facts.hookInWindow = hookWindow != nullptr;
@@ -310,8 +321,8 @@ bool ArrowKeys::handleKey(QWidget* receiver, QKeyEvent* event)
     });
     if (verdict == Verdict::pass)
         return false;
-    if (verdict == Verdict::closePanel)
-        QuickLook::closePanel();
+    if (verdict == Verdict::closePanel && g_previewPanel)
+        g_previewPanel->closePanel();
     event->accept();
     return true;
 }

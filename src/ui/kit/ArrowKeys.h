@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class PreviewPanelControl;
 class QAbstractItemView;
 class QKeyEvent;
 class Scheduler;
@@ -60,6 +61,11 @@ public:
     // The most recently shown hook of each role; empty once that hook is destroyed.
     static ArrowKeys* sidebarHook();
     static ArrowKeys* contentHook();
+
+    // The preview panel that keys typed in it and Escape apply to; set by whoever owns the panel,
+    // none until then and after it is cleared.
+    static void setPreviewPanel(PreviewPanelControl* panel);
+    static PreviewPanelControl* previewPanel();
 
     // The first shown list (depth first from `root`, parents before children) whose visible middle
     // lies inside `rect` (window coordinates).

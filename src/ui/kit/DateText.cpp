@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -10,47 +13,83 @@ bool isWeekdaySeparator(QChar c)
     return c.isSpace() || c == u',' || c == u'\u060C';
 }
 
-// The long date pattern split into pieces that are either one quoted literal or one run of plain
-// characters, so that pattern letters inside quotes are never touched.
+// A pattern's pieces: each is one quoted literal (quotes included) or one run of a plain character,
+// so that pattern letters inside quotes are never taken for fields.
+struct PatternPiece {
+    QString text;
+    bool quoted = false;
+};
+
+std::vector<PatternPiece> piecesOf(const QString& pattern)
+{
+    std::vector<PatternPiece> pieces;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const QChar c = pattern.at(i);
+        qsizetype stop = i + 1;
+        if (c == u'\'') {
+            const qsizetype end = pattern.indexOf(u'\'', i + 1);
+            stop = end < 0 ? pattern.size() : end + 1;
+        } else {
+            while (stop < pattern.size() && pattern.at(stop) == c)
+                ++stop;
+        }
+        pieces.push_back({pattern.mid(i, stop - i), c == u'\''});
+        i = stop;
+    }
+    return pieces;
+}
+
+// The long date without its weekday (and the separators that joined it to its neighbour), with the
+// month's short name.
 QString withoutWeekdayShortMonth(const QString& pattern)
 {
     QString out;
     out.reserve(pattern.size());
-    qsizetype i = 0;
     bool dropSeparatorsAfter = false;
-    while (i < pattern.size()) {
-        const QChar c = pattern.at(i);
-        if (c == u'\'') {
-            const qsizetype end = pattern.indexOf(u'\'', i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end + 1;
-            out += pattern.mid(i, stop - i);
-            i = stop;
+    for (const PatternPiece& piece : piecesOf(pattern)) {
+        if (piece.quoted) {
+            out += piece.text;
             dropSeparatorsAfter = false;
             continue;
         }
-        qsizetype run = 1;
-        while (i + run < pattern.size() && pattern.at(i + run) == c)
-            ++run;
+        const QChar c = piece.text.front();
+        const qsizetype run = piece.text.size();
         if (c == u'd' && run >= 3) {
-            // The weekday goes with the separators that joined it to its neighbour.
-            const qsizetype kept = out.size();
-            qsizetype cut = kept;
+            qsizetype cut = out.size();
             while (cut > 0 && isWeekdaySeparator(out.at(cut - 1)))
                 --cut;
             if (cut > 0)
                 out.truncate(cut);
             else
                 dropSeparatorsAfter = true;
-            i += run;
             continue;
         }
-        if (dropSeparatorsAfter && isWeekdaySeparator(c)) {
-            i += run;
+        if (dropSeparatorsAfter && isWeekdaySeparator(c))
             continue;
-        }
         dropSeparatorsAfter = false;
-        out += (c == u'M' && run >= 4) ? QStringLiteral("MMM") : pattern.mid(i, run);
-        i += run;
+        out += (c == u'M' && run >= 4) ? QStringLiteral("MMM") : piece.text;
+    }
+    return out.trimmed();
+}
+
+// The time pattern without its seconds (and fractions of them), and without the separator that led
+// to them: "HH:mm:ss" becomes "HH:mm", "h:mm:ss AP" becomes "h:mm AP". Some locales' short
+// time (the C locale's among them) carries seconds, which dates in tables never show.
+QString withoutSeconds(const QString& pattern)
+{
+    QString out;
+    out.reserve(pattern.size());
+    for (const PatternPiece& piece : piecesOf(pattern)) {
+        const QChar c = piece.text.front();
+        if (piece.quoted || (c != u's' && c != u'z')) {
+            out += piece.text;
+            continue;
+        }
+        qsizetype cut = out.size();
+        while (cut > 0 && !out.at(cut - 1).isLetter() && out.at(cut - 1) != u'\'' && !out.at(cut - 1).isSpace())
+            --cut;
+        out.truncate(cut);
     }
     return out.trimmed();
 }
@@ -62,7 +101,7 @@ namespace DateText {
 QString abbreviatedFormat(const QLocale& locale)
 {
     return withoutWeekdayShortMonth(locale.dateFormat(QLocale::LongFormat)) + u' '
-        + locale.timeFormat(QLocale::ShortFormat);
+        + withoutSeconds(locale.timeFormat(QLocale::ShortFormat));
 }
 
 QString abbreviated(std::optional<Date> date, const QLocale& locale, const QTimeZone& zone)

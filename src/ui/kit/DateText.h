@@ -9,8 +9,9 @@
 #include <optional>
 
 // A file's or drive's date as tables and details show it: the locale's long date without its
-// weekday and with the month's short name, then the locale's short time ("Mar 4, 2025 2:05 PM" in
-// en_US, "4. März 2025 14:05" in de_DE); an em dash when there is no date.
+// weekday and with the month's short name, then the locale's short time in hours and minutes, never
+// seconds ("Mar 4, 2025 2:05 PM" in en_US, "4. März 2025 14:05" in de_DE, "4 Mar 2025 14:05" in
+// the C locale); an em dash when there is no date.
 namespace DateText {
 
 QString abbreviated(std::optional<Date> date, const QLocale& locale = QLocale(),

@@ -106,11 +106,11 @@ DetailStack::Transition transitionOf(ContentRules::DetailKind kind)
 
 } // namespace
 
-ContentView::ContentView(AppState& state, QWidget* parent)
+ContentView::ContentView(AppState& state, QuickLook* quickLook, QWidget* parent)
         : QWidget(parent), m_state(state), m_settings(state.settings()), m_splitter(new SplitView),
           m_sidebar(emptySidebar()), m_detailColumn(new DetailColumn), m_toolbar(new ToolbarRow(state.scheduler())),
           m_detail(new DetailStack), m_statusSlot(makeScanStatusBar(state)),
-          m_sidebarAction(new QAction(tr("Hide Sidebar"), this)), m_views(DetailViews::standard(state))
+          m_sidebarAction(new QAction(tr("Hide Sidebar"), this)), m_views(DetailViews::standard(state, quickLook))
 {
     setMinimumSize(860, 520);
     ScrollIndicators::hideWithin(this);

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppState;
+class QuickLook;
 class DetailStack;
 class Presentations;
 class QAction;
@@ -30,7 +31,8 @@ public:
     static constexpr int sidebarIdealWidth = 240;
     static constexpr int sidebarMaximumWidth = 320;
 
-    explicit ContentView(AppState& state, QWidget* parent = nullptr);
+    // The views it makes preview through `quickLook`; none: they preview nothing.
+    explicit ContentView(AppState& state, QuickLook* quickLook = nullptr, QWidget* parent = nullptr);
     ~ContentView() override;
 
     // The slots that later views fill; each takes its widget over.

@@ -31,13 +31,15 @@ DetailViews DetailViews::placeholders()
     };
 }
 
-DetailViews DetailViews::standard(AppState& state)
+DetailViews DetailViews::standard(AppState& state, QuickLook* quickLook)
 {
     DetailViews views = placeholders();
     // A new overview at each showing, with a new anchor.
-    views.makeOverview = [&state]() -> QWidget* { return new DrivesGridView(state); };
+    views.makeOverview = [&state, quickLook]() -> QWidget* { return new DrivesGridView(state, quickLook); };
     // The browser keeps its state across new records of its drive; equal ones change nothing.
-    views.makeBrowser = [&state](const Drive& drive) -> QWidget* { return new DriveBrowserView(state, drive); };
+    views.makeBrowser = [&state, quickLook](const Drive& drive) -> QWidget* {
+        return new DriveBrowserView(state, drive, quickLook);
+    };
     views.updateBrowser = [](QWidget* view, const Drive& drive) {
         if (auto* browser = qobject_cast<DriveBrowserView*>(view))
             browser->setDrive(drive);

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppState;
+class QuickLook;
 class QWidget;
 
 // How the main window makes its detail views. Each view is made for one identity (the browser for
@@ -27,8 +28,9 @@ struct DetailViews {
 
     static DetailViews placeholders();
     // The placeholders with the views that stand already: the overview of all drives, the drive
-    // browser, the search results and the statistics page.
-    static DetailViews standard(AppState& state);
+    // browser, the search results and the statistics page; the overview and the browser preview
+    // through `quickLook` (none: they preview nothing).
+    static DetailViews standard(AppState& state, QuickLook* quickLook = nullptr);
 };
 
 // The drive settings sheet's content for a drive. `dismiss` closes the sheet (after Save, Cancel

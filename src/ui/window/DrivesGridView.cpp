@@ -57,8 +57,8 @@ private:
 
 } // namespace
 
-DrivesGridView::DrivesGridView(AppState& state, QWidget* parent)
-        : QWidget(parent), m_state(state), m_settings(state.settings()), m_scroll(new QScrollArea(this)),
+DrivesGridView::DrivesGridView(AppState& state, QuickLook* quickLook, QWidget* parent)
+        : QWidget(parent), m_state(state), m_quickLook(quickLook), m_settings(state.settings()), m_scroll(new QScrollArea(this)),
           m_content(new OverviewContent([this] { clearSelection(); })),
           m_unarchived(new UnarchivedBlock(state, m_content)), m_empty(new OverviewEmptyState(m_content)),
           m_plainBlock(new TileBlock(m_content)), m_bottomBar(new QWidget(this)),
@@ -196,7 +196,8 @@ void DrivesGridView::clearSelection()
 
 void DrivesGridView::openDrive(int64_t id)
 {
-    QuickLook::closePanel();
+    if (m_quickLook)
+        m_quickLook->closePanel();
     const AnimatedChange scope(Theme::ease());
     m_state.setSelection(SidebarItem::drive(id));
 }
@@ -238,7 +239,8 @@ bool DrivesGridView::handleKey(ArrowKeys::Key key, ArrowKeys& hook)
         focusSidebar();
         break;
     case Action::closePreviewAndFocusSidebar:
-        QuickLook::closePanel();
+        if (m_quickLook)
+            m_quickLook->closePanel();
         focusSidebar();
         break;
     case Action::open:
@@ -247,7 +249,8 @@ bool DrivesGridView::handleKey(ArrowKeys::Key key, ArrowKeys& hook)
         break;
     case Action::togglePreview: {
         const std::optional<Drive> drive = m_state.drive(result.drive);
-        QuickLook::toggle(drive ? previewItem(*drive) : std::nullopt);
+        if (m_quickLook)
+            m_quickLook->toggle(drive ? previewItem(*drive) : std::nullopt);
         break;
     }
     }
@@ -541,8 +544,8 @@ void DrivesGridView::syncSelectionScroll()
             }
         }
     }
-    if (const std::optional<Drive> drive = m_state.drive(*m_anchor))
-        QuickLook::update(previewItem(*drive));
+    if (const std::optional<Drive> drive = m_state.drive(*m_anchor); drive && m_quickLook)
+        m_quickLook->update(previewItem(*drive));
 }
 
 // --- placing ---

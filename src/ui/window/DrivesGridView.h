@@ -48,7 +48,9 @@ struct Drive;
 class DrivesGridView : public QWidget {
     Q_OBJECT
 public:
-    explicit DrivesGridView(AppState& state, QWidget* parent = nullptr);
+    // `quickLook`: the main window's preview, which Space opens on a connected drive's volume;
+    // none: nothing is previewed.
+    explicit DrivesGridView(AppState& state, QuickLook* quickLook = nullptr, QWidget* parent = nullptr);
     ~DrivesGridView() override;
 
     // --- the rules, read from the coordinator, the settings and the width ---
@@ -164,6 +166,7 @@ private:
     void settingChanged(const QString& key);
 
     AppState& m_state;
+    QPointer<QuickLook> m_quickLook;
     Settings& m_settings;
     QScrollArea* m_scroll;
     QWidget* m_content;

@@ -1,5 +1,6 @@
 #include "ui/window/MainWindow.h"
 
+#include "ui/browser/QuickLook.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/window/ContentView.h"
 
@@ -18,8 +19,10 @@ MainWindow::MainWindow(AppState* state, QWidget* parent)
     tint.setColor(QPalette::Highlight, ThemeColors::current().accent.resolve(std::optional<Appearance>()));
     tint.setColor(QPalette::HighlightedText, QColor(0x16, 0x16, 0x18));
     setPalette(tint);
-    if (state)
-        setCentralWidget(new ContentView(*state, this));
+    if (!state)
+        return;
+    m_quickLook = new QuickLook(state, this, this);
+    setCentralWidget(new ContentView(*state, m_quickLook, this));
 }
 
 ContentView* MainWindow::contentView() const

@@ -30,7 +30,10 @@ ToolbarRow::ToolbarRow(Scheduler& scheduler, QWidget* parent)
     setObjectName(QStringLiteral("toolbarRow"));
     setFixedHeight(rowHeight);
     m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setFixedWidth(searchWidth + 2 * int(GlassSearchField::ringRoom));
+    // At its full width while there is room; where there is not (a narrow window with the sidebar
+    // shown), the field gives up width before any control could overlap another.
+    m_search->setMaximumWidth(searchWidth + 2 * int(GlassSearchField::ringRoom));
+    m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_scope->setObjectName(QStringLiteral("searchScope"));
     m_scope->setToolTip(tr("Search only the open drive or all drives"));
     m_picker->setObjectName(QStringLiteral("layoutPicker"));

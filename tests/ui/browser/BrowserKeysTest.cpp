@@ -1,8 +1,11 @@
 #include "BrowserFixture.h"
 
+#include "support/OpenFiles.h"
+
 #include "ui/browser/BrowserKeys.h"
 #include "ui/browser/DetailTable.h"
 #include "ui/browser/DriveBrowserView.h"
+#include "ui/browser/PreviewPanel.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
 
@@ -21,22 +24,16 @@ namespace {
 using Key = ArrowKeys::Key;
 
 // The browser in a window beside a sidebar list under the sidebar's hook, as the main window
-// holds them; the preview panel is a plain window of its own.
+// holds them, with a preview.
 class BrowserKeysTest : public BrowserFixture {
 protected:
-    void SetUp() override
-    {
-        QuickLook::setBeeper([this] { ++beeps; });
-        QuickLook::setPanel(&panel);
-        panel.setAttribute(Qt::WA_ShowWithoutActivating);
-    }
     void TearDown() override
     {
-        panel.hide();
-        QuickLook::setPanel(nullptr);
-        QuickLook::setState(nullptr);
-        QuickLook::setBeeper({});
+        quickLook.reset();
+        window.reset();
     }
+
+    PreviewPanel& panel() { return *quickLook->panel(); }
 
     DriveBrowserView& showWindow()
     {
@@ -49,7 +46,10 @@ protected:
         sidebarLayout->addWidget(sidebarList);
         sidebar->setFixedWidth(160);
         new ArrowKeys(sidebar, ArrowKeys::Role::sidebar);
-        view = new DriveBrowserView(*m_state, drive());
+        // The panel a window of its own, as a window manager lets it take the keyboard.
+        quickLook = std::make_unique<QuickLook>(m_state.get(), nullptr);
+        quickLook->setBeeper([this] { ++beeps; });
+        view = new DriveBrowserView(*m_state, drive(), quickLook.get());
         layout->addWidget(sidebar);
         layout->addWidget(view, 1);
         window->resize(1200, 700);
@@ -80,7 +80,7 @@ protected:
     std::unique_ptr<QWidget> window;
     DriveBrowserView* view = nullptr;
     QListWidget* sidebarList = nullptr;
-    QWidget panel;
+    std::unique_ptr<QuickLook> quickLook;
     int beeps = 0;
 };
 
@@ -132,7 +132,7 @@ TEST_F(BrowserKeysTest, TheKeysWalkTheListingTheFoldersAndThePreview)
         openFolder(c.folder);
         v.browser().chooseSelection(c.selected);
         if (c.panelOpen)
-            panel.show();
+            panel().show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         v.setFocus();
@@ -143,14 +143,14 @@ TEST_F(BrowserKeysTest, TheKeysWalkTheListingTheFoldersAndThePreview)
         EXPECT_EQ(v.browser().path().back().id, c.folderAfter);
         EXPECT_EQ(v.browser().selection(), c.selectedAfter);
         EXPECT_EQ(beeps, c.beeps);
-        EXPECT_FALSE(panel.isVisible());
+        EXPECT_FALSE(panel().isVisible());
         switch (c.focus) {
         case Focus::table: EXPECT_EQ(focused(), v.table()); break;
         case Focus::hook: EXPECT_EQ(focused(), &v); break;
         case Focus::sidebar: EXPECT_EQ(focused(), sidebarList); break;
         case Focus::unchecked: break;
         }
-        panel.hide();
+        panel().hide();
     }
 }
 
@@ -189,26 +189,27 @@ TEST_F(BrowserKeysTest, DownTypedInThePanelMovesTheTableAndThePreviewFollows)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     build(true, mount.path().toStdString());
-    QuickLook::setState(m_state.get());
     DriveBrowserView& v = showWindow();
     openFolder(dcim);
     v.browser().chooseSelection({a});
     v.table()->setFocus();
     QTest::keyClick(v.table(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
-    ASSERT_TRUE(QuickLook::item() && QuickLook::item()->archived);
-    EXPECT_EQ(QuickLook::item()->archived->path, "DCIM/a.jpg");
+    ASSERT_TRUE(waitUntil([&] { return panel().isVisible(); }));
+    ASSERT_TRUE(quickLook->item() && quickLook->item()->archived);
+    EXPECT_EQ(quickLook->item()->archived->path, "DCIM/a.jpg");
     // The browser's window kept the keyboard.
     EXPECT_EQ(QApplication::activeWindow(), window.get());
 
-    panel.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    panel().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
     const int64_t next = v.browser().item(std::size_t(*v.browser().row(a)) + 1).id;
-    QTest::keyClick(&panel, Qt::Key_Down);
+    QTest::keyClick(&panel(), Qt::Key_Down);
     EXPECT_EQ(v.browser().selection(), std::vector<int64_t>{next});
-    ASSERT_TRUE(waitUntil([&] { return QuickLook::item()->archived->path != "DCIM/a.jpg"; }));
-    EXPECT_EQ(QuickLook::item()->archived->path, "DCIM/" + v.browser().entry(next)->name);
-    EXPECT_TRUE(QuickLook::preview() && QuickLook::preview()->liveFile);
+    ASSERT_TRUE(waitUntil([&] { return quickLook->item()->archived->path != "DCIM/a.jpg"; }));
+    EXPECT_EQ(quickLook->item()->archived->path, "DCIM/" + v.browser().entry(next)->name);
+    // Drawn, the file is let go of.
+    ASSERT_TRUE(waitUntil([&] { return !panel().isDecoding(); }));
+    EXPECT_EQ(openFilesUnder(mount.path().toStdString()), std::vector<std::string>{});
 }
 
 } // namespace

@@ -24,11 +24,6 @@ protected:
         build(false);
         empty = rows->folder(driveId, root, "Empty");
     }
-    void TearDown() override
-    {
-        QuickLook::setPanel(nullptr);
-        QuickLook::setBeeper({});
-    }
 
     std::unique_ptr<ColumnsState> columns()
     {
@@ -380,8 +375,11 @@ TEST_F(ColumnsStateTest, FoldersListedTogetherAllArrive)
 TEST_F(ColumnsStateTest, SpaceWithNothingSelectedTogglesWithoutAnItem)
 {
     int beeps = 0;
-    QuickLook::setBeeper([&] { ++beeps; });
+    QWidget window;
+    QuickLook quickLook(m_state.get(), &window);
+    quickLook.setBeeper([&] { ++beeps; });
     auto state = columns();
+    state->setQuickLook(&quickLook);
     ASSERT_TRUE(settledColumns(*state));
     EXPECT_TRUE(state->handleKey(Key::space));
     EXPECT_EQ(beeps, 1);
@@ -389,26 +387,23 @@ TEST_F(ColumnsStateTest, SpaceWithNothingSelectedTogglesWithoutAnItem)
 
 TEST_F(ColumnsStateTest, ThePreviewFollowsThePathWhileItIsShown)
 {
-    QWidget panel;
-    panel.setAttribute(Qt::WA_ShowWithoutActivating);
-    QuickLook::setPanel(&panel);
-    QuickLook::setState(m_state.get());
+    QWidget window;
+    QuickLook quickLook(m_state.get(), &window);
     auto state = columns();
+    state->setQuickLook(&quickLook);
     state->select(entryOf(dcim), 0);
     ASSERT_TRUE(settledColumns(*state));
     state->select(entryOf(a), 1);
     // Space shows the selected file (its stored picture: the card is offline).
     storeImage("DCIM/a.jpg");
     EXPECT_TRUE(state->handleKey(Key::space));
-    ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
-    ASSERT_TRUE(QuickLook::item() && QuickLook::item()->archived);
-    EXPECT_EQ(QuickLook::item()->archived->path, "DCIM/a.jpg");
+    ASSERT_TRUE(waitUntil([&] { return quickLook.isPanelVisible(); }));
+    ASSERT_TRUE(quickLook.item() && quickLook.item()->archived);
+    EXPECT_EQ(quickLook.item()->archived->path, "DCIM/a.jpg");
     // The next file while it is open.
     storeImage("DCIM/b.jpg");
     EXPECT_TRUE(state->handleKey(Key::down));
-    ASSERT_TRUE(waitUntil([&] { return QuickLook::item()->archived->path == "DCIM/b.jpg"; }));
-    panel.hide();
-    QuickLook::setState(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return quickLook.item()->archived->path == "DCIM/b.jpg"; }));
 }
 
 TEST_F(ColumnsStateTest, WithoutADriveRecordNothingShowsAndNoKeyIsTaken)

@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "catalog/IsolatedName.h"
+#include "support/SortMark.h"
 #include "thumbnails/HeicCodec.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailStore.h"
@@ -224,6 +225,12 @@ TEST_F(DetailTableTest, HeaderClicksSortANewColumnAscendingThenReverseIt)
     EXPECT_EQ(browser_->sortOrder(), (BrowserSortOrder{{BrowserColumn::name, true}}));
     clickHeader(3);
     EXPECT_EQ(browser_->sortOrder(), (BrowserSortOrder{{BrowserColumn::created, false}}));
+}
+
+TEST_F(DetailTableTest, AnAscendingSortShowsTheUpwardMark)
+{
+    openTable(false);
+    EXPECT_EQ(ascendingMarkPointsUp(*table->horizontalHeader()), true);
 }
 
 TEST_F(DetailTableTest, NamesAreShownAsPlainText)

@@ -148,6 +148,26 @@ CK_SCENE(browser_detail)
     return detailAt(1.0);
 }
 
+// The dates of the table as the C locale and American English write them.
+QWidget* detailIn(const QLocale& locale)
+{
+    const QLocale before;
+    QLocale::setDefault(locale);
+    QWidget* view = detailAt(1.0);
+    QObject::connect(view, &QObject::destroyed, [before] { QLocale::setDefault(before); });
+    return view;
+}
+
+CK_SCENE(browser_dates_c)
+{
+    return detailIn(QLocale::c());
+}
+
+CK_SCENE(browser_dates_en_us)
+{
+    return detailIn(QLocale(QStringLiteral("en_US")));
+}
+
 CK_SCENE(browser_detail_small)
 {
     return detailAt(0.75);

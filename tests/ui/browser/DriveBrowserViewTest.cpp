@@ -26,9 +26,9 @@ namespace {
 
 class DriveBrowserViewTest : public BrowserFixture {
 protected:
-    std::unique_ptr<DriveBrowserView> showView()
+    std::unique_ptr<DriveBrowserView> showView(QuickLook* quickLook = nullptr)
     {
-        auto view = std::make_unique<DriveBrowserView>(*m_state, drive());
+        auto view = std::make_unique<DriveBrowserView>(*m_state, drive(), quickLook);
         view->browser().setFileShower([this](const std::string& path) { shown.push_back(path); });
         view->resize(1100, 700);
         view->show();
@@ -101,6 +101,26 @@ TEST_F(DriveBrowserViewTest, TheFrameShowsTheFolderItsCountsAndTheOfflineLine)
     view->pathBar()->crumbs().front()->click();
     ASSERT_TRUE(settled(view->browser()));
     EXPECT_TRUE(view->browser().selection().empty());
+}
+
+TEST_F(DriveBrowserViewTest, AClickedCrumbTakesNoFocus)
+{
+    build(false);
+    auto view = showView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->browser().open(*view->browser().entry(dcim));
+    ASSERT_TRUE(settled(view->browser()));
+    view->table()->setFocus(Qt::TabFocusReason);
+    for (const std::size_t crumb : {std::size_t(1), std::size_t(0)}) {
+        SCOPED_TRACE(crumb);
+        QToolButton* button = view->pathBar()->crumbs().at(crumb);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        ASSERT_TRUE(settled(view->browser()));
+        // Neither the crumb nor the strip holding it took the keyboard: no focus frame on either.
+        EXPECT_EQ(QApplication::focusWidget(), view->table());
+    }
+    EXPECT_EQ(ids(view->browser().path()), std::vector<int64_t>{root});
 }
 
 TEST_F(DriveBrowserViewTest, CrumbsShowNamesAsTheyAre)
@@ -183,14 +203,13 @@ TEST_F(DriveBrowserViewTest, TheSecondaryTextsFollowASwitchOfAppearance)
 TEST_F(DriveBrowserViewTest, HidingTheBrowserClosesThePreview)
 {
     build(false);
-    auto view = showView();
-    QWidget panel;
-    QuickLook::setPanel(&panel);
-    panel.show();
-    ASSERT_TRUE(QuickLook::isPanelVisible());
+    QWidget window;
+    QuickLook quickLook(m_state.get(), &window);
+    auto view = showView(&quickLook);
+    quickLook.panel()->show();
+    ASSERT_TRUE(quickLook.isPanelVisible());
     view->hide();
-    EXPECT_FALSE(QuickLook::isPanelVisible());
-    QuickLook::setPanel(nullptr);
+    EXPECT_FALSE(quickLook.isPanelVisible());
 }
 
 TEST_F(DriveBrowserViewTest, TheWindowsBrowserKeepsItsStateForAnEqualOrNewerRecord)

@@ -66,16 +66,36 @@ QuickLook::Preview liveFile(const QString& name, const QByteArray& bytes)
     return preview;
 }
 
-QWidget* panelWith(const QuickLook::Preview& preview)
+QWidget* panelWith(QuickLook::Preview preview)
 {
     auto* panel = new PreviewPanel(nullptr, nullptr);
     panel->resize(520, 420);
     panel->show();
-    panel->showPreview(preview);
+    panel->showPreview(std::move(preview));
     return panel;
 }
 
 } // namespace
+
+// The first photo shown after the panel opens, through the preview as the browser asks for it.
+CK_SCENE(preview_first_photo)
+{
+    const QString name = QStringLiteral("IMG_0004.JPG");
+    QFile file(sceneFiles().filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(jpegOf(markedPicture(3000, 2000, QStringLiteral("first"))));
+    file.close();
+    auto* owner = new QWidget;
+    auto* quickLook = new QuickLook(nullptr, owner, owner);
+    quickLook->toggle(QuickLook::Item{std::nullopt, name,
+                                      QuickLook::Archived{"SCENE", name.toStdString(),
+                                                          sceneFiles().path().toStdString(), false,
+                                                          TypeRegistry::shared().identifierForFileName(
+                                                              name.toStdString())}});
+    PreviewPanel* panel = quickLook->panel();
+    QObject::connect(panel, &QObject::destroyed, owner, &QObject::deleteLater);
+    return panel;
+}
 
 CK_SCENE(preview_panel_jpeg)
 {

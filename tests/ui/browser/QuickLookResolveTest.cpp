@@ -3,6 +3,8 @@
 #include "catalog/Fnv1a.h"
 #include "catalog/IsolatedName.h"
 #include "platform/TypeRegistry.h"
+#include "support/OpenFiles.h"
+#include "ui/browser/PreviewPanel.h"
 #include "ui/browser/QuickLook.h"
 
 #include <QDir>
@@ -45,19 +47,15 @@ protected:
             {MediaFile{"notes.txt", "notes.txt", 1, 2, MediaKind::photo}, 128, "stored notes"},
             {MediaFile{"DCIM/clip.mov", "clip.mov", 1, 2, MediaKind::video}, 128, "stored clip"},
         });
-        QuickLook::setState(m_state.get());
-        QuickLook::setBeeper([this] { ++beeps; });
-        QuickLook::setShower([this](const QuickLook::Preview& p) { shownTitles.push_back(p.title); });
-        QuickLook::setPanel(&panel);
+        quickLook = std::make_unique<QuickLook>(m_state.get(), &window);
+        quickLook->setBeeper([this] { ++beeps; });
+        QObject::connect(quickLook->panel(), &QWidget::windowTitleChanged, quickLook.get(),
+                         [this](const QString& title) { shownTitles.push_back(title); });
     }
     void TearDown() override
     {
-        QuickLook::toggle(std::nullopt); // drops a pending answer or closes the panel
-        panel.hide();
-        QuickLook::setPanel(nullptr);
-        QuickLook::setState(nullptr);
-        QuickLook::setBeeper({});
-        QuickLook::setShower({});
+        quickLook->toggle(std::nullopt); // drops a pending answer or closes the panel
+        quickLook.reset();
         qunsetenv("XDG_RUNTIME_DIR");
     }
 
@@ -86,7 +84,8 @@ protected:
     std::string mount, uuid;
     int beeps = 0;
     std::vector<QString> shownTitles;
-    QWidget panel;
+    QWidget window;
+    std::unique_ptr<QuickLook> quickLook;
 };
 
 TEST_F(QuickLookResolveTest, FindsTheLiveFileElseTheStoredThumbnail)
@@ -225,66 +224,68 @@ TEST_F(QuickLookResolveTest, APlantedLinkIsRemovedAndItsTargetLeftAlone)
 TEST_F(QuickLookResolveTest, ToggleAndUpdateFollowTheLatestAnswer)
 {
     // Nothing to show beeps, counted.
-    QuickLook::toggle(item("DCIM/a.jpg", false));
-    ASSERT_TRUE(waitUntil([] { return !QuickLook::isResolving(); }));
+    quickLook->toggle(item("DCIM/a.jpg", false));
+    ASSERT_TRUE(waitUntil([&] { return !quickLook->isResolving(); }));
     EXPECT_EQ(beeps, 1);
-    EXPECT_FALSE(panel.isVisible());
-    QuickLook::toggle(std::nullopt);
+    EXPECT_FALSE(quickLook->isPanelVisible());
+    quickLook->toggle(std::nullopt);
     EXPECT_EQ(beeps, 2);
 
     // Hidden: update stores nothing.
-    QuickLook::update(item("notes.txt"));
-    EXPECT_FALSE(QuickLook::isResolving());
+    quickLook->update(item("notes.txt"));
+    EXPECT_FALSE(quickLook->isResolving());
     EXPECT_TRUE(shownTitles.empty());
 
-    QuickLook::toggle(item("DCIM/a.jpg"));
-    ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
-    ASSERT_TRUE(QuickLook::preview() && QuickLook::preview()->liveFile);
+    quickLook->toggle(item("DCIM/a.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return quickLook->isPanelVisible(); }));
     EXPECT_EQ(shownTitles.size(), 1u);
+    // Drawn, the live file is let go of.
+    ASSERT_TRUE(waitUntil([&] { return !quickLook->panel()->isDecoding(); }));
+    EXPECT_EQ(openFilesUnder(mount), std::vector<std::string>{});
 
     // The same identity: nothing reloads, the title stays.
     QuickLook::Item renamed = item("DCIM/a.jpg");
     renamed.previewItemTitle = QStringLiteral("other title");
-    QuickLook::update(renamed);
-    EXPECT_FALSE(QuickLook::isResolving());
-    EXPECT_EQ(QuickLook::item()->previewItemTitle, QStringLiteral("DCIM/a.jpg"));
+    quickLook->update(renamed);
+    EXPECT_FALSE(quickLook->isResolving());
+    EXPECT_EQ(quickLook->item()->previewItemTitle, QStringLiteral("DCIM/a.jpg"));
 
     // A slow answer (the store held by a thumbnail batch) overtaken by a newer selection is dropped.
     const std::shared_ptr<ThumbnailStore> store = m_state->thumbnailLibrary().store(uuid, false);
     {
         const ThumbnailStore::Guard held = store->lock();
-        QuickLook::update(item("notes.txt"));
+        quickLook->update(item("notes.txt"));
         QTest::qWait(50);
-        QuickLook::update(item("DCIM", true, true));
+        quickLook->update(item("DCIM", true, true));
         ASSERT_TRUE(waitUntil([&] { return shownTitles.size() == 2; }));
-        EXPECT_EQ(QuickLook::item()->archived->path, "DCIM");
+        EXPECT_EQ(quickLook->item()->archived->path, "DCIM");
     }
     QTest::qWait(100);
-    EXPECT_EQ(QuickLook::item()->archived->path, "DCIM");
+    EXPECT_EQ(quickLook->item()->archived->path, "DCIM");
     EXPECT_EQ(shownTitles.size(), 2u);
 
     // Answered with nothing: the panel closes.
-    QuickLook::update(item("DCIM/gone.jpg"));
-    ASSERT_TRUE(waitUntil([&] { return !panel.isVisible(); }));
+    quickLook->update(item("DCIM/gone.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return !quickLook->isPanelVisible(); }));
 
     // Visible: toggle closes without looking at the item.
-    QuickLook::toggle(item("DCIM/a.jpg"));
-    ASSERT_TRUE(waitUntil([&] { return panel.isVisible(); }));
-    QuickLook::toggle(item("DCIM/gone.jpg"));
-    EXPECT_FALSE(panel.isVisible());
-    EXPECT_FALSE(QuickLook::isResolving());
+    quickLook->toggle(item("DCIM/a.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return quickLook->isPanelVisible(); }));
+    quickLook->toggle(item("DCIM/gone.jpg"));
+    EXPECT_FALSE(quickLook->isPanelVisible());
+    EXPECT_FALSE(quickLook->isResolving());
     EXPECT_EQ(beeps, 2);
 
     // A toggle while an answer is pending drops it: nothing opens, nothing beeps.
     {
         const ThumbnailStore::Guard held = store->lock();
-        QuickLook::toggle(item("notes.txt", false));
-        EXPECT_TRUE(QuickLook::isResolving());
-        QuickLook::toggle(item("notes.txt", false));
-        EXPECT_FALSE(QuickLook::isResolving());
+        quickLook->toggle(item("notes.txt", false));
+        EXPECT_TRUE(quickLook->isResolving());
+        quickLook->toggle(item("notes.txt", false));
+        EXPECT_FALSE(quickLook->isResolving());
     }
     QTest::qWait(100);
-    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(quickLook->isPanelVisible());
     EXPECT_EQ(beeps, 2);
 }
 

@@ -1,4 +1,6 @@
+#include "ui/browser/PreviewPanel.h"
 #include "ui/browser/QuickLook.h"
+#include "ui/kit/ArrowKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -45,23 +49,30 @@ TEST_F(QuickLookTest, LeavesALinkPlantedInItsPlaceAndWhatItPointsAt)
     EXPECT_TRUE(QFileInfo::exists(keep.fileName()));
 }
 
-TEST(QuickLookPanel, IsShownClosedAndForgottenWithItsWindow)
+TEST(QuickLookPanel, IsMadeForItsWindowAndAnsweredForTheKeyboardHooks)
 {
-    EXPECT_FALSE(QuickLook::isPanelVisible());
-    QuickLook::closePanel(); // none yet: nothing happens
-    auto* panel = new QWidget;
-    QuickLook::setPanel(panel);
-    EXPECT_EQ(QuickLook::panel(), panel);
-    EXPECT_FALSE(QuickLook::isPanelVisible());
+    auto window = std::make_unique<QWidget>();
+    auto quickLook = std::make_unique<QuickLook>(nullptr, window.get());
+    EXPECT_EQ(ArrowKeys::previewPanel(), quickLook.get());
+    PreviewPanel* panel = quickLook->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->parentWidget(), window.get());
+    EXPECT_FALSE(quickLook->isPanelVisible());
+    EXPECT_EQ(quickLook->shownPanel(), nullptr);
+    quickLook->closePanel(); // not shown: nothing happens
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    EXPECT_TRUE(QuickLook::isPanelVisible());
-    QuickLook::closePanel();
+    EXPECT_EQ(quickLook->shownPanel(), panel);
+    ArrowKeys::previewPanel()->closePanel();
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(QuickLook::panel(), panel);
-    delete panel;
-    EXPECT_EQ(QuickLook::panel(), nullptr);
-    EXPECT_FALSE(QuickLook::isPanelVisible());
+
+    // The panel goes with its window; the hooks' reference with the object.
+    window.reset();
+    EXPECT_EQ(quickLook->panel(), nullptr);
+    EXPECT_FALSE(quickLook->isPanelVisible());
+    quickLook->closePanel();
+    quickLook.reset();
+    EXPECT_EQ(ArrowKeys::previewPanel(), nullptr);
 }
 
 } // namespace

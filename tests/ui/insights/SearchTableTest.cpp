@@ -1,5 +1,6 @@
 #include "SearchViewFixture.h"
 
+#include "support/SortMark.h"
 #include "ui/browser/DriveBrowser.h"
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/kit/DateText.h"
@@ -64,6 +65,12 @@ protected:
         return view.table()->visualRect(view.model()->index(row, 0)).center();
     }
 };
+
+TEST_F(SearchTableTest, AnAscendingSortShowsTheUpwardMark)
+{
+    SearchView& view = viewWithThreeHits();
+    EXPECT_EQ(ascendingMarkPointsUp(*view.table()->horizontalHeader()), true);
+}
 
 TEST_F(SearchTableTest, HeaderClicksSortTheRowsOnShowWithoutANewQuery)
 {

@@ -1,11 +1,11 @@
 #include "ui/kit/AlertDialog.h"
 
+#include "support/TwiceThePixels.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -204,17 +204,8 @@ TEST(AlertDialog, TheLastLineKeepsWhatHangsBelowItsBaseline)
         EXPECT_EQ(inkBelowBaseline(shown, baseline), wanted) << name << " @" << ratio;
     }
 
-    if (qgetenv("QT_SCALE_FACTOR").isEmpty()) {
-        QProcess twice;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        twice.setProcessEnvironment(env);
-        twice.setProcessChannelMode(QProcess::ForwardedChannels);
-        twice.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=AlertDialog.TheLastLineKeepsWhatHangsBelowItsBaseline")});
-        ASSERT_TRUE(twice.waitForFinished(60'000));
-        EXPECT_EQ(twice.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(twice.exitCode(), 0) << "at twice the pixels";
+    if (!atTwiceThePixels()) {
+        EXPECT_TRUE(passesAtTwiceThePixels(QStringLiteral("AlertDialog.TheLastLineKeepsWhatHangsBelowItsBaseline")));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "ui/kit/ArrowKeys.h"
 
 #include "support/CoreFakes.h"
-#include "ui/browser/QuickLook.h"
 #include "ui/kit/CurrentEvent.h"
+#include "ui/kit/PreviewPanelControl.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -22,6 +22,13 @@
 #include <vector>
 
 namespace {
+
+// A preview panel as the hook sees one: a window of its own.
+class PanelWindow : public QWidget, public PreviewPanelControl {
+public:
+    QWidget* shownPanel() const override { return isVisible() ? const_cast<PanelWindow*>(this) : nullptr; }
+    void closePanel() override { hide(); }
+};
 
 using Key = ArrowKeys::Key;
 using Role = ArrowKeys::Role;
@@ -90,7 +97,7 @@ protected:
     }
     void TearDown() override
     {
-        QuickLook::setPanel(nullptr);
+        ArrowKeys::setPreviewPanel(nullptr);
         window.reset();
     }
 
@@ -220,9 +227,9 @@ TEST_F(ArrowKeysWindow, ModifiedAndOtherKeysReachTheFocusedView)
 
 TEST_F(ArrowKeysWindow, EscapeClosesAShownPreviewPanelAndGoesNoFurther)
 {
-    QWidget panel;
+    PanelWindow panel;
     panel.resize(200, 200);
-    QuickLook::setPanel(&panel);
+    ArrowKeys::setPreviewPanel(&panel);
     overview->setFocus();
     type(Qt::Key_Escape);
     EXPECT_EQ(overview->keys, std::vector<int>{Qt::Key_Escape}); // no panel shown: passes
@@ -239,9 +246,9 @@ TEST_F(ArrowKeysWindow, EscapeClosesAShownPreviewPanelAndGoesNoFurther)
 TEST_F(ArrowKeysWindow, KeysTypedInThePreviewPanelReachTheMainWindowsHooks)
 {
     overview->setFocus();
-    QWidget panel;
+    PanelWindow panel;
     panel.resize(200, 200);
-    QuickLook::setPanel(&panel);
+    ArrowKeys::setPreviewPanel(&panel);
     panel.show();
     panel.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
@@ -250,7 +257,7 @@ TEST_F(ArrowKeysWindow, KeysTypedInThePreviewPanelReachTheMainWindowsHooks)
     EXPECT_EQ(seenEvent, int(Qt::Key_Down));
 
     // A window that is not the panel does not count.
-    QuickLook::setPanel(nullptr);
+    ArrowKeys::setPreviewPanel(nullptr);
     type(Qt::Key_Down, {}, &panel);
     EXPECT_EQ(contentKeys.size(), 1u);
 }

@@ -38,6 +38,35 @@ TEST(DateText, LongDateWithoutWeekdayShortMonthAndShortTime)
     }
 }
 
+TEST(DateText, HoursAndMinutesWithoutSecondsInEveryLocale)
+{
+    const Date date = utcDate(2026, 12, 17, 6, 17);
+    const Date withSeconds{date.secondsSince1970 + 40};
+    const LocaleCase cases[] = {
+        {"C", "17 Dec 2026 06:17"},
+        {"en_US", "Dec 17, 2026 6:17 AM"},
+        {"de_DE", "17. Dez. 2026 06:17"},
+        {"ja_JP", "2026\u5E7412\u670817\u65E5 6:17"},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QString text = DateText::abbreviated(withSeconds, QLocale(QString::fromLatin1(c.locale)), QTimeZone::utc());
+        EXPECT_EQ(text.toStdString(), QString::fromUtf8(c.expected).toStdString());
+    }
+    // No locale's format names seconds outside its quoted text.
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString format = DateText::abbreviatedFormat(locale);
+        bool quoted = false;
+        for (const QChar ch : format) {
+            if (ch == u'\'') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                ASSERT_TRUE(ch != u's' && ch != u'z') << locale.name().toStdString() << ": " << format.toStdString();
+            }
+        }
+    }
+}
+
 TEST(DateText, QuotedLettersStay)
 {
     // Spanish writes "de" between the parts as a quoted literal: its letters are no pattern.

@@ -368,6 +368,45 @@ TEST_F(ContentViewDrives, F9HidesAndShowsTheSidebar)
     EXPECT_EQ(view->minimumSize(), QSize(860, 520));
 }
 
+TEST_F(ContentViewDrives, AtTheLeastWidthNoTwoToolbarItemsOverlap)
+{
+    window->resize(window->minimumSizeHint().expandedTo(QSize(860, 539)).width(), 539);
+    settle();
+    ASSERT_EQ(view->width(), 860);
+    const auto overlaps = [&]() -> std::string {
+        QWidget* items[] = {toolbar().searchField(), toolbar().scopeSwitch(), toolbar().sortMenu(),
+                            toolbar().layoutPicker(), toolbar().slider(), toolbar().addMenu()};
+        std::vector<QWidget*> shownItems;
+        for (QWidget* item : items)
+            if (item && shown(item))
+                shownItems.push_back(item);
+        for (std::size_t i = 0; i < shownItems.size(); ++i) {
+            const QRect place = shownItems[i]->geometry();
+            if (!toolbar().rect().contains(place))
+                return shownItems[i]->objectName().toStdString() + " leaves the row";
+            for (std::size_t j = i + 1; j < shownItems.size(); ++j)
+                if (place.intersects(shownItems[j]->geometry()))
+                    return shownItems[i]->objectName().toStdString() + " overlaps "
+                        + shownItems[j]->objectName().toStdString();
+        }
+        return {};
+    };
+    state->setSelection(SidebarItem::drive(a));
+    for (const char* layout : {"detail", "columns", "gallery"}) {
+        m_settings->setValue(QStringLiteral("driveLayout"), QString::fromLatin1(layout));
+        for (const bool sidebar : {true, false}) {
+            SCOPED_TRACE(std::string(layout) + (sidebar ? ", sidebar shown" : ", sidebar hidden"));
+            if (view->sidebarShown() != sidebar)
+                view->sidebarAction()->trigger();
+            settle();
+            EXPECT_EQ(overlaps(), "");
+        }
+    }
+    state->setSelection(SidebarItem::overview());
+    settle();
+    EXPECT_EQ(overlaps(), "");
+}
+
 TEST_F(ContentViewDrives, ScrollAreasInTheWindowShowNoScrollBarsUnlessKept)
 {
     auto* plain = new QScrollArea;

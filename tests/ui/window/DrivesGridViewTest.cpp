@@ -388,10 +388,11 @@ TEST_F(DrivesGridViewTest, KeysClicksAndEscapeInTheWindow)
     // Space on a connected drive keeps its volume for the preview; on an offline one it beeps.
     v.selectOnly(ids[0]);
     type(Qt::Key_Space);
-    ASSERT_TRUE(QuickLook::item().has_value());
-    EXPECT_EQ(QuickLook::item()->previewItemURL, QUrl::fromLocalFile(QStringLiteral("/media/user/Disk1")));
-    EXPECT_EQ(QuickLook::item()->previewItemTitle, isolatedName(std::string("Disk1")));
+    ASSERT_TRUE(quickLook->item().has_value());
+    EXPECT_EQ(quickLook->item()->previewItemURL, QUrl::fromLocalFile(QStringLiteral("/media/user/Disk1")));
+    EXPECT_EQ(quickLook->item()->previewItemTitle, isolatedName(std::string("Disk1")));
     EXPECT_EQ(v.previewItem(*state->drive(ids[1])), std::nullopt);
+    quickLook->closePanel();
 
     // Shift-click adds the range from the anchor; Escape clears and keeps the anchor.
     QTest::mouseClick(v.tile(ids[2]), Qt::LeftButton, Qt::ShiftModifier, v.tile(ids[2])->rect().center());
@@ -426,11 +427,8 @@ TEST_F(DrivesGridViewTest, ASelectionOfTheAnchorAloneIsScrolledToAndPreviewed)
         const std::optional<QRect> place = v.tileRect(id);
         return place && place->top() >= bar->value() && place->bottom() < bar->value() + viewport;
     };
-    // The panel stands in for the preview, which shows what toggle() keeps.
-    QWidget panel;
-    QuickLook::setPanel(&panel);
-    QuickLook::toggle(v.previewItem(*state->drive(order[0])));
-    panel.show();
+    quickLook->toggle(v.previewItem(*state->drive(order[0])));
+    ASSERT_TRUE(quickLook->isPanelVisible());
 
     // A selection made elsewhere that is not {anchor} scrolls nothing.
     state->setSelectedDrives({order[40], order[41]});
@@ -442,8 +440,8 @@ TEST_F(DrivesGridViewTest, ASelectionOfTheAnchorAloneIsScrolledToAndPreviewed)
     settle();
     EXPECT_TRUE(inView(order[40]));
     EXPECT_EQ(v.tileRect(order[40])->bottom() + 1, bar->value() + viewport);
-    ASSERT_TRUE(QuickLook::item().has_value());
-    EXPECT_EQ(QuickLook::item()->previewItemTitle, isolatedName(state->drive(order[40])->displayName()));
+    ASSERT_TRUE(quickLook->item().has_value());
+    EXPECT_EQ(quickLook->item()->previewItemTitle, isolatedName(state->drive(order[40])->displayName()));
     v.selectOnly(order[1]);
     settle();
     EXPECT_EQ(bar->value(), v.tileRect(order[1])->top());
@@ -453,8 +451,7 @@ TEST_F(DrivesGridViewTest, ASelectionOfTheAnchorAloneIsScrolledToAndPreviewed)
     settle();
     v.selectOnly(order[2]);
     settle();
-    EXPECT_FALSE(panel.isVisible());
-    QuickLook::setPanel(nullptr);
+    EXPECT_FALSE(quickLook->isPanelVisible());
 }
 
 TEST_F(DrivesGridViewTest, ALiveReorderEasesTheCardsIntoPlace)

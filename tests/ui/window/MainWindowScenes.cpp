@@ -114,6 +114,32 @@ CK_SCENE(main_search)
     });
 }
 
+// The least window the desktop lets the person make, in each of the browser's layouts.
+MainWindow* leastWindowIn(const char* layout)
+{
+    auto* world = new MainWorld;
+    world->settings->setValue(QStringLiteral("driveLayout"), QString::fromLatin1(layout));
+    MainWindow* window = world->window();
+    world->state->setSelection(SidebarItem::drive(world->photos));
+    window->resize(860, 539);
+    return window;
+}
+
+CK_SCENE(main_least_detail)
+{
+    return leastWindowIn("detail");
+}
+
+CK_SCENE(main_least_columns)
+{
+    return leastWindowIn("columns");
+}
+
+CK_SCENE(main_least_gallery)
+{
+    return leastWindowIn("gallery");
+}
+
 CK_SCENE(main_sidebar_hidden)
 {
     return windowAt([](MainWorld& w) {

@@ -78,7 +78,8 @@ protected:
         window->resize(width, height);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new DrivesGridView(*state, window.get());
+        quickLook = std::make_unique<QuickLook>(state.get(), window.get());
+        view = new DrivesGridView(*state, quickLook.get(), window.get());
         layout->addWidget(view);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -98,6 +99,7 @@ protected:
     SteppedScanner scanner;
     std::unique_ptr<AppState> state;
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<QuickLook> quickLook;
     DrivesGridView* view = nullptr;
     std::vector<int64_t> ids;
 };

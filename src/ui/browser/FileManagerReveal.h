@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <string>
+
+class AppState;
+
+// Shows a file of a mounted drive in the file manager (its path's bytes, as the drive holds them).
+// When neither a file manager nor the desktop takes it, the main window's alert says so, naming the
+// folder that holds the file, rather than nothing happening at all.
+namespace FileManagerReveal {
+
+void show(AppState& state, const std::string& absolutePath);
+void show(AppState& state, const std::string& absolutePath, QDBusConnection bus);
+
+// What the alert says when nothing could show `folder`.
+QString failureText(const std::string& folder);
+
+} // namespace FileManagerReveal
