@@ -2,8 +2,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {

@@ -64,7 +64,7 @@ protected:
 TEST_F(HeardFactsTest, CardsRowsAndSidebarRowsDescribeWhatTheyShowBeforeDuringAndAfterAScan)
 {
     QWidget window;
-    auto* overview = new DrivesGridView(*state, &window);
+    auto* overview = new DrivesGridView(*state, nullptr, &window);
     auto* sidebar = new SidebarView(*state, &window);
     overview->setGeometry(0, 0, 900, 600);
     sidebar->setGeometry(900, 0, 250, 600);
