@@ -128,6 +128,12 @@ TEST_F(SearchRunsTest, ALongQueryIsCutInTheHeaderAndNeverWidensTheView)
     longQuery.resize(700, 400);
     longQuery.show();
     answerNext(longQuery);
+    // Both views are laid out on posted events, which a loaded machine may not have delivered yet.
+    const QLabel* status = longQuery.header()->statusLabel();
+    ASSERT_TRUE(waitUntil([&] {
+        return status->fontMetrics().horizontalAdvance(status->text()) <= status->width() &&
+               longQuery.minimumSizeHint().width() <= shortQuery.minimumSizeHint().width();
+    }));
     // The hint gives way to the long status, so the view can only need less.
     EXPECT_LE(longQuery.minimumSizeHint().width(), shortQuery.minimumSizeHint().width());
     EXPECT_TRUE(longQuery.header()->statusText().contains(QString(300, QLatin1Char('a'))));
