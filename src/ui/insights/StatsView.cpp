@@ -11,7 +11,7 @@
 #include "ui/insights/SpaceChart.h"
 #include "ui/insights/StatsPopoverFrame.h"
 #include "ui/kit/Appearance.h"
-#include "ui/kit/ElidingLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/ScrollIndicators.h"
@@ -262,7 +262,7 @@ void StatsView::buildPage()
         auto* row = new QHBoxLayout;
         row->setSpacing(statsLegendRowSpacing);
         // A title too long for a narrow window is cut with "…".
-        auto* title = new ElidingLabel;
+        auto* title = new ShortenedLabel;
         title->setFont(Theme::font(13, QFont::Medium));
         statsTint(title, ThemeColors::current().text);
         LegendRow parts{new StatsSwatch, title,
@@ -392,7 +392,7 @@ void StatsView::refreshLegend()
     for (size_t i = 0; i < m_legendRows.size() && i < slices.size(); ++i) {
         const LegendRow& row = m_legendRows[i];
         static_cast<StatsSwatch*>(row.swatch)->setColour(StorageFigures::displayColour(slices[i], palette()));
-        row.title->setWholeText(slices[i].title);
+        row.title->setText(slices[i].title);
         row.bytes->setText(SizeFormat::short_(slices[i].bytes, 2));
         row.share->setText(locale.toString(StorageFigures::share(slices[i].bytes, capacity) * 100, 'f', 1) +
                            locale.percent());

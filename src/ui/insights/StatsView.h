@@ -11,7 +11,7 @@
 
 class AppState;
 class ChartHover;
-class ElidingLabel;
+class ShortenedLabel;
 class QLabel;
 class QScrollArea;
 class SharedCopiesSection;
@@ -100,7 +100,7 @@ private:
     QWidget* m_legend = nullptr;
     struct LegendRow {
         QWidget* swatch;
-        ElidingLabel* title;
+        ShortenedLabel* title;
         QLabel* bytes;
         QLabel* share;
     };

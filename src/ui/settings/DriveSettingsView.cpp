@@ -18,7 +18,7 @@
 #include "ui/settings/PurchaseDateField.h"
 #include "ui/settings/SettingsBox.h"
 #include "ui/settings/SettingsRow.h"
-#include "ui/settings/ShortenedLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/window/NoteField.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "ui/kit/ThemeColors.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
-#include "ui/settings/ShortenedLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -17,7 +17,7 @@
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
-#include "ui/settings/ShortenedLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 
 #include <QComboBox>
 #include <QDir>

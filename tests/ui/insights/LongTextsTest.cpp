@@ -7,10 +7,11 @@
 
 #include "ui/insights/SearchEmptyView.h"
 #include "ui/insights/StatsView.h"
-#include "ui/kit/ElidingLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/settings/MenuBarView.h"
 #include "ui/window/ContentView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMenu>
@@ -85,21 +86,21 @@ TEST_F(LongTextsTest, TheStatisticsLegendCutsItsTitlesWithAnEllipsis)
     StatsView page(*state);
     page.resize(narrowest, 700);
     page.show();
-    const QList<ElidingLabel*> titles = page.legend()->findChildren<ElidingLabel*>();
+    const QList<ShortenedLabel*> titles = page.legend()->findChildren<ShortenedLabel*>();
     ASSERT_EQ(titles.size(), 4);
-    ASSERT_TRUE(waitUntil([&] { return titles.back()->width() > 0 && !titles.back()->wholeText().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return titles.back()->width() > 0 && !titles.back()->text().isEmpty(); }));
     // The longest title does not fit there.
-    EXPECT_TRUE(std::any_of(titles.begin(), titles.end(),
-                            [](const ElidingLabel* title) { return title->text() != title->wholeText(); }));
-    for (const ElidingLabel* title : titles) {
-        SCOPED_TRACE(title->wholeText().toStdString());
-        EXPECT_FALSE(title->wholeText().isEmpty());
-        EXPECT_LE(advance(title, title->text()), title->contentsRect().width());
-        if (title->text() != title->wholeText()) {
-            EXPECT_TRUE(title->text().endsWith(ellipsis)) << title->text().toStdString();
-            EXPECT_EQ(title->toolTip(), title->wholeText());
-        }
-        EXPECT_EQ(title->accessibleName(), title->wholeText());
+    EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [](const ShortenedLabel* title) { return title->shortened(); }));
+    for (const ShortenedLabel* title : titles) {
+        SCOPED_TRACE(title->text().toStdString());
+        EXPECT_FALSE(title->text().isEmpty());
+        const QString shown = title->shownText();
+        EXPECT_LE(advance(title, shown), title->contentsRect().width());
+        if (title->shortened())
+            EXPECT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString();
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(const_cast<ShortenedLabel*>(title));
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(access->text(QAccessible::Name), title->text());
     }
 }
 

@@ -10,7 +10,7 @@
 #include "ui/kit/GlassTextPicker.h"
 #include "ui/kit/TechButton.h"
 #include "ui/settings/PurchaseDateField.h"
-#include "ui/settings/ShortenedLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/window/NoteField.h"
 #include "volumes/MountedVolume.h"
 

@@ -5,7 +5,7 @@
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsText.h"
-#include "ui/settings/ShortenedLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 
 #include <QAccessible>
 #include <QApplication>

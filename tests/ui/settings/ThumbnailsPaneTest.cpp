@@ -9,7 +9,7 @@
 #include "ui/settings/SettingsBox.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
-#include "ui/settings/ShortenedLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/settings/ThumbnailUsage.h"
 #include "ui/settings/ThumbnailsPane.h"
 

@@ -1,4 +1,4 @@
-#include "ui/settings/ShortenedLabel.h"
+#include "ui/kit/ShortenedLabel.h"
 
 #include <QHelpEvent>
 #include <QPainter>
