@@ -96,8 +96,9 @@ TEST_F(LongTextsTest, TheStatisticsLegendCutsItsTitlesWithAnEllipsis)
         EXPECT_FALSE(title->text().isEmpty());
         const QString shown = title->shownText();
         EXPECT_LE(advance(title, shown), title->contentsRect().width());
-        if (title->shortened())
+        if (title->shortened()) {
             EXPECT_TRUE(shown.endsWith(ellipsis)) << shown.toStdString();
+        }
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(const_cast<ShortenedLabel*>(title));
         ASSERT_NE(access, nullptr);
         EXPECT_EQ(access->text(QAccessible::Name), title->text());
