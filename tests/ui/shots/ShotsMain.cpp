@@ -5,12 +5,14 @@
 //   build/test/tests/ui/shots/ck_shots --out /tmp/shots                 every scene
 //   build/test/tests/ui/shots/ck_shots --out /tmp/shots --scene tiles   one scene (repeatable)
 //   build/test/tests/ui/shots/ck_shots --list                           the scene names
+//   build/test/tests/ui/shots/ck_shots --out /tmp/shots --shard 3/8     every 8th scene from the 3rd
 //
 // A scene is a function in a file named *Scenes.cpp anywhere under tests/ui/ (picked up when
 // CMake next configures), registered with CK_SCENE(name) from Scene.h. Shots use Fusion, DejaVu
 // Sans at 13 px, no icon theme and instant motion. Ratio 2 is drawn by a child process of this
 // program started with QT_SCALE_FACTOR=2, so widgets really paint at 2x. A scene that crashes or
-// gives an empty image makes the program fail (CTest runs it over every scene).
+// gives an empty image makes the program fail. CTest runs it over every scene in shards, so that the
+// shards run side by side and no one program holds up the end of a test run.
 
 #include "Scene.h"
 
@@ -54,11 +56,13 @@ struct Options {
     std::vector<std::string> only;
     bool list = false;
     bool child = false; // ratio 2, started by the program itself
+    int shard = 1; // of `shards`, counted from 1
+    int shards = 1;
 };
 
 [[noreturn]] void usage(const char* why)
 {
-    std::fprintf(stderr, "%s\nusage: ck_shots [--out DIR] [--scene NAME]... [--list]\n", why);
+    std::fprintf(stderr, "%s\nusage: ck_shots [--out DIR] [--scene NAME]... [--shard K/N] [--list]\n", why);
     std::exit(2);
 }
 
@@ -75,7 +79,13 @@ Options parse(int argc, char** argv)
             o.out = QString::fromLocal8Bit(value());
         else if (!std::strcmp(argv[i], "--scene"))
             o.only.emplace_back(value());
-        else if (!std::strcmp(argv[i], "--list"))
+        else if (!std::strcmp(argv[i], "--shard")) {
+            const char* text = value();
+            char rest = 0;
+            if (std::sscanf(text, "%d/%d%c", &o.shard, &o.shards, &rest) != 2 || o.shards < 1 || o.shard < 1 ||
+                o.shard > o.shards)
+                usage("a shard is K/N, 1 <= K <= N");
+        } else if (!std::strcmp(argv[i], "--list"))
             o.list = true;
         else if (!std::strcmp(argv[i], "--child"))
             o.child = true;
@@ -230,9 +240,14 @@ int main(int argc, char** argv)
         setenv("QT_SCALE_FACTOR", "1", 1);
     QApplication app(argc, argv);
 
+    // Scenes of one file sit side by side in the order of names, so taking every Nth spreads the
+    // slow families over the shards.
     std::vector<std::string> names;
+    int position = 0;
     for (const auto& [name, make] : scenes()) {
-        if (o.only.empty() || std::find(o.only.begin(), o.only.end(), name) != o.only.end())
+        if (!o.only.empty() && std::find(o.only.begin(), o.only.end(), name) == o.only.end())
+            continue;
+        if (position++ % o.shards == o.shard - 1)
             names.push_back(name);
     }
     for (const std::string& wanted : o.only) {
@@ -259,6 +274,11 @@ int main(int argc, char** argv)
     bool ok = render(o, names, ratio);
     if (o.child)
         return ok ? 0 : 1;
+    // A child given no scene would draw them all.
+    if (names.empty()) {
+        std::printf("ck_shots: no scene in this shard\n");
+        return 0;
+    }
 
     QStringList childArgs{QStringLiteral("--child"), QStringLiteral("--out"), o.out};
     for (const std::string& name : names)
