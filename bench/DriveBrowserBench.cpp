@@ -4,7 +4,9 @@
 //
 //   ck_bench_drive_browser [--files N] [--runs N] [--pages N] [--dir PATH] [--keep] [--columns-only]
 //
-//   navigate: from the root into the folder until the table's first paint of it
+//   navigate: from the root into the folder until the table's first paint of it (a big folder's
+//             first rows come in order before the others)
+//   whole sort: from the same start until the table is painted with every row in order
 //   sort by Name, sort by Size: from the header's choice until the first paint in the new order
 //   blocked: the longest the GUI thread was busy at a stretch during those (an event, a paint)
 //   page: the worst frame paging down through the first N pages, stored pictures shown; the
@@ -267,8 +269,8 @@ int main(int argc, char** argv)
         const Drive drive = state.drives().front();
         const std::optional<Entry> big = db->entry(*generated.bigFolderId);
 
-        Figure navigate{"navigate", 300, {}}, navigateBlocked{"  blocked", 50, {}}, byName{"sort by Name", 0, {}},
-            byNameBlocked{"  blocked", 50, {}}, bySize{"sort by Size", 0, {}}, bySizeBlocked{"  blocked", 50, {}},
+        Figure navigate{"navigate", 300, {}}, navigateWhole{"  whole sort", 0, {}}, navigateBlocked{"  blocked", 50, {}},
+            byName{"sort by Name", 0, {}}, byNameBlocked{"  blocked", 50, {}}, bySize{"sort by Size", 0, {}}, bySizeBlocked{"  blocked", 50, {}},
             page{"page", 16, {}}, answers{"  answers", 16, {}}, gallery{"gallery", 16, {}},
             galleryResize{"gallery resize", 16, {}}, galleryZoom{"gallery zoom", 16, {}}, galleryRefit{"  refit", 16, {}},
             galleryPage{"gallery page", 16, {}}, galleryAnswers{"  answers", 16, {}};
@@ -291,7 +293,12 @@ int main(int argc, char** argv)
             auto t0 = SteadyClock::now();
             browser.open(*big);
             meter.add(millisecondsSince(t0));
-            navigate.runs.push_back(untilPainted(window, meter, t0, [&] { return !browser.isLoading(); }));
+            navigate.runs.push_back(untilPainted(window, meter, t0, [&] {
+                return !browser.isLoading() ||
+                    (!browser.path().empty() && browser.path().back().id == big->id &&
+                     browser.itemCount() == static_cast<std::size_t>(files));
+            }));
+            navigateWhole.runs.push_back(untilPainted(window, meter, t0, [&] { return !browser.isLoading(); }));
             navigateBlocked.runs.push_back(meter.end());
             {
                 // The two parts of the worker's share, alone.
@@ -505,8 +512,8 @@ int main(int argc, char** argv)
         for (const Figure* f : {&column, &wholeSort, &columnListing, &columnSort, &columnBlocked, &resort, &resortBlocked, &columnPage})
             report(*f);
         if (!columnsOnly) {
-            for (const Figure* f : {&navigate, &listing, &sorting, &navigateBlocked, &byName, &byNameBlocked, &bySize,
-                                    &bySizeBlocked, &page, &answers, &gallery, &galleryResize, &galleryZoom, &galleryRefit, &galleryPage,
+            for (const Figure* f : {&navigate, &navigateWhole, &listing, &sorting, &navigateBlocked, &byName,
+                                    &byNameBlocked, &bySize, &bySizeBlocked, &page, &answers, &gallery, &galleryResize, &galleryZoom, &galleryRefit, &galleryPage,
                                     &galleryAnswers})
                 report(*f);
             std::printf("gallery requests while paging: %d for %d tiles on screen (files without a picture at their "

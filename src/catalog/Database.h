@@ -286,8 +286,10 @@ public:
 
     // One entry by id; absent for no such entry or any failure.
     std::optional<Entry> entry(int64_t id);
-    // A folder's contents in the catalog's own order (the views sort); empty on any failure.
-    std::vector<Entry> children(int64_t parentId);
+    // A folder's contents in the catalog's own order (the views sort); empty on any failure, and
+    // when `stop` is asked for while the rows are read (a listing nobody waits for any more ends
+    // early).
+    std::vector<Entry> children(int64_t parentId, std::stop_token stop = {});
     // The chain from the drive's root down to the entry, at most maxAncestors long: a walk that
     // stops early (missing parent, failure, cap) returns what it found, still top-down.
     std::vector<Entry> ancestors(int64_t id);
@@ -445,7 +447,8 @@ private:
     std::unique_ptr<Connection> m_readerConn;
     // A big folder's rows read as two halves (below `middle`, an id, and from it on), one on the
     // main connection and one on the reader's; none when they do not come to `count` rows.
-    std::optional<std::vector<Entry>> childrenInHalves(int64_t parentId, std::size_t count, int64_t middle);
+    std::optional<std::vector<Entry>> childrenInHalves(int64_t parentId, std::size_t count, int64_t middle,
+                                                       const std::stop_token& stop);
     // Reads of the drive rows so far; touched only on the reader's queue.
     uint64_t m_driveReads = 0;
     // Declared after its connection so it is joined before the connection closes.

@@ -1,6 +1,7 @@
 #include "catalog/Database.h"
 
 #include "catalog/LargeArray.h"
+#include "platform/TaskCancelled.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,6 +20,9 @@ const std::string entriesByParentBelow = entriesByParent + " AND e.id<?";
 const std::string entriesByParentFrom = entriesByParent + " AND e.id>=?";
 // A folder of this many entries is read in two halves side by side.
 constexpr std::size_t childrenInHalvesFrom = 20000;
+// How often a read of a folder's rows looks whether it is still wanted: rarely enough to cost
+// nothing, often enough to end within a few milliseconds.
+constexpr std::size_t rowsBetweenStopChecks = 2048;
 
 std::optional<Date> optionalDate(const Row& row, int column)
 {
@@ -62,9 +66,10 @@ std::optional<Entry> Database::entry(int64_t id)
     }
 }
 
-std::vector<Entry> Database::children(int64_t parentId)
+std::vector<Entry> Database::children(int64_t parentId, std::stop_token stop)
 {
     try {
+        TaskCancelled::throwIfRequested(stop);
         struct Shape {
             std::size_t count = 0;
             std::optional<int64_t> middle;
@@ -76,7 +81,7 @@ std::vector<Entry> Database::children(int64_t parentId)
             return counted;
         });
         if (shape.middle) {
-            if (std::optional<std::vector<Entry>> halves = childrenInHalves(parentId, shape.count, *shape.middle))
+            if (std::optional<std::vector<Entry>> halves = childrenInHalves(parentId, shape.count, *shape.middle, stop))
                 return std::move(*halves);
         }
         return m_queue->sync([&] {
@@ -85,15 +90,21 @@ std::vector<Entry> Database::children(int64_t parentId)
             // as the list grows, and their memory comes in large pages. (Rows added since the
             // count only make the list grow.)
             reserveLarge(list, shape.count);
-            m_conn->query(entriesByParent, {parentId}, [&](const Row& row) { list.push_back(readEntry(row)); });
+            m_conn->query(entriesByParent, {parentId}, [&](const Row& row) {
+                if (list.size() % rowsBetweenStopChecks == 0)
+                    TaskCancelled::throwIfRequested(stop);
+                list.push_back(readEntry(row));
+            });
             return list;
         });
     } catch (const std::exception&) {
+        // A failure, or a listing stopped half way: no part of it is given.
         return {};
     }
 }
 
-std::optional<std::vector<Entry>> Database::childrenInHalves(int64_t parentId, std::size_t count, int64_t middle)
+std::optional<std::vector<Entry>> Database::childrenInHalves(int64_t parentId, std::size_t count, int64_t middle,
+                                                             const std::stop_token& stop)
 {
     // Building the entries costs more than reading the rows, so the two halves are read and built
     // side by side, each on a connection of its own, into their places of one list.
@@ -105,6 +116,8 @@ std::optional<std::vector<Entry>> Database::childrenInHalves(int64_t parentId, s
     const auto fill = [&](Connection& conn, const std::string& sql, std::size_t from, std::size_t to) {
         std::size_t next = from;
         conn.query(sql, {parentId, middle}, [&](const Row& row) {
+            if ((next - from) % rowsBetweenStopChecks == 0)
+                TaskCancelled::throwIfRequested(stop);
             if (next < to)
                 list[next] = readEntry(row);
             ++next;

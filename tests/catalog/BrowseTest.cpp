@@ -109,6 +109,10 @@ TEST_F(BrowseTest, AFolderOfAnySizeIsListedWholeInTheCatalogsOrder)
         const std::vector<Entry> listed = m_db->children(folder);
         ASSERT_EQ(listed.size(), plain.size());
         EXPECT_TRUE(listed == plain);
+        // A listing nobody waits for any more gives nothing, not a part.
+        std::stop_source superseded;
+        superseded.request_stop();
+        EXPECT_TRUE(m_db->children(folder, superseded.get_token()).empty());
     }
 }
 

@@ -57,16 +57,37 @@ int compareAt(const KeyColumn& keys, std::size_t a, std::size_t b)
         keys);
 }
 
+struct SortKeys {
+    std::vector<KeyColumn> columns;
+    std::vector<bool> descending;
+
+    SortKeys(const std::vector<Entry>& items, const BrowserSortOrder& order)
+    {
+        for (const BrowserSortKey& key : order) {
+            columns.push_back(keyColumn(items, key.column));
+            descending.push_back(key.descending);
+        }
+    }
+
+    // The whole order: the keys in turn, then the catalog's, so no two positions are equal.
+    bool before(uint32_t a, uint32_t b) const
+    {
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const int c = compareAt(columns[k], a, b);
+            if (c != 0)
+                return descending[k] ? c > 0 : c < 0;
+        }
+        return a < b;
+    }
+};
+
 BrowserListing sortBy(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
                       std::stop_token stop)
 {
     const std::vector<Entry>& items = *entries;
-    std::vector<KeyColumn> keys;
-    std::vector<bool> descending;
-    for (const BrowserSortKey& key : order) {
-        keys.push_back(keyColumn(items, key.column));
-        descending.push_back(key.descending);
-    }
+    const SortKeys sortKeys(items, order);
+    const std::vector<KeyColumn>& keys = sortKeys.columns;
+    const std::vector<bool>& descending = sortKeys.descending;
     if (stop.stop_requested())
         return {};
     BrowserListing sorted;
@@ -76,14 +97,8 @@ BrowserListing sortBy(std::shared_ptr<const std::vector<Entry>> entries, const B
     } else {
         sorted.order.resize(items.size());
         std::iota(sorted.order.begin(), sorted.order.end(), 0u);
-        std::sort(sorted.order.begin(), sorted.order.end(), [&](uint32_t a, uint32_t b) {
-            for (std::size_t k = 0; k < keys.size(); ++k) {
-                const int c = compareAt(keys[k], a, b);
-                if (c != 0)
-                    return descending[k] ? c > 0 : c < 0;
-            }
-            return a < b;
-        });
+        std::sort(sorted.order.begin(), sorted.order.end(),
+                  [&](uint32_t a, uint32_t b) { return sortKeys.before(a, b); });
     }
     if (stop.stop_requested())
         return {};
@@ -98,9 +113,49 @@ BrowserListing sortedListing(std::vector<Entry> catalogOrder, const BrowserSortO
     return sortBy(std::make_shared<const std::vector<Entry>>(std::move(catalogOrder)), order, std::move(stop));
 }
 
+BrowserListing sortedListing(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
+                             std::stop_token stop)
+{
+    if (!entries)
+        return {};
+    return sortBy(std::move(entries), order, std::move(stop));
+}
+
 BrowserListing resortedListing(const BrowserListing& listing, const BrowserSortOrder& order, std::stop_token stop)
 {
     if (!listing.entries)
         return {};
     return sortBy(listing.entries, order, std::move(stop));
+}
+
+BrowserListing firstRowsListing(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
+                                std::size_t rows, std::stop_token stop)
+{
+    if (!entries)
+        return {};
+    const std::size_t n = entries->size();
+    const SortKeys sortKeys(*entries, order);
+    if (stop.stop_requested())
+        return {};
+    // The whole order ranks keys as sortBy's does, positions last, so its first rows are these.
+    std::vector<uint32_t> candidates(n);
+    std::iota(candidates.begin(), candidates.end(), 0u);
+    const std::size_t first = std::min(rows, n);
+    std::partial_sort(candidates.begin(), candidates.begin() + std::ptrdiff_t(first), candidates.end(),
+                      [&](uint32_t a, uint32_t b) { return sortKeys.before(a, b); });
+    if (stop.stop_requested())
+        return {};
+    BrowserListing listing;
+    listing.partial = true;
+    listing.order.assign(candidates.begin(), candidates.begin() + std::ptrdiff_t(first));
+    listing.order.reserve(n);
+    std::vector<bool> placed(n, false);
+    for (const uint32_t p : listing.order)
+        placed[p] = true;
+    for (uint32_t p = 0; p < n; ++p) {
+        if (!placed[p])
+            listing.order.push_back(p);
+    }
+    listing.entries = std::move(entries);
+    return listing;
 }

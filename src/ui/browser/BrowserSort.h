@@ -50,6 +50,14 @@ struct BrowserListing {
 // empty listing when `stop` is asked for meanwhile.
 BrowserListing sortedListing(std::vector<Entry> catalogOrder, const BrowserSortOrder& order,
                              std::stop_token stop = {});
+// The same, sharing the entries.
+BrowserListing sortedListing(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
+                             std::stop_token stop = {});
 // The same entries in another order; ties fall back to the catalog's order, not the old one.
 BrowserListing resortedListing(const BrowserListing& listing, const BrowserSortOrder& order,
                                std::stop_token stop = {});
+// The listing of `entries` whose first `rows` rows are those of sortedListing, in its order, and
+// the rest in the catalog's order, marked partial: the top of a big folder at once, without
+// sorting every entry. Empty when `stop` is asked for meanwhile.
+BrowserListing firstRowsListing(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
+                                std::size_t rows, std::stop_token stop = {});

@@ -12,7 +12,9 @@ ColumnsState::ColumnsState(AppState& state, std::optional<Drive> drive, QObject*
     : QObject(parent)
     , m_state(&state)
     , m_drive(std::move(drive))
-    , m_lister([&db = state.db()](int64_t folderId) { return db.children(folderId); })
+    , m_lister([&db = state.db()](int64_t folderId, std::stop_token stop) {
+        return db.children(folderId, std::move(stop));
+    })
 {
     readSort();
     connect(&state.settings(), &Settings::valueChanged, this, &ColumnsState::settingChanged);
@@ -282,7 +284,7 @@ void ColumnsState::run(int64_t folderId, std::shared_ptr<const BrowserListing> s
             if (turn)
                 return std::make_shared<const BrowserListing>(ColumnSorting::reversedListing(*sorted));
             // The listing and its first sort in one go: the column shows once, already in order.
-            auto entries = sorted ? sorted->entries : std::make_shared<const std::vector<Entry>>(lister(folderId));
+            auto entries = sorted ? sorted->entries : std::make_shared<const std::vector<Entry>>(lister(folderId, context.stop()));
             // A big folder's top shows before every name has its key; the whole order follows.
             if (!sorted && entries->size() >= firstRowsFrom) {
                 if (std::optional<BrowserListing> first =

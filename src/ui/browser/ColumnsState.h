@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,9 +36,9 @@ class QuickLook;
 class ColumnsState final : public QObject {
     Q_OBJECT
 public:
-    // Reads a folder's children in the catalog's order (empty when the read fails); the drive
-    // browser's kind.
-    using Lister = std::function<std::vector<Entry>(int64_t folderId)>;
+    // Reads a folder's children in the catalog's order (empty when the read fails or is stopped);
+    // the drive browser's kind.
+    using Lister = std::function<std::vector<Entry>(int64_t folderId, std::stop_token stop)>;
 
     ColumnsState(AppState& state, std::optional<Drive> drive, QObject* parent = nullptr);
     ~ColumnsState() override;

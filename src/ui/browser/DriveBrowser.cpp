@@ -7,36 +7,28 @@
 #include "core/TaskBoard.h"
 #include "platform/Settings.h"
 #include "ui/browser/FileManagerReveal.h"
+#include "ui/browser/ListingRows.h"
 #include "ui/browser/QuickLook.h"
 
 #include <QUrl>
 
 #include <algorithm>
-#include <climits>
 
 const QString DriveBrowser::layoutKey = QStringLiteral("driveLayout");
 const QString DriveBrowser::scaleKey = QStringLiteral("browserScale");
 
-// A listing with its rows by entry id, made on the worker. (A sorted array rather than a hash
-// map: letting go of an old listing on the main thread then frees a few blocks, not a node per row.)
+// A listing with its rows by entry id, both made on the worker.
 struct DriveBrowser::Listing {
     BrowserListing sorted;
-    std::vector<std::pair<int64_t, int>> rows;
+    ListingRows rows;
 
     explicit Listing(BrowserListing listing)
         : sorted(std::move(listing))
+        , rows(sorted)
     {
-        rows.reserve(sorted.size());
-        for (std::size_t i = 0; i < sorted.size(); ++i)
-            rows.emplace_back(sorted.at(i).id, static_cast<int>(i));
-        std::sort(rows.begin(), rows.end());
     }
 
-    std::optional<int> row(int64_t id) const
-    {
-        const auto it = std::lower_bound(rows.begin(), rows.end(), std::pair<int64_t, int>(id, INT_MIN));
-        return it != rows.end() && it->first == id ? std::optional<int>(it->second) : std::nullopt;
-    }
+    std::optional<int> row(int64_t id) const { return rows.row(sorted, id); }
 };
 
 DriveBrowser::DriveBrowser(AppState& state, const Drive& drive, QObject* parent)
@@ -44,7 +36,9 @@ DriveBrowser::DriveBrowser(AppState& state, const Drive& drive, QObject* parent)
     , m_state(&state)
     , m_drive(drive)
     , m_layout(state.settings().text(layoutKey, QStringLiteral("detail")))
-    , m_lister([&db = state.db()](int64_t folderId) { return db.children(folderId); })
+    , m_lister([&db = state.db()](int64_t folderId, std::stop_token stop) {
+        return db.children(folderId, std::move(stop));
+    })
     , m_showFile([&state](const std::string& path) { FileManagerReveal::show(state, path); })
 {
     connect(&state.settings(), &Settings::valueChanged, this, &DriveBrowser::settingChanged);
@@ -158,33 +152,61 @@ void DriveBrowser::run(Plan plan)
     struct Result {
         Step step;
         std::shared_ptr<const Listing> listing;
+        // The first rows went ahead (if the task was still current then).
+        bool firstRowsSent = false;
+        // Asked to stop: the listing may lack rows or order, and is not shown.
+        bool stopped = false;
     };
     m_task = m_state->tasks().start(
         TaskKind::browse, m_drive.id, TaskPriority::userInitiated,
-        [plan = std::move(plan), lister = m_lister, &db = m_state->db(), order](const TaskBoard::Context& context) {
+        [self = QPointer<DriveBrowser>(this), serial, plan = std::move(plan), lister = m_lister, &db = m_state->db(),
+         order, firstRowsFrom = m_firstRowsFrom](const TaskBoard::Context& context) {
             Result result{plan(db), nullptr};
             std::vector<Entry> children;
             if (!result.step.path.empty() && !context.stopRequested())
-                children = lister(result.step.path.back().id);
-            result.listing = std::make_shared<const Listing>(sortedListing(std::move(children), order, context.stop()));
+                children = lister(result.step.path.back().id, context.stop());
+            const auto entries = std::make_shared<const std::vector<Entry>>(std::move(children));
+            // A big folder's top shows before the whole sort, which replaces it when it ends.
+            if (entries->size() >= firstRowsFrom && !context.stopRequested()) {
+                BrowserListing first = firstRowsListing(entries, order, firstRows, context.stop());
+                if (first.entries) {
+                    context.report([self, serial, step = result.step,
+                                    first = std::make_shared<const Listing>(std::move(first)), order]() mutable {
+                        if (self)
+                            self->apply(serial, std::move(step), std::move(first), order, true);
+                    });
+                    result.firstRowsSent = true;
+                }
+            }
+            result.listing = std::make_shared<const Listing>(sortedListing(entries, order, context.stop()));
+            result.stopped = context.stopRequested();
             return result;
         },
         [self = QPointer<DriveBrowser>(this), serial, order](Result result) {
             // A browser dropped meanwhile ignores its listing.
-            if (self)
-                self->apply(serial, std::move(result.step), std::move(result.listing), order);
+            if (!self || result.stopped)
+                return;
+            if (result.firstRowsSent && self->m_firstRowsOf == serial)
+                self->completeListing(serial, std::move(result.listing), order);
+            else
+                self->apply(serial, std::move(result.step), std::move(result.listing), order, false);
         });
     m_navigating = true;
+    m_firstRowsOf.reset();
     setPending(true);
 }
 
 void DriveBrowser::apply(uint64_t serial, Step step, std::shared_ptr<const Listing> listing,
-                         const BrowserSortOrder& used)
+                         const BrowserSortOrder& used, bool partial)
 {
     if (serial != m_serial)
         return;
-    m_navigating = false;
-    setPending(false);
+    if (partial) {
+        m_firstRowsOf = serial;
+    } else {
+        m_navigating = false;
+        setPending(false);
+    }
     m_path = std::move(step.path);
     m_listing = std::move(listing);
     std::vector<int64_t> select;
@@ -194,11 +216,32 @@ void DriveBrowser::apply(uint64_t serial, Step step, std::shared_ptr<const Listi
     }
     if (step.selectFirst && select.empty() && itemCount() > 0)
         select.push_back(item(0).id);
+    if (partial)
+        m_firstRowsSelection = select;
     emit itemsChanged();
     emit pathChanged();
     saveBrowseSpot();
     setSelectionFromBrowser(std::move(select));
     // The order changed while the folder was being listed.
+    if (!partial && used != m_sortOrder)
+        resort();
+}
+
+void DriveBrowser::completeListing(uint64_t serial, std::shared_ptr<const Listing> listing,
+                                   const BrowserSortOrder& used)
+{
+    if (serial != m_serial)
+        return;
+    m_firstRowsOf.reset();
+    m_navigating = false;
+    setPending(false);
+    m_listing = std::move(listing);
+    emit itemsChanged();
+    // What the browser selected (the folder just left, a revealed entry) moved with the whole
+    // order: it is brought into view again, unless the person chose something else meanwhile.
+    if (!m_selection.empty() && m_selection == m_firstRowsSelection)
+        emit selectionSet();
+    m_firstRowsSelection.clear();
     if (used != m_sortOrder)
         resort();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,16 @@ class QuickLook;
 // listed entries in their sort order, the selection as entry ids, and the operations the layouts
 // call. Folders are listed and sorted on a background task (a big folder takes a while, and the
 // catalog may be busy with a scan's writes); the old folder stays meanwhile, and a listing applies
-// on the main thread together with what its step selects, only while it is the latest one. It
-// remembers the position per drive, answers reveal requests and follows the layout setting.
+// on the main thread together with what its step selects, only while it is the latest one. A big
+// folder shows its first rows in order as soon as it is read, and the whole sort replaces them in
+// place when it ends. It remembers the position per drive, answers reveal requests and follows
+// the layout setting.
 class DriveBrowser final : public QObject {
     Q_OBJECT
 public:
-    // Reads a folder's children; the catalog's by default (tests hold it).
-    using Lister = std::function<std::vector<Entry>(int64_t folderId)>;
+    // Reads a folder's children; the catalog's by default (tests hold it). A listing superseded by
+    // a newer one is asked to stop and may end early with nothing.
+    using Lister = std::function<std::vector<Entry>(int64_t folderId, std::stop_token stop)>;
     // Shows a file of the mounted volume in the file manager; absolute path bytes.
     using FileShower = std::function<void(const std::string& absolutePath)>;
 
@@ -61,8 +65,14 @@ public:
     // Selected entry ids; the first is the one a single action applies to.
     const std::vector<int64_t>& selection() const { return m_selection; }
     const BrowserSortOrder& sortOrder() const { return m_sortOrder; }
-    // A listing or a sort is under way.
+    // A listing or a sort is under way (also while a big folder shows only its first rows in order).
     bool isLoading() const { return m_pending; }
+
+    // A folder of at least this many entries shows its first rows in order before the whole sort.
+    static constexpr std::size_t defaultFirstRowsFrom = 20000;
+    // More rows than the table or the gallery shows on any screen at the smallest zoom.
+    static constexpr std::size_t firstRows = 256;
+    void setFirstRowsFrom(std::size_t entries) { m_firstRowsFrom = entries; }
 
     // The row of an id among the items.
     std::optional<int> row(int64_t id) const;
@@ -135,7 +145,12 @@ private:
     struct Listing;
 
     void run(Plan plan);
-    void apply(uint64_t serial, Step step, std::shared_ptr<const Listing> listing, const BrowserSortOrder& used);
+    // Shows a navigation's listing with what its step selects; a partial one (a big folder's
+    // first rows) keeps the navigation pending.
+    void apply(uint64_t serial, Step step, std::shared_ptr<const Listing> listing, const BrowserSortOrder& used,
+               bool partial);
+    // The whole sort of a navigation whose first rows are shown: it replaces them in place.
+    void completeListing(uint64_t serial, std::shared_ptr<const Listing> listing, const BrowserSortOrder& used);
     void resort();
     void setPending(bool pending);
     void setSelectionFromBrowser(std::vector<int64_t> ids);
@@ -154,6 +169,10 @@ private:
     BrowserSortOrder m_sortOrder = initialBrowserSortOrder();
     QString m_layout;
     uint64_t m_serial = 0;
+    // The navigation whose first rows are shown while its whole sort runs, and what it selected.
+    std::optional<uint64_t> m_firstRowsOf;
+    std::vector<int64_t> m_firstRowsSelection;
+    std::size_t m_firstRowsFrom = defaultFirstRowsFrom;
     // The task started last, to be stopped with the browser while it is still the drive's.
     std::optional<TaskId> m_task;
     bool m_pending = false;

@@ -86,11 +86,11 @@ class HeldLister {
 public:
     DriveBrowser::Lister wrap(DriveBrowser::Lister real)
     {
-        return [shared = m_shared, real = std::move(real)](int64_t folderId) {
+        return [shared = m_shared, real = std::move(real)](int64_t folderId, std::stop_token stop) {
             std::unique_lock lock(shared->mutex);
             shared->changed.wait(lock, [&] { return !shared->held.contains(folderId); });
             lock.unlock();
-            return real(folderId);
+            return real(folderId, std::move(stop));
         };
     }
     void hold(int64_t folderId)

@@ -1,7 +1,11 @@
 #include "ui/browser/BrowserSort.h"
 
+#include "support/Numbered.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +73,48 @@ TEST(BrowserSortTest, SortingAgainBreaksTiesByTheCatalogsOrderNotTheOldOne)
     // The new order shares the entries.
     EXPECT_EQ(bySize.entries, byName.entries);
     EXPECT_EQ(bySize.order, (std::vector<uint32_t>{0, 1, 2}));
+}
+
+TEST(BrowserSortTest, TheFirstRowsAreTheWholeSortsFirstRowsAndTheRestFollowInTheCatalogsOrder)
+{
+    // Many ties in every key, undated entries, upper and lower case: ties must fall as the whole
+    // sort breaks them.
+    auto folder = std::make_shared<std::vector<Entry>>();
+    for (int i = 0; i < 300; ++i) {
+        std::optional<double> created;
+        if (i % 4 != 0)
+            created = double(i % 9) * 100;
+        folder->push_back(sortable(10 + 3 * i, numbered(i % 2 ? "a" : "B", i % 13), i % 11,
+                                   created, i % 3 == 0 ? "Folder" : "JPEG image"));
+    }
+    const std::shared_ptr<const std::vector<Entry>> entries = folder;
+    std::vector<BrowserSortOrder> orders;
+    for (const BrowserColumn column : {BrowserColumn::name, BrowserColumn::size, BrowserColumn::kind,
+                                       BrowserColumn::created, BrowserColumn::modified}) {
+        orders.push_back({{column, false}});
+        orders.push_back({{column, true}});
+    }
+    orders.push_back({{BrowserColumn::kind, true}, {BrowserColumn::size, false}});
+    for (const BrowserSortOrder& by : orders) {
+        SCOPED_TRACE(static_cast<int>(by.front().column) * 2 + by.front().descending);
+        const std::vector<int64_t> whole = order(sortedListing(entries, by));
+        const BrowserListing first = firstRowsListing(entries, by, 40);
+        EXPECT_TRUE(first.partial);
+        EXPECT_EQ(first.entries, entries);
+        const std::vector<int64_t> shown = order(first);
+        ASSERT_EQ(shown.size(), whole.size());
+        EXPECT_EQ(std::vector<int64_t>(shown.begin(), shown.begin() + 40),
+                  std::vector<int64_t>(whole.begin(), whole.begin() + 40));
+        // Every other entry once, in the catalog's order (ids rise with it here).
+        const std::vector<int64_t> rest(shown.begin() + 40, shown.end());
+        EXPECT_TRUE(std::is_sorted(rest.begin(), rest.end()));
+        std::vector<int64_t> all = shown;
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    }
+    // More first rows than entries: the whole sort.
+    EXPECT_EQ(order(firstRowsListing(entries, initialBrowserSortOrder(), 1000)),
+              order(sortedListing(entries, initialBrowserSortOrder())));
 }
 
 TEST(BrowserSortTest, AStoppedSortGivesNothing)

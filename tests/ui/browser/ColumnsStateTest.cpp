@@ -28,9 +28,9 @@ protected:
     std::unique_ptr<ColumnsState> columns()
     {
         auto made = std::make_unique<ColumnsState>(*m_state, drive());
-        made->setLister([this](int64_t folder) {
+        made->setLister([this](int64_t folder, std::stop_token stop) {
             ++listings;
-            return m_state->db().children(folder);
+            return m_state->db().children(folder, stop);
         });
         return made;
     }
@@ -327,7 +327,7 @@ TEST_F(ColumnsStateTest, AKeyWaitingForAListingActsWhenItArrivesUnlessThePathMov
 {
     HeldLister held;
     auto state = columns();
-    state->setLister(held.wrap([this](int64_t folder) { return m_state->db().children(folder); }));
+    state->setLister(held.wrap([this](int64_t folder, std::stop_token stop) { return m_state->db().children(folder, stop); }));
     ASSERT_TRUE(settledColumns(*state));
     held.hold(dcim);
     state->select(entryOf(dcim), 0);
@@ -339,7 +339,7 @@ TEST_F(ColumnsStateTest, AKeyWaitingForAListingActsWhenItArrivesUnlessThePathMov
 
     // A click before the listing lands: the key is void.
     auto other = columns();
-    other->setLister(held.wrap([this](int64_t folder) { return m_state->db().children(folder); }));
+    other->setLister(held.wrap([this](int64_t folder, std::stop_token stop) { return m_state->db().children(folder, stop); }));
     ASSERT_TRUE(settledColumns(*other));
     held.hold(empty);
     other->select(entryOf(empty), 0);
@@ -360,7 +360,7 @@ TEST_F(ColumnsStateTest, FoldersListedTogetherAllArrive)
     spot.folders = {entryOf(dcim), entryOf(canon)};
     m_state->browseSpots()[driveId] = spot;
     auto state = std::make_unique<ColumnsState>(*m_state, std::nullopt);
-    state->setLister(held.wrap([this](int64_t folder) { return m_state->db().children(folder); }));
+    state->setLister(held.wrap([this](int64_t folder, std::stop_token stop) { return m_state->db().children(folder, stop); }));
     state->setDrive(drive());
     EXPECT_TRUE(state->restoreBrowseSpot());
     EXPECT_TRUE(state->isLoading());

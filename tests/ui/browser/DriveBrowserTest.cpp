@@ -1,9 +1,12 @@
 #include "BrowserFixture.h"
+#include "support/Numbered.h"
 
 #include "core/TaskBoard.h"
 #include "platform/Settings.h"
 
 #include <QSignalSpy>
+
+#include <atomic>
 
 namespace {
 
@@ -78,9 +81,9 @@ TEST_F(DriveBrowserTest, ALayoutSwitchBackToTheOpenFolderKeepsItsListingAndSelec
 {
     auto browser = this->browser();
     int listings = 0;
-    browser->setLister([&](int64_t id) {
+    browser->setLister([&](int64_t id, std::stop_token stop) {
         ++listings;
-        return m_db->children(id);
+        return m_db->children(id, stop);
     });
     browser->appearLoad();
     ASSERT_TRUE(settled(*browser));
@@ -158,7 +161,7 @@ TEST_F(DriveBrowserTest, AnOlderListingIsDroppedAndADroppedBrowserIgnoresItsOwn)
 {
     HeldLister held;
     auto browser = this->browser();
-    browser->setLister(held.wrap([&db = *m_db](int64_t id) { return db.children(id); }));
+    browser->setLister(held.wrap([&db = *m_db](int64_t id, std::stop_token stop) { return db.children(id, stop); }));
     browser->appearLoad();
     ASSERT_TRUE(settled(*browser));
 
@@ -179,7 +182,7 @@ TEST_F(DriveBrowserTest, AnOlderListingIsDroppedAndADroppedBrowserIgnoresItsOwn)
 
     held.hold(canon);
     auto dropped = this->browser();
-    dropped->setLister(held.wrap([&db = *m_db](int64_t id) { return db.children(id); }));
+    dropped->setLister(held.wrap([&db = *m_db](int64_t id, std::stop_token stop) { return db.children(id, stop); }));
     dropped->navigate({*m_db->entry(root), *m_db->entry(dcim), *m_db->entry(canon)});
     dropped.reset();
     held.release(canon);
@@ -193,7 +196,7 @@ TEST_F(DriveBrowserTest, ABrowserLetGoLeavesTheListingOfANewerOneOfTheDriveAlone
     HeldLister held;
     const auto heldBrowser = [&] {
         auto made = browser();
-        made->setLister(held.wrap([&db = *m_db](int64_t id) { return db.children(id); }));
+        made->setLister(held.wrap([&db = *m_db](int64_t id, std::stop_token stop) { return db.children(id, stop); }));
         return made;
     };
     held.hold(dcim);
@@ -212,7 +215,7 @@ TEST_F(DriveBrowserTest, ASortChosenWhileListingAppliesToTheNewFolder)
 {
     HeldLister held;
     auto browser = this->browser();
-    browser->setLister(held.wrap([&db = *m_db](int64_t id) { return db.children(id); }));
+    browser->setLister(held.wrap([&db = *m_db](int64_t id, std::stop_token stop) { return db.children(id, stop); }));
     browser->appearLoad();
     ASSERT_TRUE(settled(*browser));
     held.hold(dcim);
@@ -224,6 +227,87 @@ TEST_F(DriveBrowserTest, ASortChosenWhileListingAppliesToTheNewFolder)
     browser->setSortOrder({BrowserSortKey{BrowserColumn::name, true}});
     ASSERT_TRUE(settled(*browser));
     EXPECT_EQ(ids(browser->items()), (std::vector<int64_t>{b, a, canon}));
+}
+
+TEST_F(DriveBrowserTest, ABigFolderShowsItsFirstRowsInOrderThenTheWholeSortInPlace)
+{
+    const int64_t dump = rows->folder(driveId, root, "Dump");
+    rows->connection().exec("BEGIN");
+    for (int i = 0; i < 400; ++i) {
+        const int64_t id = rows->file(driveId, dump, numbered("f", i));
+        rows->connection().run("UPDATE entries SET size=? WHERE id=?", {int64_t((i * 37) % 101), id});
+    }
+    const int64_t inner = rows->folder(driveId, dump, "Inner");
+    rows->connection().exec("COMMIT");
+
+    auto browser = this->browser();
+    browser->setFirstRowsFrom(100);
+    browser->appearLoad();
+    ASSERT_TRUE(settled(*browser));
+    struct Shown {
+        bool loading;
+        std::vector<int64_t> items;
+    };
+    std::vector<Shown> shown;
+    QObject::connect(browser.get(), &DriveBrowser::itemsChanged, browser.get(),
+                     [&] { shown.push_back({browser->isLoading(), ids(browser->items())}); });
+    const std::size_t first = DriveBrowser::firstRows;
+    for (const BrowserSortOrder& by : {initialBrowserSortOrder(), BrowserSortOrder{{BrowserColumn::name, false}}}) {
+        browser->setSortOrder(by);
+        ASSERT_TRUE(settled(*browser));
+        shown.clear();
+        browser->navigate({*m_db->entry(root), *m_db->entry(dump)});
+        ASSERT_TRUE(settled(*browser));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(shown[0].loading);
+        EXPECT_FALSE(shown[1].loading);
+        ASSERT_EQ(shown[0].items.size(), 401u);
+        ASSERT_EQ(shown[1].items.size(), 401u);
+        EXPECT_EQ(std::vector<int64_t>(shown[0].items.begin(), shown[0].items.begin() + std::ptrdiff_t(first)),
+                  std::vector<int64_t>(shown[1].items.begin(), shown[1].items.begin() + std::ptrdiff_t(first)));
+        // The whole sort is the one a small folder gets.
+        std::vector<int64_t> expected;
+        const BrowserListing direct = sortedListing(m_db->children(dump), by);
+        for (std::size_t row = 0; row < direct.size(); ++row)
+            expected.push_back(direct.at(row).id);
+        EXPECT_EQ(shown[1].items, expected);
+    }
+
+    // Up from a folder of it: the folder left stays selected through the whole sort, and is shown
+    // again where that puts it.
+    browser->navigate({*m_db->entry(root), *m_db->entry(dump), *m_db->entry(inner)});
+    ASSERT_TRUE(settled(*browser));
+    QSignalSpy chosen(browser.get(), &DriveBrowser::selectionSet);
+    browser->goUp();
+    ASSERT_TRUE(settled(*browser));
+    EXPECT_EQ(browser->selection(), std::vector<int64_t>{inner});
+    EXPECT_EQ(chosen.count(), 2);
+    EXPECT_TRUE(browser->row(inner));
+}
+
+TEST_F(DriveBrowserTest, ASupersededListingIsAskedToStopAndNeverShown)
+{
+    // The lister notes whether the listing it serves was asked to stop.
+    std::atomic<bool> stopSeen = false;
+    HeldLister held;
+    auto browser = this->browser();
+    browser->setLister(held.wrap([&](int64_t id, std::stop_token stop) {
+        if (stop.stop_requested())
+            stopSeen = true;
+        return m_db->children(id, stop);
+    }));
+    browser->appearLoad();
+    ASSERT_TRUE(settled(*browser));
+    held.hold(dcim);
+    browser->open(*browser->entry(dcim));
+    browser->navigate({*m_db->entry(root)});
+    ASSERT_TRUE(waitUntil([&] { return !browser->isLoading(); }));
+    held.release(dcim);
+    ASSERT_TRUE(waitUntil([&] { return m_state->tasks().runningBodies() == 0; }));
+    settle();
+    EXPECT_TRUE(stopSeen);
+    EXPECT_EQ(ids(browser->path()), std::vector<int64_t>{root});
+    EXPECT_EQ(browser->itemCount(), m_db->children(root).size());
 }
 
 TEST_F(DriveBrowserTest, ZoomStopsAtItsBounds)

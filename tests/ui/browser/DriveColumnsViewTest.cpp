@@ -100,7 +100,7 @@ TEST_F(DriveColumnsViewTest, AColumnShowsNothingUntilItsListingArrivesThenEmptyF
     HeldLister held;
     auto view = showView();
     ColumnsState& state = view->columnsView()->columnsState();
-    state.setLister(held.wrap([this](int64_t folder) { return m_state->db().children(folder); }));
+    state.setLister(held.wrap([this](int64_t folder, std::stop_token stop) { return m_state->db().children(folder, stop); }));
     held.hold(empty);
     press(*view, 0, empty);
     ASSERT_EQ(view->columnsView()->folderColumns().size(), 2u);
