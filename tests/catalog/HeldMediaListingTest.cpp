@@ -10,12 +10,13 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <utility>
 
 namespace {
 
 using Base = TypeRegistry::BaseType;
 
-struct Row {
+struct EntryRow {
     int64_t id;
     std::optional<int64_t> parent;
     std::string name;
@@ -25,12 +26,12 @@ struct Row {
     std::optional<std::string> uti;
 };
 
-Row folder(int64_t id, std::optional<int64_t> parent, std::string name)
+EntryRow folder(int64_t id, std::optional<int64_t> parent, std::string name)
 {
     return {id, parent, std::move(name), true, 0, 0, "inode/directory"};
 }
 
-Row file(int64_t id, int64_t parent, std::string name, std::optional<std::string> uti = "image/jpeg",
+EntryRow file(int64_t id, int64_t parent, std::string name, std::optional<std::string> uti = "image/jpeg",
          int64_t size = 100, double modified = 1700000000.5)
 {
     return {id, parent, std::move(name), false, size, modified, std::move(uti)};
@@ -49,27 +50,27 @@ protected:
     }
 
     // What the listing of the rows gives, the rows in the order given.
-    std::vector<MediaFile> fromRows(const std::vector<Row>& rows, const std::set<MediaKind>& kinds) const
+    std::vector<MediaFile> fromRows(const std::vector<EntryRow>& rows, const std::set<MediaKind>& kinds) const
     {
         MediaListing listing(kinds, registry);
-        for (const Row& r : rows)
+        for (const EntryRow& r : rows)
             listing.add(r.id, r.parent, r.name, r.isDir, r.size, r.modified, r.uti.value_or(""));
         return listing.files().whole();
     }
 
     // What the listing of the same rows held in memory gives, their times handed over in the
     // order given.
-    std::vector<MediaFile> fromHeld(std::vector<Row> rows, const std::set<MediaKind>& kinds,
-                                    const std::vector<Row>& timeOrder) const
+    std::vector<MediaFile> fromHeld(std::vector<EntryRow> rows, const std::set<MediaKind>& kinds,
+                                    const std::vector<EntryRow>& timeOrder) const
     {
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+        std::sort(rows.begin(), rows.end(), [](const EntryRow& a, const EntryRow& b) { return a.id < b.id; });
         auto names = std::make_shared<NameIndex>(NameIndex::Source{1, 1, rows.front().id, int64_t(rows.size())});
-        for (const Row& r : rows)
+        for (const EntryRow& r : rows)
             names->add(r.id, r.parent, r.name, r.isDir, r.size, 0,
                        r.uti ? std::optional<std::string_view>(*r.uti) : std::nullopt);
         names->seal();
         HeldMediaListing listing(names, kinds, registry);
-        for (const Row& r : timeOrder) {
+        for (const EntryRow& r : timeOrder) {
             if (!r.isDir)
                 listing.setModified(r.id, r.modified);
         }
@@ -85,7 +86,7 @@ TEST_F(HeldMediaListingTest, HeldNamesListWhatTheRowsList)
 {
     struct Case {
         const char* what;
-        std::vector<Row> rows;
+        std::vector<EntryRow> rows;
         std::set<MediaKind> kinds = allKinds;
         std::vector<MediaFile> expected;
     };
@@ -137,10 +138,10 @@ TEST_F(HeldMediaListingTest, HeldNamesListWhatTheRowsList)
     for (const Case& c : cases) {
         const std::vector<MediaFile> rows = fromRows(c.rows, c.kinds);
         EXPECT_EQ(rows, c.expected) << c.what;
-        std::vector<Row> reversed(c.rows.rbegin(), c.rows.rend());
-        std::vector<Row> shuffled = c.rows;
+        const std::vector<EntryRow> reversed(c.rows.rbegin(), c.rows.rend());
+        std::vector<EntryRow> shuffled = c.rows;
         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-        for (const std::vector<Row>* timeOrder : {&c.rows, &reversed, &shuffled})
+        for (const std::vector<EntryRow>* timeOrder : {&c.rows, &reversed, &std::as_const(shuffled)})
             EXPECT_EQ(fromHeld(c.rows, c.kinds, *timeOrder), rows) << c.what;
     }
 }
