@@ -1,6 +1,7 @@
 // The whole-archive analyses on a large generated catalog: file-type totals (all drives and
-// the largest drive), the duplicate summary, the shared-copies analysis and a drive's media
-// listing. For each: wall time (cold page cache once, then the median of warm runs), the peak
+// the largest drive), the duplicate summary, the shared-copies analysis, a drive's media
+// listing, and a thumbnail job's start on that drive (the listing and the plan against an empty
+// store, and against a store holding every file). For each: wall time (cold page cache once, then the median of warm runs), the peak
 // of resident memory above what the process held before, the peak size of SQLite's temporary
 // files, and the longest wait of a main-thread reader on the catalog queue meanwhile (the
 // analyses run on their own connection and must never hold it).
@@ -17,8 +18,9 @@
 // The catalog's entries are first held in memory (built and timed once, and again untimed after
 // each reopening), so totals and duplicates add them up there; --catalog-only leaves them out and
 // measures the catalog's statements. --only runs one analysis (totals, duplicates, shared or
-// media), for profiling it alone. --load N runs N busy threads on every core while the entries
-// are held and the analyses measured (BusyLoad.h), as beside other work.
+// media, "job start"), for profiling it alone; each warm run's time and the process's peak are
+// printed too. --load N runs N busy threads on every core while the entries are held and the
+// analyses measured (BusyLoad.h), as beside other work.
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
@@ -27,6 +29,7 @@
 
 #include "catalog/Database.h"
 #include "catalog/FileTypeTotal.h"
+#include "thumbnails/ThumbnailPlan.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -199,6 +203,7 @@ struct Measure {
     double ms = 0;
     double cpuMs = 0; // processor time of every thread but the load's (the watch's included)
     int64_t peakMemory = 0; // above the resident memory at the start
+    int64_t processPeak = 0; // the process's own peak meanwhile
     int64_t tempPeak = 0;
     double longestWait = 0;
 };
@@ -215,7 +220,8 @@ Measure measure(Database& db, const std::string& tempDir, const std::function<vo
     m.ms = millisecondsSince(start);
     m.cpuMs = workCpuMilliseconds() - cpuStart;
     watch.stop();
-    m.peakMemory = std::max<int64_t>(0, statusBytes("VmHWM") - before);
+    m.processPeak = statusBytes("VmHWM");
+    m.peakMemory = std::max<int64_t>(0, m.processPeak - before);
     m.tempPeak = watch.tempPeak();
     m.longestWait = watch.longestWait();
     return m;
@@ -223,6 +229,10 @@ Measure measure(Database& db, const std::string& tempDir, const std::function<vo
 
 void report(const char* title, const std::vector<Measure>& cold, std::vector<Measure> warm, const std::string& result)
 {
+    std::printf("%-34s each warm run:", title);
+    for (const Measure& m : warm)
+        std::printf(" %.0f ms %.0f MB,", m.ms, double(m.processPeak) / 1e6);
+    std::printf(" (time, the process's peak)\n");
     std::sort(warm.begin(), warm.end(), [](const Measure& a, const Measure& b) { return a.ms < b.ms; });
     const Measure& median = warm[warm.size() / 2];
     // The nearest rank.
@@ -360,12 +370,32 @@ int main(int argc, char** argv)
             std::to_string(int64_t(mib(statusBytes("VmHWM")))) + " MiB";
     };
 
+    // A thumbnail job's start on that drive: the listing and the plan against the drive's store,
+    // empty (the first run) or holding a thumbnail of every file (the runs after it).
+    const auto jobStart = [&](bool storeFull) {
+        return [&, storeFull] {
+            const MediaFiles files = db->mediaFiles(largest, {MediaKind::photo, MediaKind::raw, MediaKind::video});
+            std::map<std::string, StoredThumbnail> stored;
+            if (storeFull) {
+                for (std::size_t i = 0; i < files.size(); ++i)
+                    stored.emplace(files.pathAt(i), StoredThumbnail{std::string(files.nameAt(i)), files.sizeAt(i),
+                                                                    files.mtimeAt(i), 256});
+            }
+            const ThumbnailPlan::Result plan = ThumbnailPlan::make(stored, files, 256);
+            return std::to_string(plan.work.size()) + " to make, " + std::to_string(plan.upToDate) +
+                   " up to date; the process's peak " + std::to_string(int64_t(mib(statusBytes("VmHWM")))) +
+                   " MiB";
+        };
+    };
+
     std::printf("\n%lld entries, %zu drives; %d warm runs each\n", (long long)o.entries, drives.size(), o.runs);
     run("file-type totals, all drives", totals(std::nullopt), true);
     run("file-type totals, largest drive", totals(largest), false);
     run("duplicate summary", duplicates, true);
     run("shared copies (50, 1 MiB)", shared, true);
     run("media files of the largest drive", media, false);
+    run("job start, empty store", jobStart(false), false);
+    run("job start, store of every file", jobStart(true), false);
 
     if (o.tryIndexes) {
         // Candidate covering indexes: totals read files in type order, duplicates in (name, size)

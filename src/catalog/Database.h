@@ -376,6 +376,8 @@ public:
 
     // The drive's photos, RAW images and videos of the kinds asked for, in the catalog's order,
     // with their paths below the volume root. No kinds: nothing, without reading the catalog.
+    // While the drive's entries are held in memory, the files refer to the names there and only
+    // their times are read from the catalog.
     MediaFiles mediaFiles(int64_t driveId, const std::set<MediaKind>& kinds,
                           const TypeRegistry& registry = TypeRegistry::shared());
 
@@ -469,6 +471,10 @@ private:
         std::vector<NameIndex::Source> missing;
     };
     std::optional<HeldAndMissing> heldAndMissing(std::optional<int64_t> driveId, Lane lane);
+    // The drive's media files listed from its names held in memory, read on the analysis
+    // connection; absent when they are not held as the drive row is now.
+    std::optional<MediaFiles> heldMediaFiles(int64_t driveId, const std::set<MediaKind>& kinds,
+                                             const TypeRegistry& registry);
     // Looks the terms up in the names held in memory and builds the hits from them: names,
     // folders and paths from memory, the rest of each row from the catalog. While the names of
     // some drives are still being read, those drives alone are searched in the catalog, each

@@ -1,6 +1,7 @@
 #include "catalog/Database.h"
 #include "catalog/HeldSearch.h"
 #include "catalog/NameLoadOrder.h"
+#include "catalog/ReadTransaction.h"
 #include "catalog/SearchTerms.h"
 
 #include <algorithm>
@@ -202,25 +203,6 @@ std::vector<NameIndex::Source> scannedSources(Connection& c, std::optional<int64
             });
     return sources;
 }
-
-// Ends the read transaction the hits are read in, however the reading ends.
-struct ReadTransaction {
-    Connection& c;
-    explicit ReadTransaction(Connection& connection) : c(connection) { c.exec("BEGIN"); }
-    ~ReadTransaction()
-    {
-        try {
-            c.exec("COMMIT");
-        } catch (...) {
-            try {
-                c.exec("ROLLBACK");
-            } catch (...) {
-            }
-        }
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-};
 
 } // namespace
 

@@ -1,7 +1,9 @@
 #include "catalog/MediaFiles.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 MediaFiles::MediaFiles(const std::vector<MediaFile>& files)
 {
@@ -10,26 +12,34 @@ MediaFiles::MediaFiles(const std::vector<MediaFile>& files)
         const std::string_view path = file.path;
         const std::string_view folder =
             path.size() > file.name.size() ? path.substr(0, path.size() - file.name.size() - 1) : std::string_view();
-        if (m_folderPaths.empty() || folder != m_folderPaths.back())
-            addFolder(std::string(folder));
-        add(uint32_t(m_folderPaths.size() - 1), file.name, file.size, file.mtime, file.kind);
+        if (m_folderPathStarts.empty() || folder != folderPath(m_folderPathStarts.size() - 1))
+            addFolder(folder);
+        add(uint32_t(m_folderPathStarts.size() - 1), file.name, file.size, file.mtime, file.kind);
     }
+}
+
+MediaFiles::MediaFiles(std::shared_ptr<const NameIndex> names)
+    : m_held(std::move(names))
+{
 }
 
 void MediaFiles::reserve(std::size_t files, std::size_t nameBytes)
 {
-    m_folders.reserve(files);
     m_nameStarts.reserve(files);
-    m_sizes.reserve(files);
+    if (!m_held) {
+        m_folders.reserve(files);
+        m_sizes.reserve(files);
+    }
     m_mtimes.reserve(files);
     m_kinds.reserve(files);
     m_names.reserve(nameBytes);
 }
 
-uint32_t MediaFiles::addFolder(std::string path)
+uint32_t MediaFiles::addFolder(std::string_view path)
 {
-    m_folderPaths.push_back(std::move(path));
-    return uint32_t(m_folderPaths.size() - 1);
+    m_folderPathStarts.push_back(m_folderPathBytes.size());
+    m_folderPathBytes.append(path);
+    return uint32_t(m_folderPathStarts.size() - 1);
 }
 
 void MediaFiles::add(uint32_t folder, std::string_view name, int64_t size, double mtime, MediaKind kind)
@@ -44,9 +54,47 @@ void MediaFiles::add(uint32_t folder, std::string_view name, int64_t size, doubl
     m_kinds.push_back(uint8_t(kind.value()));
 }
 
+void MediaFiles::addHeld(uint32_t position, MediaKind kind)
+{
+    m_nameStarts.push_back(position);
+    m_mtimes.push_back(0);
+    m_kinds.push_back(uint8_t(kind.value()));
+}
+
+void MediaFiles::addHeldFolder(int64_t folderId, std::string_view path)
+{
+    m_folderIds.push_back(folderId);
+    addFolder(path);
+}
+
+void MediaFiles::reserveFolders(std::size_t folders, std::size_t pathBytes)
+{
+    m_folderPathStarts.reserve(folders);
+    if (m_held)
+        m_folderIds.reserve(folders);
+    m_folderPathBytes.reserve(pathBytes);
+}
+
+std::string_view MediaFiles::folderPath(std::size_t folder) const
+{
+    const std::size_t begin = m_folderPathStarts[folder];
+    const std::size_t end =
+        folder + 1 < m_folderPathStarts.size() ? m_folderPathStarts[folder + 1] : m_folderPathBytes.size();
+    return std::string_view(m_folderPathBytes).substr(begin, end - begin);
+}
+
+std::size_t MediaFiles::folderOf(std::size_t i) const
+{
+    if (!m_held)
+        return m_folders[i];
+    // Every listed file has a parent whose path was added.
+    const int64_t parent = *m_held->parentIdAt(m_nameStarts[i]);
+    return std::size_t(std::lower_bound(m_folderIds.begin(), m_folderIds.end(), parent) - m_folderIds.begin());
+}
+
 void MediaFiles::pathAt(std::size_t i, std::string& out) const
 {
-    const std::string& folder = m_folderPaths[m_folders[i]];
+    const std::string_view folder = folderPath(folderOf(i));
     out.assign(folder);
     if (!folder.empty())
         out += '/';
@@ -62,7 +110,7 @@ std::string MediaFiles::pathAt(std::size_t i) const
 
 MediaFile MediaFiles::at(std::size_t i) const
 {
-    return {pathAt(i), std::string(nameAt(i)), m_sizes[i], m_mtimes[i], kindAt(i)};
+    return {pathAt(i), std::string(nameAt(i)), sizeAt(i), m_mtimes[i], kindAt(i)};
 }
 
 std::vector<MediaFile> MediaFiles::whole() const
@@ -76,9 +124,7 @@ std::vector<MediaFile> MediaFiles::whole() const
 
 std::size_t MediaFiles::memory() const
 {
-    std::size_t bytes = m_names.size() + size() * (sizeof(uint32_t) + sizeof(uint32_t) + sizeof(int64_t) +
-                                                   sizeof(double) + sizeof(uint8_t));
-    for (const std::string& path : m_folderPaths)
-        bytes += sizeof(path) + path.capacity();
-    return bytes;
+    return m_names.size() + m_folderPathBytes.size() + m_folderPathStarts.size() * sizeof(std::size_t) +
+           m_folderIds.size() * sizeof(int64_t) + m_folders.size() * sizeof(uint32_t) +
+           m_sizes.size() * sizeof(int64_t) + size() * (sizeof(uint32_t) + sizeof(double) + sizeof(uint8_t));
 }

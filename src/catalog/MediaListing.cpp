@@ -1,9 +1,9 @@
 #include "catalog/MediaListing.h"
 
 #include "catalog/FileCategory.h"
+#include "catalog/FolderPaths.h"
 #include "platform/TypeRegistry.h"
 
-#include <unordered_set>
 #include <utility>
 
 MediaListing::MediaListing(std::set<MediaKind> kinds, const TypeRegistry& registry)
@@ -63,46 +63,16 @@ void MediaListing::reserve(std::size_t files)
 
 MediaFiles MediaListing::files()
 {
+    const FolderLookup lookup = [this](int64_t id) -> std::optional<FolderEntry> {
+        const auto folder = m_folders.find(id);
+        if (folder == m_folders.end())
+            return std::nullopt;
+        return FolderEntry{folder->second.parentId, folder->second.name};
+    };
     for (const int64_t folderId : m_numbered)
-        m_files.addFolder(folderPath(folderId));
+        m_files.addFolder(folderPath(folderId, lookup));
     m_numberOfFolder.clear();
     m_numbered.clear();
     m_folders.clear();
-    m_paths.clear();
     return std::exchange(m_files, MediaFiles());
-}
-
-// The root's path is empty, a folder A below it has "A", a folder B in A has "A/B". A folder the
-// rows do not hold ends the chain as the root does. Walked upwards in a loop until a known path,
-// then written on the way back down: a chain may be deeper than any stack, and a damaged catalog
-// may hold a parent cycle, which ends at the folder seen twice.
-const std::string& MediaListing::folderPath(int64_t folderId)
-{
-    if (const auto known = m_paths.find(folderId); known != m_paths.end())
-        return known->second;
-
-    std::vector<int64_t> below;
-    std::unordered_set<int64_t> visited;
-    std::string base;
-    for (int64_t id = folderId;;) {
-        if (const auto known = m_paths.find(id); known != m_paths.end()) {
-            base = known->second;
-            break;
-        }
-        if (!visited.insert(id).second)
-            break;
-        const auto folder = m_folders.find(id);
-        if (folder == m_folders.end() || !folder->second.parentId) {
-            m_paths.emplace(id, std::string());
-            break;
-        }
-        below.push_back(id);
-        id = *folder->second.parentId;
-    }
-    for (auto id = below.rbegin(); id != below.rend(); ++id) {
-        const std::string& name = m_folders.at(*id).name;
-        base = base.empty() ? name : base + "/" + name;
-        m_paths.emplace(*id, base);
-    }
-    return m_paths.at(folderId);
 }

@@ -42,13 +42,11 @@ private:
     };
 
     std::optional<MediaKind> memoisedKind(std::string_view identifier);
-    const std::string& folderPath(int64_t folderId);
 
     std::set<MediaKind> m_kinds;
     const TypeRegistry& m_registry;
     std::unordered_map<std::string, std::optional<MediaKind>> m_kindByIdentifier;
     std::unordered_map<int64_t, Folder> m_folders;
-    std::unordered_map<int64_t, std::string> m_paths;
     // The folders holding listed files, numbered in the order first met; the files refer to them
     // by number until their paths are known.
     std::unordered_map<int64_t, uint32_t> m_numberOfFolder;

@@ -147,6 +147,14 @@ public:
     // would otherwise wait on one miss after another.
     void prefetchSize(std::size_t k) const { __builtin_prefetch(m_sizes.data() + k); }
     int64_t idAt(std::size_t k) const { return m_idBase + offsetAt(k); }
+    // The files' type identifiers, each once; typeAt gives an entry's place among them, noType
+    // for a folder or a file whose identifier is NULL.
+    const std::vector<std::string>& typeNames() const { return m_typeNames; }
+    static constexpr std::size_t noType = SIZE_MAX;
+    std::size_t typeAt(std::size_t k) const
+    {
+        return m_types[k] == folderType || m_types[k] == nullType ? noType : std::size_t(m_types[k] - 1);
+    }
     bool isDirAt(std::size_t k) const { return m_types[k] == folderType; }
     std::optional<int64_t> parentIdAt(std::size_t k) const;
     int64_t itemCountAt(std::size_t k) const;

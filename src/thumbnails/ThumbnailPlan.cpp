@@ -23,14 +23,17 @@ Result make(const std::map<std::string, StoredThumbnail>& stored, const MediaFil
 {
     Result result;
     std::set<std::string> seen;
-    std::vector<uint32_t> newFiles;
+    // A bit per file rather than a list of the new ones: on a drive's first run every file is new.
+    std::vector<bool> isNew(files.size());
+    // Room for every file, taken once: only what is written becomes resident.
+    result.work.reserve(files.size());
 
     std::string path;
     for (std::size_t i = 0; i < files.size(); ++i) {
         files.pathAt(i, path);
         const auto row = stored.find(path);
         if (row == stored.end()) {
-            newFiles.push_back(uint32_t(i));
+            isNew[i] = true;
             continue;
         }
         seen.insert(path);
@@ -51,7 +54,9 @@ Result make(const std::map<std::string, StoredThumbnail>& stored, const MediaFil
             orphans[*key].push_back(path);
     }
 
-    for (const uint32_t file : newFiles) {
+    for (uint32_t file = 0; file < isNew.size(); ++file) {
+        if (!isNew[file])
+            continue;
         const auto key = orphanKey(files.sizeAt(file), files.mtimeAt(file));
         const auto candidates = key ? orphans.find(*key) : orphans.end();
         if (candidates == orphans.end() || candidates->second.empty()) {
