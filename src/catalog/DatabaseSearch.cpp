@@ -1,7 +1,6 @@
 #include "catalog/Database.h"
 #include "catalog/HeldSearch.h"
 #include "catalog/NameLoadOrder.h"
-#include "catalog/ParallelFor.h"
 #include "catalog/SearchTerms.h"
 
 #include <algorithm>
@@ -624,10 +623,10 @@ void Database::refreshNameIndexes(std::stop_token stop)
         }
     };
     // Several drives are read side by side, each on a connection of its own, so that the names of
-    // a large archive are all held seconds sooner; half the cores the process may run on, so
-    // searches and the window keep theirs. More readers than that would only share those cores,
-    // and every drive's names, the connected drive's first of all, would come late together.
-    const std::size_t readers = std::min<std::size_t>(waiting.size(), std::max<std::size_t>(1, usableCores() / 2));
+    // a large archive are all held seconds sooner; half the cores, so searches and the window
+    // keep theirs.
+    const std::size_t readers =
+        std::min<std::size_t>(waiting.size(), std::max(1u, std::thread::hardware_concurrency() / 2));
     std::vector<std::thread> others;
     for (std::size_t k = 1; k < readers; ++k) {
         others.emplace_back([&] {
