@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
 #include <malloc.h>
 #include <limits>
 #include <thread>
@@ -296,15 +295,8 @@ Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string
     const auto date = [](const Row& row, int column) {
         return row.isNull(column) ? std::nullopt : std::optional<Date>(Date{row.real(column)});
     };
-    // The paths of the hits held in memory are made on this thread while the search queue reads
-    // what the names lack; a hit whose folders are not all among its drive's entries (a damaged
-    // catalog) is left to the queue, which walks on in the catalog.
-    std::vector<std::optional<std::string>> heldPaths(found->size());
-    std::promise<void> pathsMade;
-    const std::shared_future<void> pathsReady = pathsMade.get_future().share();
     bool current = false;
-    std::packaged_task<void()> job([&] {
-        Connection& c = *m_searchConn;
+    searchSync([&](Connection& c) {
         // The drive rows and the hits are read at one moment of the catalog.
         ReadTransaction reading(c);
         current = scannedSources(c, driveId) == chosen;
@@ -349,9 +341,8 @@ Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string
         for (std::size_t i = 0; i < fromCatalog.size(); ++i)
             merged.push_back({fromCatalog[i].entry.id, false, i});
         std::sort(merged.begin(), merged.end(), [](const Next& a, const Next& b) { return a.id < b.id; });
-        pathsReady.wait();
-        // A path not made in memory: from the folders held there as far as they go, then on in
-        // the catalog.
+        // Paths from the folders held in memory; a folder that is not among its drive's entries
+        // (a damaged catalog) is read from the catalog, and the walk goes on there.
         PathMemo memo;
         try {
             for (const Next& next : merged) {
@@ -380,9 +371,7 @@ Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string
                 entry.uti = std::move(rest[i]->uti);
                 entry.kindDesc = std::move(rest[i]->kindDesc);
                 std::string path = "/";
-                if (heldPaths[i]) {
-                    path = std::move(*heldPaths[i]);
-                } else if (entry.parentId) {
+                if (entry.parentId) {
                     path = walkFolderPath(*entry.parentId, memo, [&](int64_t id) -> std::optional<FolderStep> {
                         if (const std::optional<std::size_t> at = index.positionOf(id))
                             return FolderStep{index.parentIdAt(*at), std::string(index.nameAt(*at))};
@@ -395,52 +384,6 @@ Database::HeldSearch Database::searchHeldNamesOnce(const std::vector<std::string
             result.hits.clear();
         }
     });
-    std::future<void> read = job.get_future();
-    m_searchQueue->async([&job] { job(); });
-    // The job works on this frame's values: it is waited for however the paths end.
-    struct JobWait {
-        std::promise<void>& pathsMade;
-        std::future<void>& read;
-        bool told = false;
-        ~JobWait()
-        {
-            if (!told)
-                pathsMade.set_value();
-            // Valid until its result was taken.
-            if (read.valid())
-                read.wait();
-        }
-    } jobWait{pathsMade, read};
-    try {
-        PathMemo memo;
-        // Thrown by the walk at a folder that is not held, before it notes anything.
-        struct NotHeld {};
-        for (std::size_t i = 0; i < found->size(); ++i) {
-            const HeldHit& hit = (*found)[i];
-            const NameIndex& index = *indexes[hit.drive];
-            const std::optional<int64_t> parent = index.parentIdAt(hit.position);
-            if (!parent) {
-                heldPaths[i] = "/";
-                continue;
-            }
-            try {
-                heldPaths[i] = walkFolderPath(*parent, memo, [&](int64_t id) -> std::optional<FolderStep> {
-                    const std::optional<std::size_t> at = index.positionOf(id);
-                    if (!at)
-                        throw NotHeld{};
-                    return FolderStep{index.parentIdAt(*at), std::string(index.nameAt(*at))};
-                });
-            } catch (const NotHeld&) {
-            }
-        }
-    } catch (const std::exception&) {
-        // Out of memory: the queue makes every path.
-        for (std::optional<std::string>& path : heldPaths)
-            path.reset();
-    }
-    jobWait.told = true;
-    pathsMade.set_value();
-    read.get();
     return current ? HeldSearch::answered : HeldSearch::switched;
 }
 
