@@ -312,6 +312,8 @@ int main(int argc, char** argv)
     {
         AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, ejector,
                         loginItem, dir});
+        // As the application does at its start.
+        state.warmUpTypes();
         QWidget window;
         window.resize(860, 640);
         window.show();
@@ -344,7 +346,7 @@ int main(int argc, char** argv)
         std::printf("%-14s %8s %8s %8s %8s %10s  %s\n", "script", "p50 ms", "p95 ms", "queries", "results",
                     "ticker ms", "longest main-thread event");
         // The session's first rows load the icon theme and draw the first file icons once; that
-        // first run is shown apart from the figures.
+        // first run, typed as soon as the window is up, is shown apart from the figures.
         {
             const Script first{"first (cold)", {"img"}};
             const Figures f = play(first, state, scheduler, window, std::nullopt);

@@ -69,6 +69,9 @@ App::App(std::unique_ptr<SingleInstance> instance, QObject* parent)
         .loginItem = *m_loginItem,
     });
 
+    // The first search's rows need the type registry; it is made while the window comes up.
+    m_state->warmUpTypes();
+
     makeCommands();
     makeMainWindow();
     makeTray();

@@ -72,16 +72,18 @@ uint32_t candidates16(const char* at, std::size_t lastOffset, const Probe& p)
     return uint32_t(_mm_movemask_epi8(hit));
 }
 
-// The bit of a byte pair (both already folded) in a run's set.
-uint32_t pairBit(unsigned char a, unsigned char b)
+// The bit of a window of bytes (already folded, the earliest in the highest byte) in a run's set
+// of `setBits` bits, 1024 or 2048.
+template <uint32_t setBits>
+uint32_t windowBit(uint32_t window)
 {
-    return (uint32_t((a << 8) | b) * 0x9E3779B1u) >> 22;
+    static_assert(setBits == 1024 || setBits == 2048);
+    return (window * 0x9E3779B1u) >> (setBits == 1024 ? 22 : 21);
 }
 
-// The bit of a three-byte group (all already folded) in a run's set.
-uint32_t groupBit(unsigned char a, unsigned char b, unsigned char c)
+void setBit(uint64_t* words, uint32_t bit)
 {
-    return (uint32_t((a << 16) | (b << 8) | c) * 0x9E3779B1u) >> 21;
+    words[bit >> 6] |= uint64_t(1) << (bit & 63);
 }
 
 bool hasAvx2()
@@ -283,53 +285,39 @@ void NameIndex::seal()
     m_types.shrink_to_fit();
     m_aside.shrink_to_fit();
     m_typeLookup = {};
-    buildPairSets();
-    buildGroupSets();
+    buildRunSets();
 }
 
-void NameIndex::buildPairSets()
+void NameIndex::buildRunSets()
 {
+    static_assert(pairBlock % groupBlock == 0 && pairWords * 64 == 1024 && groupWords * 64 == 2048);
     const std::size_t n = m_starts.size();
-    const std::size_t blocks = (n + pairBlock - 1) / pairBlock;
-    m_pairs.assign(blocks * pairWords, 0);
+    m_pairs.assign((n + pairBlock - 1) / pairBlock * pairWords, 0);
+    m_groups.assign((n + groupBlock - 1) / groupBlock * groupWords, 0);
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes.data());
-    for (std::size_t b = 0; b < blocks; ++b) {
-        uint64_t* words = m_pairs.data() + b * pairWords;
-        const std::size_t last = std::min(n, (b + 1) * pairBlock);
+    // One walk over the bytes fills both sets: each run of groupBlock names lies inside one run
+    // of pairBlock names.
+    for (std::size_t first = 0; first < n; first += groupBlock) {
+        const std::size_t last = std::min(n, first + groupBlock);
         const std::size_t end = last < n ? m_starts[last] : m_used;
-        for (std::size_t i = m_starts[b * pairBlock]; i + 1 < end; ++i) {
-            if (bytes[i] == 0 || bytes[i + 1] == 0)
+        uint64_t* pairs = m_pairs.data() + first / pairBlock * pairWords;
+        uint64_t* groups = m_groups.data() + first / groupBlock * groupWords;
+        // The latest three bytes of the name being read, and how many of them it has had: a NUL
+        // ends each name, and a window across it would span two names.
+        uint32_t window = 0;
+        uint32_t held = 0;
+        for (std::size_t i = m_starts[first]; i < end; ++i) {
+            const unsigned char c = lowered(bytes[i]);
+            if (c == 0) {
+                held = 0;
                 continue;
-            const uint32_t bit = pairBit(lowered(bytes[i]), lowered(bytes[i + 1]));
-            words[bit >> 6] |= uint64_t(1) << (bit & 63);
-        }
-    }
-}
-
-void NameIndex::buildGroupSets()
-{
-    const std::size_t n = m_starts.size();
-    const std::size_t blocks = (n + groupBlock - 1) / groupBlock;
-    m_groups.assign(blocks * groupWords, 0);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes.data());
-    for (std::size_t b = 0; b < blocks; ++b) {
-        uint64_t* words = m_groups.data() + b * groupWords;
-        const std::size_t last = std::min(n, (b + 1) * groupBlock);
-        const std::size_t end = last < n ? m_starts[last] : m_used;
-        const std::size_t begin = m_starts[b * groupBlock];
-        if (end < begin + 3)
-            continue;
-        // A NUL ends each name, so a group holding one spans two names and is left out.
-        unsigned char x = lowered(bytes[begin]);
-        unsigned char y = lowered(bytes[begin + 1]);
-        for (std::size_t i = begin + 2; i < end; ++i) {
-            const unsigned char z = lowered(bytes[i]);
-            if (x != 0 && y != 0 && z != 0) {
-                const uint32_t bit = groupBit(x, y, z);
-                words[bit >> 6] |= uint64_t(1) << (bit & 63);
             }
-            x = y;
-            y = z;
+            window = ((window << 8) | c) & 0xFFFFFF;
+            ++held;
+            if (held >= 2)
+                setBit(pairs, windowBit<1024>(window & 0xFFFF));
+            if (held >= 3)
+                setBit(groups, windowBit<2048>(window));
         }
     }
 }
@@ -576,15 +564,17 @@ std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::st
     bool anyGroup = false;
     for (const std::string& t : terms) {
         const auto* b = reinterpret_cast<const unsigned char*>(t.data());
-        for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-            const uint32_t bit = pairBit(b[i], b[i + 1]);
-            pairs[bit >> 6] |= uint64_t(1) << (bit & 63);
-            anyPair = true;
-        }
-        for (std::size_t i = 0; i + 2 < t.size(); ++i) {
-            const uint32_t bit = groupBit(b[i], b[i + 1], b[i + 2]);
-            groups[bit >> 6] |= uint64_t(1) << (bit & 63);
-            anyGroup = true;
+        uint32_t window = 0;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            window = ((window << 8) | b[i]) & 0xFFFFFF;
+            if (i >= 1) {
+                setBit(pairs, windowBit<1024>(window & 0xFFFF));
+                anyPair = true;
+            }
+            if (i >= 2) {
+                setBit(groups, windowBit<2048>(window));
+                anyGroup = true;
+            }
         }
     }
     // Sets made for other names than these (never so once sealed) are not asked.

@@ -230,6 +230,6 @@ private:
     static constexpr std::size_t groupBlock = 128;
     static constexpr std::size_t groupWords = 32;
     std::vector<uint64_t> m_groups;
-    void buildPairSets();
-    void buildGroupSets();
+    // Fills m_pairs and m_groups in one walk over the names.
+    void buildRunSets();
 };

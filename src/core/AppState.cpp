@@ -9,6 +9,7 @@
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
 #include "platform/Settings.h"
+#include "platform/TypeRegistry.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "core/ThumbnailImageCache.h"
 #include "core/ThumbnailReads.h"
@@ -89,6 +90,18 @@ int64_t AppState::parseMainGroupIndex(const std::optional<std::string>& stored)
     if (error != std::errc() || end != signedText.data() + signedText.size())
         return last;
     return value;
+}
+
+void AppState::warmUpTypes()
+{
+    // Reading the whole MIME database takes a few hundred milliseconds, too long for the main
+    // thread. A search that comes meanwhile waits for the registry's making to end, so that
+    // making does not yield to the desktop's other work. Its own key: 0 is the catalog check's,
+    // -1 the start's names.
+    constexpr int64_t typesKey = -2;
+    m_tasks->start(
+        TaskKind::cleanup, typesKey, TaskPriority::userInitiated,
+        [](const TaskBoard::Context&) { TypeRegistry::shared(); }, [] {});
 }
 
 void AppState::startUp()

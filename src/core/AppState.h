@@ -83,6 +83,10 @@ public:
     Database& db() const { return m_services.db; }
     // Background work: scans, the start-up clean-up and what later joins them.
     TaskBoard& tasks() { return *m_tasks; }
+    // Makes the type registry in the background, so that the first search's rows find it made
+    // rather than wait for it on their worker. The application calls it once at its start; a
+    // coordinator made for a single view or test has no need to pay for it.
+    void warmUpTypes();
     // The clock, the delayed calls and the settings the coordinator works with; views that
     // estimate, delay or read settings use the same ones.
     const Clock& clock() const { return m_services.clock; }

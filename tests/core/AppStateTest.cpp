@@ -1,4 +1,6 @@
 #include "core/AppState.h"
+#include "core/TaskBoard.h"
+#include "platform/MimeTypeRegistry.h"
 
 #include "support/CoordinatorHarness.h"
 
@@ -87,6 +89,35 @@ TEST_F(AppStateTest, StartUpRemovesStaleRowsInTheBackground)
         });
     };
     EXPECT_TRUE(waitUntil([&] { return rowsLeft() == 0; }));
+}
+
+// The application makes the type registry at its start on the coordinator's board, not on the
+// main thread; the registry made there answers as one that reads the database for every name.
+TEST_F(AppStateTest, TypesWarmedUpInTheBackgroundGiveTheDatabasesAnswers)
+{
+    AppState& state = start();
+    constexpr int64_t typesKey = -2;
+    EXPECT_FALSE(state.tasks().isRunning(TaskKind::cleanup, typesKey));
+    state.warmUpTypes();
+    // Its end comes back through the event loop, so it is still the board's task here.
+    EXPECT_TRUE(state.tasks().isRunning(TaskKind::cleanup, typesKey));
+    ASSERT_TRUE(waitUntil([&] { return !state.tasks().isRunning(TaskKind::cleanup, typesKey); }));
+
+    const TypeRegistry& warmed = TypeRegistry::shared();
+    const MimeTypeRegistry uncached(MimeTypeRegistry::Caching::off);
+    for (const char* name : {"IMG_0001.JPG", "clip.MTS", "00001.ts", "backup.tar.gz", "Makefile", "IMG_2017.CR2",
+                             "frame.3fr", "notes", "Report.DOCX", "song.flac", "disk.iso", ".hidden"}) {
+        SCOPED_TRACE(name);
+        const std::optional<std::string> type = warmed.identifierForFileName(name);
+        EXPECT_EQ(type, uncached.identifierForFileName(name));
+        if (!type)
+            continue;
+        EXPECT_EQ(warmed.description(*type), uncached.description(*type));
+        for (const TypeRegistry::BaseType base : {TypeRegistry::BaseType::image, TypeRegistry::BaseType::movie,
+                                                  TypeRegistry::BaseType::archive, TypeRegistry::BaseType::text})
+            EXPECT_EQ(warmed.conformsTo(*type, base), uncached.conformsTo(*type, base));
+        EXPECT_EQ(warmed.isRawImage(*type), uncached.isRawImage(*type));
+    }
 }
 
 TEST_F(AppStateTest, TheMainSectionComesFromTheCatalog)
