@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string>
 
@@ -88,7 +89,9 @@ public:
     {
         return [shared = m_shared, real = std::move(real)](int64_t folderId, std::stop_token stop) {
             std::unique_lock lock(shared->mutex);
+            ++shared->waiting[folderId];
             shared->changed.wait(lock, [&] { return !shared->held.contains(folderId); });
+            --shared->waiting[folderId];
             lock.unlock();
             return real(folderId, std::move(stop));
         };
@@ -97,6 +100,13 @@ public:
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->held.insert(folderId);
+    }
+    // Whether a listing of the folder has reached the lister and waits there.
+    bool isWaiting(int64_t folderId) const
+    {
+        std::lock_guard lock(m_shared->mutex);
+        const auto it = m_shared->waiting.find(folderId);
+        return it != m_shared->waiting.end() && it->second > 0;
     }
     void release(int64_t folderId)
     {
@@ -120,6 +130,7 @@ private:
         std::mutex mutex;
         std::condition_variable changed;
         std::set<int64_t> held;
+        std::map<int64_t, int> waiting;
     };
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };

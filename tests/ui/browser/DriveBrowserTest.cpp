@@ -300,6 +300,8 @@ TEST_F(DriveBrowserTest, ASupersededListingIsAskedToStopAndNeverShown)
     ASSERT_TRUE(settled(*browser));
     held.hold(dcim);
     browser->open(*browser->entry(dcim));
+    // Superseded only once it reads: a task stopped before its start never lists at all.
+    ASSERT_TRUE(waitUntil([&] { return held.isWaiting(dcim); }));
     browser->navigate({*m_db->entry(root)});
     ASSERT_TRUE(waitUntil([&] { return !browser->isLoading(); }));
     held.release(dcim);
