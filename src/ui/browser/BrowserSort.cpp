@@ -128,6 +128,26 @@ BrowserListing resortedListing(const BrowserListing& listing, const BrowserSortO
     return sortBy(listing.entries, order, std::move(stop));
 }
 
+BrowserListing partialListing(std::shared_ptr<const std::vector<Entry>> entries, const std::vector<uint32_t>& first)
+{
+    BrowserListing listing;
+    listing.partial = true;
+    if (!entries)
+        return listing;
+    const std::size_t n = entries->size();
+    listing.order.reserve(n);
+    listing.order.assign(first.begin(), first.end());
+    std::vector<bool> placed(n, false);
+    for (const uint32_t p : first)
+        placed[p] = true;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (!placed[p])
+            listing.order.push_back(static_cast<uint32_t>(p));
+    }
+    listing.entries = std::move(entries);
+    return listing;
+}
+
 BrowserListing firstRowsListing(std::shared_ptr<const std::vector<Entry>> entries, const BrowserSortOrder& order,
                                 std::size_t rows, std::stop_token stop)
 {
@@ -145,17 +165,6 @@ BrowserListing firstRowsListing(std::shared_ptr<const std::vector<Entry>> entrie
                       [&](uint32_t a, uint32_t b) { return sortKeys.before(a, b); });
     if (stop.stop_requested())
         return {};
-    BrowserListing listing;
-    listing.partial = true;
-    listing.order.assign(candidates.begin(), candidates.begin() + std::ptrdiff_t(first));
-    listing.order.reserve(n);
-    std::vector<bool> placed(n, false);
-    for (const uint32_t p : listing.order)
-        placed[p] = true;
-    for (uint32_t p = 0; p < n; ++p) {
-        if (!placed[p])
-            listing.order.push_back(p);
-    }
-    listing.entries = std::move(entries);
-    return listing;
+    candidates.resize(first);
+    return partialListing(std::move(entries), candidates);
 }

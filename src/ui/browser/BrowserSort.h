@@ -56,6 +56,9 @@ BrowserListing sortedListing(std::shared_ptr<const std::vector<Entry>> entries, 
 // The same entries in another order; ties fall back to the catalog's order, not the old one.
 BrowserListing resortedListing(const BrowserListing& listing, const BrowserSortOrder& order,
                                std::stop_token stop = {});
+// A listing of `entries` whose first rows are `first`, in that order, and the rest in the catalog's
+// order, marked partial.
+BrowserListing partialListing(std::shared_ptr<const std::vector<Entry>> entries, const std::vector<uint32_t>& first);
 // The listing of `entries` whose first `rows` rows are those of sortedListing, in its order, and
 // the rest in the catalog's order, marked partial: the top of a big folder at once, without
 // sorting every entry. Empty when `stop` is asked for meanwhile.

@@ -388,19 +388,7 @@ std::optional<BrowserListing> firstRowsListing(std::shared_ptr<const std::vector
         : firstInParallel(*entries, choice.descending, rows, stop, [] { return NaturalNames{}; });
     if (stop.stop_requested())
         return BrowserListing{};
-    BrowserListing listing;
-    listing.partial = true;
-    listing.order.reserve(entries->size());
-    listing.order.insert(listing.order.end(), first.begin(), first.end());
-    std::vector<bool> placed(entries->size(), false);
-    for (const uint32_t p : first)
-        placed[p] = true;
-    for (std::size_t p = 0; p < entries->size(); ++p) {
-        if (!placed[p])
-            listing.order.push_back(static_cast<uint32_t>(p));
-    }
-    listing.entries = std::move(entries);
-    return listing;
+    return partialListing(std::move(entries), first);
 }
 
 BrowserListing reversedListing(const BrowserListing& sorted)
