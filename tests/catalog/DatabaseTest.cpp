@@ -381,20 +381,29 @@ TEST_F(DatabaseTest, AnotherConnectionsLockIsWaitedForAtTheStartAndForAWrite)
 // its way, as it does for a folder that cannot be made.
 TEST_F(DatabaseTest, ACatalogThatCannotBeOpenedSaysItCannotBeReadAndWhy)
 {
-    // The folders belong to root (or the user running the test), the check runs as another user.
+    // Run as root, the folders belong to root and the check runs as another user; otherwise the
+    // user running the test owns them.
     ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+    const bool asOwner = geteuid() != 0;
     struct Case {
         const char* name;
         mode_t folderMode;
         mode_t fileMode;
         const char* why;
+        // The catalog makes its folder its owner's own again, writable included.
+        bool refusesTheOwner;
     };
     const Case cases[] = {
-        {"a file nobody else may open", 0777, 0000, "cannot be opened for reading and writing (Permission denied)"},
-        {"a folder where its log files cannot be made", 0755, 0666, "is not writable"},
+        {"a file nobody may open", 0777, 0000, "cannot be opened for reading and writing (Permission denied)", true},
+        {"a folder where its log files cannot be made", 0555, 0666, "is not writable", false},
     };
+    std::string notRefused;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (asOwner && !c.refusesTheOwner) {
+            notRefused += std::string(notRefused.empty() ? "" : "; ") + c.name;
+            continue;
+        }
         const std::string dir = folder() + "/" + c.name;
         Database::open(dir).reset();
         const std::string catalog = Database::fileIn(dir);
@@ -404,6 +413,8 @@ TEST_F(DatabaseTest, ACatalogThatCannotBeOpenedSaysItCannotBeReadAndWhy)
         OrdinaryUser user;
         if (geteuid() == 0)
             GTEST_SKIP() << "cannot act as an ordinary user here";
+        if (!OrdinaryUser::isRefused(c.fileMode == 0 ? catalog : dir, c.fileMode == 0 ? R_OK : W_OK))
+            GTEST_SKIP() << "file permissions do not bind this user";
         try {
             Database::open(dir);
             ADD_FAILURE() << "the catalog opened";
@@ -415,6 +426,8 @@ TEST_F(DatabaseTest, ACatalogThatCannotBeOpenedSaysItCannotBeReadAndWhy)
             EXPECT_NE(said.find(c.why), std::string::npos) << said;
         }
     }
+    if (!notRefused.empty())
+        GTEST_SKIP() << "run by the folders' owner, who cannot be refused: " << notRefused;
 }
 
 TEST_F(DatabaseTest, TheFolderComesFromTheEnvironmentAndIsMadePrivate)

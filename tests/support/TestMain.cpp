@@ -1,3 +1,4 @@
+#include "support/SkippedTests.h"
 #include "ui/kit/Motion.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(
+        new SkippedTests(std::filesystem::path(argv[0]).filename().string()));
 
     // Listing the tests (done at build time) needs no application object.
     std::unique_ptr<QApplication> app;

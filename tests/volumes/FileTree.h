@@ -50,7 +50,28 @@ public:
         ASSERT_EQ(chmod(path(relative).c_str(), mode), 0) << relative;
     }
 
+    // Modes that refuse everyone, the owner included, so that a test refuses itself whoever runs
+    // it: names can be listed but nothing about the items, or not even the names.
+    void listableOnly(const std::string& relative) const { mode(relative, 0644); }
+    void closed(const std::string& relative) const { mode(relative, 0000); }
+
+    // Gives the owner back every folder below the root, so that a tree whose modes refuse its
+    // owner can be removed.
+    void reopen() const { reopen(m_root); }
+
 private:
+    static void reopen(const std::filesystem::path& folder)
+    {
+        struct stat info {};
+        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return;
+        chmod(folder.c_str(), 0755);
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec))
+            reopen(it->path());
+    }
+
     void parentOf(const std::string& relative) const
     {
         const size_t slash = relative.rfind('/');

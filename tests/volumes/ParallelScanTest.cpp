@@ -84,6 +84,7 @@ protected:
         if (m_innerMounted)
             LoopVolume::run(QStringLiteral("umount"), {QString::fromStdString(m_tree.path("Inner"))});
         // The temporary folder cannot remove names that are not UTF-8.
+        m_tree.reopen();
         std::error_code ignored;
         std::filesystem::remove_all(m_tree.root(), ignored);
     }
@@ -182,9 +183,9 @@ protected:
             m_innerMounted = true;
             m_tree.file("Inner/covered", 7);
         }
-        // Listable but not searchable, and not even listable, for anyone but their owner.
-        m_tree.mode("Locked", 0744);
-        m_tree.mode("Closed", 0700);
+        // Listable but not searchable, and not even listable, for anyone.
+        m_tree.listableOnly("Locked");
+        m_tree.closed("Closed");
         ASSERT_EQ(chmod(m_volumeDir.path().toLocal8Bit().constData(), 0755), 0);
     }
 
@@ -201,14 +202,15 @@ TEST_F(ParallelScanTest, EightWalkersWriteTheIndexOneWalkerWrites)
         return;
     if (geteuid() == 0 && access(m_volumeDir.path().toLocal8Bit().constData(), R_OK) != 0)
         GTEST_SKIP() << "the test folder cannot be made readable for an ordinary user";
-    const bool permissionsApply = geteuid() == 0;
     const int64_t one = addDrive("one");
     const int64_t eight = addDrive("eight");
 
     ScanProgress byOne;
     ScanProgress byEight;
+    bool permissionsApply = false;
     {
         OrdinaryUser user;
+        permissionsApply = OrdinaryUser::isRefused(m_tree.path("Closed"), R_OK);
         byOne = scan(one, 1);
         byEight = scan(eight, 8);
     }

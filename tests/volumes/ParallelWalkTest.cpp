@@ -103,18 +103,19 @@ protected:
         m_tree.fifo("Kept/pipe");
         m_tree.folder("Empty");
         m_tree.file("caf\xe9 \xff/b", 2);
-        // Listable but not searchable, and not even listable, for anyone but their owner.
+        // Listable but not searchable, and not even listable, for anyone.
         m_tree.file("Locked/Inner/deep", 50);
         m_tree.file("Locked/loose", 60);
         m_tree.file("Closed/inside", 70);
-        m_tree.mode("Locked", 0744);
-        m_tree.mode("Closed", 0700);
+        m_tree.listableOnly("Locked");
+        m_tree.closed("Closed");
         EXPECT_EQ(chmod(m_dir.path().toLocal8Bit().constData(), 0755), 0);
     }
 
     // The temporary folder cannot remove names that are not UTF-8.
     void TearDown() override
     {
+        m_tree.reopen();
         std::error_code ignored;
         std::filesystem::remove_all(m_tree.root(), ignored);
     }
@@ -127,8 +128,8 @@ TEST_F(ParallelWalkTest, GivesTheItemsOfTheWalkOnOneThreadInItsOrderWithinItsLim
 {
     if (geteuid() == 0 && access(m_dir.path().toLocal8Bit().constData(), R_OK) != 0)
         GTEST_SKIP() << "the test folder cannot be made readable for an ordinary user";
-    const bool permissionsApply = geteuid() == 0;
     OrdinaryUser user;
+    const bool permissionsApply = OrdinaryUser::isRefused(m_tree.path("Closed"), R_OK);
     const Walked expected = walkOnOneThread(m_tree.root());
     ASSERT_GT(expected.items.size(), 1000u);
     if (permissionsApply) {

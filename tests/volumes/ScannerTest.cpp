@@ -108,7 +108,7 @@ protected:
     // The temporary folder cannot remove names that are not UTF-8.
     void TearDown() override
     {
-        chmod(m_tree.root().c_str(), 0755);
+        m_tree.reopen();
         std::error_code ignored;
         std::filesystem::remove_all(m_tree.root(), ignored);
     }
@@ -631,11 +631,13 @@ TEST_F(ScannerTest, ARootWhoseItemsCannotBeLookedAtFailsAndKeepsThePreviousIndex
     const auto pathsBefore = paths();
     // Listable but not searchable: the names can be read, nothing about the items.
     ASSERT_EQ(chmod(m_volumeDir.path().toLocal8Bit().constData(), 0755), 0);
-    ASSERT_EQ(chmod(m_tree.root().c_str(), 0744), 0);
+    ASSERT_EQ(chmod(m_tree.root().c_str(), 0644), 0);
     if (geteuid() == 0 && access(m_volumeDir.path().toLocal8Bit().constData(), R_OK) != 0)
         GTEST_SKIP() << "the test folder cannot be made readable for an ordinary user";
     {
         OrdinaryUser user;
+        if (!OrdinaryUser::isRefused(m_tree.root(), X_OK))
+            GTEST_SKIP() << "folder permissions do not bind this user";
         EXPECT_THROW(scan(), ScanError);
     }
     ASSERT_EQ(chmod(m_tree.root().c_str(), 0755), 0);
@@ -650,8 +652,8 @@ TEST_F(ScannerTest, AFolderWhoseDetailsCannotBeReadIsNotEntered)
     m_tree.file("Locked/loose", 60);
     m_tree.file("Closed/hidden from all", 70);
     m_tree.file("open", 1);
-    m_tree.mode("Locked", 0744);
-    m_tree.mode("Closed", 0700);
+    m_tree.listableOnly("Locked");
+    m_tree.closed("Closed");
     ASSERT_EQ(chmod(m_volumeDir.path().toLocal8Bit().constData(), 0755), 0);
     if (geteuid() == 0 && access(m_volumeDir.path().toLocal8Bit().constData(), R_OK) != 0)
         GTEST_SKIP() << "the test folder cannot be made readable for an ordinary user";
@@ -660,6 +662,8 @@ TEST_F(ScannerTest, AFolderWhoseDetailsCannotBeReadIsNotEntered)
     ScanProgress result;
     {
         OrdinaryUser user;
+        if (!OrdinaryUser::isRefused(m_tree.path("Closed"), R_OK))
+            GTEST_SKIP() << "folder permissions do not bind this user";
         result = scan();
     }
 
