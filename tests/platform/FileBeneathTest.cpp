@@ -11,6 +11,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -62,7 +64,10 @@ TEST_P(FileBeneathTest, AFifoOrADeviceIsOnlyLocatedNeverOpened)
     EXPECT_TRUE(writer.asleep());
 
     // The null device: opening it would succeed, a regular file it is not.
-    ASSERT_EQ(::mknod((root() + "/A/B/disk.jpg").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    if (::mknod((root() + "/A/B/disk.jpg").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        ASSERT_EQ(errno, EPERM) << std::strerror(errno);
+        GTEST_SKIP() << "only root may make a device node; the FIFO case ran";
+    }
     EXPECT_FALSE(FileBeneath::openRegularFile(root(), "A/B/disk.jpg", GetParam()));
     EXPECT_EQ(errno, EINVAL);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -40,14 +41,22 @@ TEST(HostileFiles, NoneCostsMoreThanTheBudgetAndNoneIsOpenedOffTheDrive)
     std::vector<std::unique_ptr<BlockedFifoWriter>> writers;
     // What a job's makers may hold at once for the whole hostile set.
     constexpr int64_t peakLimit = 300LL << 20;
+    std::string notMade;
     for (const HostileSet::Hostile& c : HostileSet::cases()) {
         std::vector<std::string> names;
-        for (int i = 0; i < c.copies; ++i) {
+        bool refused = false;
+        for (int i = 0; i < c.copies && !refused; ++i) {
             names.push_back(std::to_string(i) + "-" + c.name);
             const QString path = volume.filePath(QString::fromStdString(names.back()));
-            ASSERT_TRUE(c.make(path)) << c.what;
+            const bool made = c.make(path);
+            refused = !made && c.needsRoot && errno == EPERM;
+            ASSERT_TRUE(made || refused) << c.what;
             if (c.blockedWriter)
                 writers.push_back(std::make_unique<BlockedFifoWriter>(path.toStdString()));
+        }
+        if (refused) {
+            notMade += std::string(notMade.empty() ? "" : ", ") + c.what;
+            continue;
         }
 
         resetPeak();
@@ -75,6 +84,8 @@ TEST(HostileFiles, NoneCostsMoreThanTheBudgetAndNoneIsOpenedOffTheDrive)
         for (const auto& writer : writers)
             EXPECT_FALSE(writer->wentOn()) << c.what;
     }
+    if (!notMade.empty())
+        GTEST_SKIP() << "only root may make " << notMade << "; every other case ran";
 }
 
 } // namespace

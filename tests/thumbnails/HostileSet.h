@@ -336,6 +336,8 @@ struct Hostile {
     int copies = 1;
     // A FIFO: a writer waits on it, which nothing may wake.
     bool blockedWriter = false;
+    // Only root may make it: elsewhere it is refused (EPERM) and left out.
+    bool needsRoot = false;
 };
 
 inline std::vector<Hostile> cases()
@@ -361,7 +363,7 @@ inline std::vector<Hostile> cases()
          [](const QString& path) {
              return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
          },
-         false},
+         false, 1, false, true},
     };
 }
 
