@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 #include <QToolTip>
@@ -29,14 +30,14 @@ QString withoutMarks(const QString& text)
     return out;
 }
 
-QString shortenedItem(const QString& text, const QFont& font)
+QString shortenedItem(const QString& text, const QFont& font, int widest)
 {
     const QString shown = withoutMarks(text);
     const QFontMetricsF metrics(font);
-    if (metrics.horizontalAdvance(shown) <= ShortenedMenuItems::widest)
+    if (metrics.horizontalAdvance(shown) <= widest)
         return shown;
-    return ShortenedText::fit([](const QString& piece) { return piece; }, shown, metrics,
-                              ShortenedMenuItems::widest - 1, Qt::ElideMiddle);
+    return ShortenedText::fit([](const QString& piece) { return piece; }, shown, metrics, widest - 1,
+                              Qt::ElideMiddle);
 }
 
 // Sizes a long item to the widest allowed and draws its text shortened; shows the whole text of a
@@ -53,9 +54,10 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override
     {
-        if (type != CT_MenuItem || size.width() <= ShortenedMenuItems::widest)
+        const int widest = ShortenedMenuItems::widest(m_menu);
+        if (type != CT_MenuItem || size.width() <= widest)
             return QProxyStyle::sizeFromContents(type, option, size, widget);
-        return QProxyStyle::sizeFromContents(type, option, QSize(ShortenedMenuItems::widest, size.height()), widget);
+        return QProxyStyle::sizeFromContents(type, option, QSize(widest, size.height()), widget);
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -68,7 +70,8 @@ public:
         }
         QStyleOptionMenuItem shortened(*item);
         // Drawn as plain text: a shortened item loses its shortcut's underline, not its letters.
-        shortened.text = shortenedItem(item->text, item->font).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        shortened.text = shortenedItem(item->text, item->font, ShortenedMenuItems::widest(m_menu))
+                             .replace(QLatin1Char('&'), QStringLiteral("&&"));
         QProxyStyle::drawControl(element, &shortened, painter, widget);
     }
 
@@ -96,6 +99,14 @@ private:
 
 namespace ShortenedMenuItems {
 
+int widest(const QMenu& menu)
+{
+    // Room is left for the item's check column and margins and the menu's frame.
+    const QScreen* screen = menu.screen();
+    const int room = screen ? screen->availableGeometry().width() - 100 : 400;
+    return std::clamp(room, 100, 400);
+}
+
 void apply(QMenu& menu)
 {
     menu.setStyle(new MenuItemShortening(menu));
@@ -103,7 +114,7 @@ void apply(QMenu& menu)
 
 QString shownText(const QMenu& menu, const QString& text)
 {
-    return shortenedItem(text, menu.font());
+    return shortenedItem(text, menu.font(), widest(menu));
 }
 
 } // namespace ShortenedMenuItems

@@ -2,6 +2,7 @@
 
 #include "Scene.h"
 
+#include "ui/kit/DriveStatusLine.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Tile.h"
 #include "ui/kit/WrappedText.h"
@@ -178,14 +179,11 @@ CK_SCENE(drive_cards_count_wrap)
     Drive d = drive(7, "Photos", IconStyle::t7, Manufacturer::samsung);
     d.fileCount = 3846;
     d.lastScanAt = Date{Date::now().secondsSince1970 - 90};
-    DriveCard probe(1.0);
-    probe.setDrive(d);
-    probe.setConnected(true);
+    const QString line = driveStatusLine(d, true, Date::now());
     int column = 0;
     for (int width = 150; width <= 300 && column < 3; ++width) {
-        probe.resize(width, probe.heightForWidth(width));
-        const QStringList plain =
-            WrappedText::lines(probe.statusLine(), Theme::font(10), probe.parts().status->width(), 2);
+        // The status line takes the card's width less its padding of 14 on each side.
+        const QStringList plain = WrappedText::lines(line, Theme::font(10), width - 28, 2);
         if (plain.size() == 2 && plain.front().endsWith(QStringLiteral("3,846"))) {
             place<DriveCard>(host, grid, 0, column++, 1.0, width, d, true);
             width += 12;
