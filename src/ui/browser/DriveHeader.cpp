@@ -14,6 +14,7 @@
 #include "ui/kit/Motion.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/RelativeDate.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/window/DriveActions.h"
 #include "ui/window/DriveControlsBinder.h"
@@ -80,13 +81,14 @@ QLabel* headerLabel(qreal size, QFont::Weight weight, Theme::Digits digits, QWid
 DriveHeader::DriveHeader(AppState& state, const Drive& drive, QWidget* parent)
         : QWidget(parent), m_state(state), m_drive(drive), m_turn(this, [this] { refresh(); }),
           m_back(new DriveBackButton(this)),
-          m_name(headerLabel(18, QFont::DemiBold, Theme::Digits::proportional, this)),
+          m_name(new ShortenedLabel(QString(), Qt::ElideMiddle, this)),
           m_description(headerLabel(12, QFont::Normal, Theme::Digits::proportional, this)),
           m_counts(headerLabel(headerScanFontSize, QFont::Normal, Theme::Digits::equal, this)),
           m_lastScan(new ScanTimeButton(this)), m_blocked(new BlockedSpaceNote(1, 10.5, this)),
           m_note(new DriveNoteLine(this)), m_actions(new DriveActions(false, 30, true, this))
 {
     setObjectName(QStringLiteral("driveHeader"));
+    m_name->setFont(Theme::font(18, QFont::DemiBold));
     m_lastScan->setToolTip(tr("Click to switch between relative and exact time"));
     QSizePolicy keepRoom = m_blocked->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Drive.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/kit/TurnUpdate.h"
 
 #include <QWidget>
@@ -33,7 +34,8 @@ public:
     static constexpr const char* exactScanDateKey = "exactScanDate";
 
     DriveBackButton* backButton() const { return m_back; }
-    QLabel* nameLabel() const { return m_name; }
+    // The drive's name, shortened in its middle where the band is too narrow for it.
+    ShortenedLabel* nameLabel() const { return m_name; }
     QLabel* descriptionLabel() const { return m_description; }
     // The counts before the last-scan button, or "Not scanned yet".
     QLabel* countsLabel() const { return m_counts; }
@@ -60,7 +62,7 @@ private:
     TurnUpdate m_turn;
     bool m_holdsTicker = false;
     DriveBackButton* m_back;
-    QLabel* m_name;
+    ShortenedLabel* m_name;
     QLabel* m_description;
     QLabel* m_counts;
     QAbstractButton* m_lastScan;

@@ -6,10 +6,12 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyphs.h"
 #include "ui/kit/MenuText.h"
+#include "ui/kit/ShortenedText.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/ThemeColors.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +23,8 @@
 #include <algorithm>
 
 namespace {
+
+const char* const crumbNameKey = "crumbName";
 
 QIcon glyphIcon(const QString& name, qreal size, const QColor& colour)
 {
@@ -65,6 +69,7 @@ PathBar::PathBar(DriveBrowser& browser, QWidget* parent)
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->viewport()->setAutoFillBackground(false);
     m_area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_area->viewport()->installEventFilter(this);
     // The open folder's crumb stays in sight, however long the path.
     connect(m_area->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             [this](int, int max) { m_area->horizontalScrollBar()->setValue(max); });
@@ -130,8 +135,8 @@ void PathBar::rebuild()
         crumb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         crumb->setIcon(fileIcon(path[i]));
         crumb->setIconSize(QSize(14, 14));
-        // A button reads "&" as its shortcut's mark: the name is shown as it is.
-        crumb->setText(plainMenuText(name));
+        crumb->setProperty(crumbNameKey, name);
+        crumb->setAccessibleName(name);
         crumb->setFont(Theme::font(12));
         QPalette colours = crumb->palette();
         colours.setColor(QPalette::ButtonText, i + 1 == path.size() ? primary : secondary);
@@ -140,6 +145,7 @@ void PathBar::rebuild()
         m_crumbs->addWidget(crumb);
     }
     m_crumbs->addStretch(1);
+    fitCrumbs();
     // Measured on the crumbs themselves: the row's own hint is not brought up to date until its
     // layout runs, and a strip sized by a stale hint hides every crumb. An empty path keeps the
     // height a crumb would have, so the bar never jumps.
@@ -147,6 +153,39 @@ void PathBar::rebuild()
     for (const QToolButton* crumb : crumbs())
         height = std::max(height, crumb->sizeHint().height());
     m_area->setFixedHeight(height > 0 ? height : crumbHeight());
+}
+
+QString PathBar::wholeName(const QToolButton* crumb)
+{
+    return crumb->property(crumbNameKey).toString();
+}
+
+void PathBar::fitCrumbs()
+{
+    const int strip = m_area->viewport()->width();
+    for (QToolButton* crumb : crumbs()) {
+        const QString name = wholeName(crumb);
+        const QFontMetricsF metrics(crumb->font());
+        // What the button adds around its text: its icon, the gap and its margins.
+        crumb->setText(plainMenuText(name));
+        const qreal frame = crumb->sizeHint().width() - metrics.horizontalAdvance(name);
+        const qreal room = strip - frame - 1;
+        // Before the strip has a width, the names stay whole.
+        const bool shortens = strip > 0 && metrics.horizontalAdvance(name) > room;
+        const QString shown = shortens ? ShortenedText::fit([](const QString& piece) { return piece; }, name, metrics,
+                                                            std::max(room, 0.0), Qt::ElideMiddle)
+                                       : name;
+        // A button reads "&" as its shortcut's mark: the name is shown as it is.
+        crumb->setText(plainMenuText(shown));
+        crumb->setToolTip(shortens ? name : QString());
+    }
+}
+
+bool PathBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+        fitCrumbs();
+    return QWidget::eventFilter(watched, event);
 }
 
 int PathBar::crumbHeight() const

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,6 +20,16 @@ namespace {
 constexpr qreal centreValueSize = 18;
 constexpr qreal centreCaptionSize = 10.5;
 constexpr qreal centreSpacing = 2;
+
+QFont centreValueFont()
+{
+    return Theme::font(centreValueSize, QFont::DemiBold, Theme::Digits::equal);
+}
+
+QFont centreCaptionFont()
+{
+    return Theme::font(centreCaptionSize);
+}
 
 QPointF onCircle(QPointF centre, qreal radius, qreal angle)
 {
@@ -92,6 +103,27 @@ QString SpaceChart::capacityText() const
     return SizeFormat::short_(m_capacity, 2);
 }
 
+qreal SpaceChart::centreRoom() const
+{
+    // The two lines stand centred in the hole: their outer edges, half the block from the centre,
+    // are where the hole is narrowest.
+    const qreal inner = std::min(width(), height()) / 2.0 * ChartHover::innerRatio;
+    const qreal half = (QFontMetricsF(centreValueFont()).height() + centreSpacing +
+                        QFontMetricsF(centreCaptionFont()).height()) / 2;
+    const qreal chord = half < inner ? 2 * std::sqrt(inner * inner - half * half) : 0;
+    return std::max(chord - 2 * centreMargin, 0.0);
+}
+
+ShrunkText::Fit SpaceChart::centreValue() const
+{
+    return ShrunkText::fit(capacityText(), centreValueFont(), centreRoom(), smallestCentreScale);
+}
+
+ShrunkText::Fit SpaceChart::centreCaption() const
+{
+    return ShrunkText::fit(tr("total capacity"), centreCaptionFont(), centreRoom(), smallestCentreScale);
+}
+
 qreal SpaceChart::opacity(const QString& id) const
 {
     const auto it = m_opacity.find(id);
@@ -155,20 +187,21 @@ void SpaceChart::paintEvent(QPaintEvent*)
     const qreal outer = std::min(width(), height()) / 2.0;
     const qreal inner = outer * ChartHover::innerRatio;
 
-    // The centre stands behind the ring.
-    const QFont valueFont = Theme::font(centreValueSize, QFont::DemiBold, Theme::Digits::equal);
-    const QFont captionFont = Theme::font(centreCaptionSize);
-    const QFontMetricsF valueMetrics(valueFont);
-    const QFontMetricsF captionMetrics(captionFont);
-    const qreal block = valueMetrics.height() + centreSpacing + captionMetrics.height();
+    // The centre stands behind the ring. Each line keeps the height of its full size, so a shrunk
+    // figure stays where the whole one stood.
+    const qreal valueHeight = QFontMetricsF(centreValueFont()).height();
+    const qreal captionHeight = QFontMetricsF(centreCaptionFont()).height();
+    const qreal block = valueHeight + centreSpacing + captionHeight;
     qreal y = centre.y() - block / 2;
-    painter.setFont(valueFont);
+    const ShrunkText::Fit value = centreValue();
+    painter.setFont(value.font);
     painter.setPen(colours.text.resolve(this));
-    painter.drawText(QRectF(0, y, width(), valueMetrics.height()), Qt::AlignCenter, capacityText());
-    y += valueMetrics.height() + centreSpacing;
-    painter.setFont(captionFont);
+    painter.drawText(QRectF(0, y, width(), valueHeight), Qt::AlignCenter, value.text);
+    y += valueHeight + centreSpacing;
+    const ShrunkText::Fit caption = centreCaption();
+    painter.setFont(caption.font);
     painter.setPen(colours.dim.resolve(this));
-    painter.drawText(QRectF(0, y, width(), captionMetrics.height()), Qt::AlignCenter, tr("total capacity"));
+    painter.drawText(QRectF(0, y, width(), captionHeight), Qt::AlignCenter, caption.text);
 
     double total = 0;
     int drawn = 0;

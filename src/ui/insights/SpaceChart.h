@@ -2,6 +2,8 @@
 
 #include "ui/insights/StorageFigures.h"
 
+#include "ui/kit/ShrunkText.h"
+
 #include <QPainterPath>
 #include <QWidget>
 
@@ -26,6 +28,13 @@ public:
     const std::vector<StorageFigures::Slice>& slices() const { return m_slices; }
     QString capacityText() const;
 
+    // The total capacity and its caption as the hole shows them: each line shrunk, and cut only
+    // where that is not enough, to the hole's width at the line's far edge.
+    ShrunkText::Fit centreValue() const;
+    ShrunkText::Fit centreCaption() const;
+    // The width each line of the centre may take.
+    qreal centreRoom() const;
+
     // The layer that takes the pointer.
     QWidget* overlay() const { return m_overlay; }
     // A slice's opacity as drawn now.
@@ -41,6 +50,10 @@ public:
     static constexpr qreal gap = 1.2;
     static constexpr qreal corner = 2;
     static constexpr qreal dimmed = 0.35;
+    // The least share of their size the centre's lines shrink to.
+    static constexpr qreal smallestCentreScale = 0.7;
+    // Kept clear between the centre's text and the ring.
+    static constexpr qreal centreMargin = 6;
 
     QSize sizeHint() const override { return {side, side}; }
 

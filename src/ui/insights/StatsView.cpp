@@ -43,6 +43,7 @@ constexpr int statsLegendRowSpacing = 10;
 constexpr int statsSwatchSide = 12;
 constexpr int statsShareWidth = 52;
 constexpr int statsEmptyGlyph = 44;
+constexpr qreal statsSmallestFigure = 0.7;
 
 void statsTint(QLabel* label, const ThemeColor& colour)
 {
@@ -261,12 +262,18 @@ void StatsView::buildPage()
     for (int i = 0; i < 4; ++i) {
         auto* row = new QHBoxLayout;
         row->setSpacing(statsLegendRowSpacing);
-        // A title too long for a narrow window is cut with "…".
+        // In a narrow window the title gives way first, down to its first word and "…"; only then
+        // the figure shrinks, and is cut last.
         auto* title = new ShortenedLabel;
         title->setFont(Theme::font(13, QFont::Medium));
+        title->setKeepsFirstWord(true);
         statsTint(title, ThemeColors::current().text);
-        LegendRow parts{new StatsSwatch, title,
-                        statsLabel(13, QFont::DemiBold, ThemeColors::current().text, Theme::Digits::equal),
+        auto* bytes = new ShortenedLabel;
+        bytes->setFont(Theme::font(13, QFont::DemiBold, Theme::Digits::equal));
+        bytes->setSmallestScale(statsSmallestFigure);
+        bytes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        statsTint(bytes, ThemeColors::current().text);
+        LegendRow parts{new StatsSwatch, title, bytes,
                         statsLabel(11, QFont::Normal, ThemeColors::current().dim, Theme::Digits::equal)};
         parts.share->setFixedWidth(statsShareWidth);
         parts.share->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -40,6 +40,9 @@ public:
     SpaceChart* chart() const { return m_chart; }
     QWidget* chartBox() const { return m_chartBox; }
     QWidget* legend() const { return m_legend; }
+    // A legend row's title and its figure (the slice's bytes), in slice order.
+    ShortenedLabel* legendTitle(std::size_t row) const { return m_legendRows.at(row).title; }
+    ShortenedLabel* legendFigure(std::size_t row) const { return m_legendRows.at(row).bytes; }
     SharedCopiesSection* sharedCopies() const { return m_shared; }
     // The open popover and the frame it stands in; null while none is open.
     SlicePopover* popover() const;
@@ -101,7 +104,7 @@ private:
     struct LegendRow {
         QWidget* swatch;
         ShortenedLabel* title;
-        QLabel* bytes;
+        ShortenedLabel* bytes;
         QLabel* share;
     };
     std::vector<LegendRow> m_legendRows;

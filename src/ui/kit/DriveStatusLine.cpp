@@ -18,3 +18,12 @@ QString driveStatusLine(const Drive& drive, bool connected, Date now)
                                        nullptr, translationCount(drive.fileCount))
         .arg(state, RelativeDate::text(*drive.lastScanAt, now), countNumber(drive.fileCount));
 }
+
+QString keepCountsWithWords(QString line)
+{
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        if (line.at(i) == QLatin1Char(' ') && line.at(i - 1).isDigit())
+            line[i] = QChar(0x00A0);
+    }
+    return line;
+}

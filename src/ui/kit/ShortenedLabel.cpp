@@ -1,5 +1,7 @@
 #include "ui/kit/ShortenedLabel.h"
 
+#include "ui/kit/ShrunkText.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -23,17 +25,52 @@ void ShortenedLabel::setElideMode(Qt::TextElideMode mode)
     update();
 }
 
+void ShortenedLabel::setKeepsFirstWord(bool keeps)
+{
+    if (m_keepsFirstWord == keeps)
+        return;
+    m_keepsFirstWord = keeps;
+    updateGeometry();
+}
+
+void ShortenedLabel::setSmallestScale(qreal scale)
+{
+    if (m_smallestScale == scale)
+        return;
+    m_smallestScale = scale;
+    updateGeometry();
+    update();
+}
+
 QString ShortenedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
+    if (m_smallestScale >= 1)
+        return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
+    return ShrunkText::fit(text(), font(), contentsRect().width(), m_smallestScale, m_mode).text;
+}
+
+QFont ShortenedLabel::shownFont() const
+{
+    if (m_smallestScale >= 1)
+        return font();
+    return ShrunkText::fit(text(), font(), contentsRect().width(), m_smallestScale, m_mode).font;
 }
 
 QSize ShortenedLabel::minimumSizeHint() const
 {
     const QSize whole = QLabel::minimumSizeHint();
     const QMargins margins = contentsMargins();
-    const int ellipsis = fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right();
-    return {std::min(whole.width(), ellipsis), whole.height()};
+    const QString ellipsis = QStringLiteral("…");
+    int least = fontMetrics().horizontalAdvance(ellipsis);
+    if (m_keepsFirstWord) {
+        const QString trimmed = text().trimmed();
+        const qsizetype space = std::find_if(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); }) -
+                                trimmed.begin();
+        // A pixel to spare: the shortening measures the first word and "…" apart.
+        least = space >= trimmed.size() ? whole.width()
+                                        : fontMetrics().horizontalAdvance(trimmed.left(space)) + least + 1;
+    }
+    return {std::min(whole.width(), least + margins.left() + margins.right()), whole.height()};
 }
 
 bool ShortenedLabel::event(QEvent* event)
@@ -52,11 +89,13 @@ bool ShortenedLabel::event(QEvent* event)
 void ShortenedLabel::paintEvent(QPaintEvent* event)
 {
     const QString shown = shownText();
-    if (shown == text()) {
+    const QFont drawn = shownFont();
+    if (shown == text() && drawn == font()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
+    painter.setFont(drawn);
     style()->drawItemText(&painter, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
                           palette(), isEnabled(), shown, foregroundRole());
 }

@@ -4,6 +4,7 @@
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
 #include "ui/kit/MenuText.h"
+#include "ui/kit/ShortenedMenuItems.h"
 
 #include <QMenu>
 
@@ -16,6 +17,8 @@ AddMenu::AddMenu(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("addMenu"));
     setToolTip(tr("Add a drive or create a group"));
     setAccessibleName(tr("Add"));
+    // A volume's name may be as long as a file name: its item is shortened, never the menu widened.
+    ShortenedMenuItems::apply(*m_menu);
     setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &AddMenu::rebuild);
 }

@@ -1,6 +1,7 @@
 #include "ui/window/DriveCard.h"
 
 #include "catalog/IsolatedName.h"
+#include "ui/kit/DriveStatusLine.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/StatusLights.h"
@@ -111,7 +112,7 @@ DriveCard::Parts DriveCard::partsFor(qreal width) const
     y = p.usageText.bottom() + p.spacing;
 
     if (showsStatus(s)) {
-        const QString text = statusLine();
+        const QString text = keepCountsWithWords(statusLine());
         const qreal h = std::max(statusMinHeight, WrappedText::height(text, statusFont(), inner, statusMaxLines));
         p.status = QRectF(left, y, inner, h);
         y = p.status->bottom() + p.spacing;
@@ -121,6 +122,13 @@ DriveCard::Parts DriveCard::partsFor(qreal width) const
     // On whole pixels: the actions are a widget.
     p.actions = QRectF(std::round(centre - actions.width() / 2.0), std::round(y), actions.width(), actions.height());
     return p;
+}
+
+QStringList DriveCard::statusLines() const
+{
+    if (!m_parts.status)
+        return {};
+    return WrappedText::lines(keepCountsWithWords(statusLine()), statusFont(), m_parts.status->width(), statusMaxLines);
 }
 
 int DriveCard::heightForWidth(int width) const
@@ -191,5 +199,6 @@ void DriveCard::paintParts(QPainter& painter, Appearance appearance)
     }
 
     if (p.status)
-        WrappedText::paint(painter, *p.status, statusLine(), statusFont(), dim, statusMaxLines, Qt::AlignHCenter);
+        WrappedText::paint(painter, *p.status, keepCountsWithWords(statusLine()), statusFont(), dim, statusMaxLines,
+                           Qt::AlignHCenter);
 }

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,6 +48,8 @@ public:
         UsageFit usage;
     };
     const Parts& parts() const { return m_parts; }
+    // The status line's lines as drawn now; none below zoom 0.8.
+    QStringList statusLines() const;
     // Whether a zoom shows the status line: from 0.8 on, with room for the zoom steps' rounding.
     static bool showsStatus(qreal scale);
 

@@ -200,6 +200,21 @@ CK_SCENE(browser_deep_path)
     return view;
 }
 
+// A label of 250 bytes in the header and the path bar of a browser as wide as a 1024-pixel
+// screen's window leaves it: shortened in its middle, both ends in sight.
+CK_SCENE(browser_long_label)
+{
+    auto* world = new BrowserWorld(true, true);
+    world->db->sync([&] {
+        world->db->connection().run("UPDATE drives SET label=? WHERE id=?",
+                                    {"Start" + std::string(242, 'n') + "End", world->driveId});
+    });
+    world->state->reloadDrives();
+    DriveBrowserView* view = browserOf(world);
+    view->resize(800, 560);
+    return view;
+}
+
 CK_SCENE(browser_placeholder_online)
 {
     return browserOf(new BrowserWorld(true, false));

@@ -86,8 +86,9 @@ TEST_F(LongTextsTest, TheStatisticsLegendCutsItsTitlesWithAnEllipsis)
     StatsView page(*state);
     page.resize(narrowest, 700);
     page.show();
-    const QList<ShortenedLabel*> titles = page.legend()->findChildren<ShortenedLabel*>();
-    ASSERT_EQ(titles.size(), 4);
+    QList<ShortenedLabel*> titles;
+    for (std::size_t row = 0; row < 4; ++row)
+        titles << page.legendTitle(row);
     ASSERT_TRUE(waitUntil([&] { return titles.back()->width() > 0 && !titles.back()->text().isEmpty(); }));
     // The longest title does not fit there.
     EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [](const ShortenedLabel* title) { return title->shortened(); }));
@@ -103,6 +104,47 @@ TEST_F(LongTextsTest, TheStatisticsLegendCutsItsTitlesWithAnEllipsis)
         ASSERT_NE(access, nullptr);
         EXPECT_EQ(access->text(QAccessible::Name), title->text());
     }
+}
+
+TEST_F(LongTextsTest, ALegendTitleKeepsItsFirstWordBeforeItsFigureShrinks)
+{
+    // Figures of tens of thousands of terabytes: wider than the room a narrow window leaves them.
+    m_db->sync([&] {
+        m_db->connection().run("UPDATE drives SET capacity=?, used=?, total_size=?, last_scan_at=1, root_id=1 "
+                               "WHERE id=?",
+                               {int64_t(44'444'444'444'444'444), int64_t(33'333'333'333'333'333),
+                                int64_t(11'111'111'111'111'111), photos});
+    });
+    state->reloadDrives();
+    StatsView page(*state);
+    page.resize(narrowest, 700);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.legendTitle(3)->width() > 0 && !page.legendFigure(3)->text().isEmpty(); }));
+    QApplication::processEvents();
+    bool anyShrunk = false;
+    for (std::size_t row = 0; row < 4; ++row) {
+        const ShortenedLabel* title = page.legendTitle(row);
+        const ShortenedLabel* figure = page.legendFigure(row);
+        SCOPED_TRACE(title->text().toStdString() + " " + figure->text().toStdString());
+        const QString firstWord = title->text().section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(title->shownText().startsWith(firstWord)) << title->shownText().toStdString();
+        // The figure stays whole, in a smaller font where it must, inside its own room.
+        EXPECT_EQ(figure->shownText(), figure->text());
+        EXPECT_LE(QFontMetricsF(figure->shownFont()).horizontalAdvance(figure->shownText()),
+                  figure->contentsRect().width());
+        const bool shrunk = figure->shownFont() != figure->font();
+        anyShrunk = anyShrunk || shrunk;
+        // Only a title already down to its first word lets its figure shrink.
+        if (shrunk) {
+            EXPECT_EQ(title->width(), title->minimumSizeHint().width());
+        }
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(const_cast<ShortenedLabel*>(figure));
+        ASSERT_NE(access, nullptr);
+        EXPECT_EQ(access->text(QAccessible::Name), figure->text());
+    }
+    EXPECT_TRUE(anyShrunk);
+    EXPECT_TRUE(page.legendTitle(2)->shortened());
+    EXPECT_LE(page.legend()->mapTo(&page, QPoint(page.legend()->width(), 0)).x(), page.width());
 }
 
 TEST_F(LongTextsTest, TheTrayMenuShortensALongDriveNameInItsMiddle)

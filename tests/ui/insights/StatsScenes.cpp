@@ -137,6 +137,29 @@ CK_SCENE(stats_minimum_window)
     return window;
 }
 
+// The same window over drives of millions of terabytes: the total shrinks to stay inside the
+// ring's hole, each legend title keeps its first word and the figures shrink beside them.
+CK_SCENE(stats_minimum_window_wide_figures)
+{
+    auto* world = new StatsWorld(false);
+    world->db->sync([&] {
+        world->db->connection().run("UPDATE drives SET capacity=?, used=?, total_size=?, last_scan_at=1700000000 "
+                                    "WHERE id=(SELECT MIN(id) FROM drives)",
+                                    {int64_t(1'234'567'890'000'000'000), int64_t(1'000'000'000'000'000'000),
+                                     int64_t(400'000'000'000'000'000)});
+    });
+    world->state->reloadDrives();
+    auto* window = new MainWindow(world->state.get());
+    window->contentView()->setSidebar(new SidebarView(*world->state));
+    world->setParent(window);
+    world->state->setSelection(SidebarItem::stats());
+    window->resize(860, 520);
+    window->show();
+    world->loaded();
+    QApplication::processEvents();
+    return window;
+}
+
 CK_SCENE(stats_ring_hovered)
 {
     StatsView* page = statsPage(new StatsWorld(false), 1100, 700);

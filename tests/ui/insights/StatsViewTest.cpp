@@ -15,12 +15,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -299,6 +302,44 @@ TEST(SpaceChartPixels, EachSectorIsDrawnInItsDisplayColourAndTheOthersFadeBeside
     EXPECT_EQ(chartPixel(image, 0.8, pi / 4).alpha(), 255);
     EXPECT_NEAR(chartPixel(image, 0.8, 3 * pi / 4).alpha(), 0.35 * 255, 3);
     EXPECT_NEAR(chartPixel(image, 0.8, 5 * pi / 4).alpha(), 0.35 * 0.8 * 255, 3);
+}
+
+TEST(SpaceChartPixels, TheTotalStaysInsideTheHoleShrunkRatherThanCut)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::shared_ptr<void> restore(nullptr, [&](void*) { QLocale::setDefault(before); });
+    FakeScheduler scheduler;
+    ChartHover hover(scheduler);
+    SpaceChart chart(hover);
+    const double hole = SpaceChart::side / 2.0 * ChartHover::innerRatio;
+    struct Case {
+        int64_t capacity;
+        const char* shown;
+        bool shrunk;
+    };
+    for (const Case& c : {Case{2'000'000'000'000, "2.00 TB", false},
+                          Case{1'234'567'890'000'000'000, "1,234,567.89 TB", true}}) {
+        SCOPED_TRACE(c.shown);
+        // No slices: only the centre is drawn.
+        chart.setFigures({}, c.capacity);
+        const ShrunkText::Fit value = chart.centreValue();
+        EXPECT_EQ(value.text, QString::fromUtf8(c.shown));
+        EXPECT_EQ(value.scale < 1, c.shrunk);
+        EXPECT_EQ(chart.centreCaption().text, QStringLiteral("total capacity"));
+        QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        chart.render(&image, {}, {}, QWidget::DrawChildren);
+        double farthest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).alpha() > 0)
+                    farthest = std::max(farthest, std::hypot(x + 0.5 - image.width() / 2.0, y + 0.5 - image.height() / 2.0));
+            }
+        }
+        EXPECT_GT(farthest, 0);
+        EXPECT_LT(farthest, hole);
+    }
 }
 
 TEST_F(StatsViewTest, ThePopoverStandsOnTheTrailingSideElseTheLeadingOneAndAlwaysWhole)

@@ -2,7 +2,10 @@
 
 #include "Scene.h"
 
+#include "ui/kit/DriveStatusLine.h"
+#include "ui/kit/Fonts.h"
 #include "ui/kit/Tile.h"
+#include "ui/kit/WrappedText.h"
 #include "ui/window/DriveActions.h"
 #include "ui/window/DriveCard.h"
 #include "ui/window/DriveRow.h"
@@ -164,6 +167,28 @@ CK_SCENE(drive_cards_states)
     place<DriveCard>(host, grid, 1, 1, 1.0, w, cardDrive(), true);
     place<DriveCard>(host, grid, 1, 2, 1.0, w, longDrive(), false);
     hover(hovered);
+    return host;
+}
+
+// A status line of a count in the thousands, at the card widths where word-by-word wrapping would
+// leave the figure alone at the end of the first line: the count goes down with its word.
+CK_SCENE(drive_cards_count_wrap)
+{
+    auto* host = new ShadowHost;
+    QGridLayout* grid = gridOf(host);
+    Drive d = drive(7, "Photos", IconStyle::t7, Manufacturer::samsung);
+    d.fileCount = 3846;
+    d.lastScanAt = Date{Date::now().secondsSince1970 - 90};
+    const QString line = driveStatusLine(d, true, Date::now());
+    int column = 0;
+    for (int width = 150; width <= 300 && column < 3; ++width) {
+        // The status line takes the card's width less its padding of 14 on each side.
+        const QStringList plain = WrappedText::lines(line, Theme::font(10), width - 28, 2);
+        if (plain.size() == 2 && plain.front().endsWith(QStringLiteral("3,846"))) {
+            place<DriveCard>(host, grid, 0, column++, 1.0, width, d, true);
+            width += 12;
+        }
+    }
     return host;
 }
 

@@ -158,6 +158,26 @@ CK_SCENE(add_menu_right_to_left)
     return window;
 }
 
+// A volume whose name is 250 bytes long beside a short one: its item is shortened in its middle
+// and the menu keeps its usual width.
+CK_SCENE(add_menu_long_name)
+{
+    auto* world = new World;
+    world->watcher.mountedAtStart = {World::volume("B", "Backup", 2'000'000'000'000),
+                                     World::volume("L", "Start" + std::string(242, 'n') + "End", 500'107'862'016)};
+    AppState& state = world->start();
+
+    auto* window = new GlassHost;
+    world->setParent(window);
+    window->setAutoFillBackground(true);
+    auto* button = new AddMenu(state, window);
+    button->move(23, 10);
+    window->resize(78, 52);
+    window->show();
+    button->items()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+    return window;
+}
+
 // The button alone, at rest and hovered.
 CK_SCENE(add_menu_button)
 {
