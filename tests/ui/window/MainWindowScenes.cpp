@@ -127,6 +127,17 @@ CK_SCENE(main_small_screen)
     return window;
 }
 
+// As the window opens on the shots' own screen (800 × 800 unless ck_shots is given --screen).
+CK_SCENE(main_own_screen)
+{
+    auto* world = new MainWorld;
+    auto* window = new MainWindow(world->state.get());
+    window->contentView()->setSidebar(new SidebarView(*world->state));
+    world->setParent(window);
+    world->state->setSelection(SidebarItem::drive(world->photos));
+    return window;
+}
+
 // The least window the desktop lets the person make, in each of the browser's layouts.
 MainWindow* leastWindowIn(const char* layout)
 {
