@@ -183,9 +183,7 @@ void App::showSettings()
         view->setAttribute(Qt::WA_DeleteOnClose);
         m_settingsWindow = view;
     }
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->activateWindow();
+    m_settingsWindow->showOver(m_mainWindow);
 }
 
 void App::lastWindowClosed()

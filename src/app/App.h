@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class AppSettingsView;
 class AppState;
 class CatalogDriveScanner;
 class MenuBarView;
@@ -25,7 +26,7 @@ class UDisksVolumeEjector;
 class AutostartLoginItem;
 class WidgetUserPrompts;
 
-// The application: its coordinator and services, the main window ("main", 1100 × 700), the
+// The application: its coordinator and services, the main window ("main"), the
 // settings window, the tray icon with its menu, the commands, and the orderly quit. Closing the
 // last window leaves it running in the tray; without a tray it quits.
 class App : public QObject {
@@ -91,7 +92,7 @@ private:
     QAction* m_quit = nullptr;
 
     QPointer<MainWindow> m_mainWindow;
-    QPointer<QWidget> m_settingsWindow;
+    QPointer<AppSettingsView> m_settingsWindow;
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<MenuBarView> m_trayMenu;
     bool m_shuttingDown = false;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -82,7 +83,9 @@ TEST_F(AppTest, ShowsTheMainWindowWithTheCommands)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->objectName(), QStringLiteral("main"));
-    EXPECT_EQ(window->size(), QSize(1100, 700));
+    // Its first size, as far as the screen has room for it (the offscreen screen is 800 × 800).
+    EXPECT_EQ(window->height(), MainWindow::firstSize.height());
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     EXPECT_TRUE(QFile::exists(m_user.path("catalog") + QStringLiteral("/catalog.sqlite")));
 
     QStringList items;

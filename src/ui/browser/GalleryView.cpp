@@ -43,8 +43,11 @@ GalleryView::GalleryView(AppState& state, DriveBrowser& browser, QWidget* parent
 {
     setObjectName(QStringLiteral("gallery"));
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
-    viewport()->setFocusPolicy(Qt::NoFocus);
+    // A click takes the keyboard from wherever it was (the search field), as a click in the list
+    // does, so that the browser's keys act on the gallery; Tab passes it by. The click lands on the
+    // viewport, which hands the focus on to the gallery.
+    setFocusPolicy(Qt::ClickFocus);
+    viewport()->setFocusPolicy(Qt::ClickFocus);
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollIndicators::keep(this);

@@ -22,8 +22,9 @@ class GalleryPreview;
 // with the name below. Tiles are placed and painted by arithmetic, none is a widget, so a folder
 // of any size lays out at once. Only tiles on screen ask for their pictures; a tile keeps the one
 // it has, and the pictures near the viewport are kept while the shared cache comes and goes.
-// A click selects a tile, a double click enters a folder or previews a file. Takes no focus:
-// the browser's keys move the selection, which the grid scrolls into view.
+// A click selects a tile, a double click enters a folder or previews a file. A click takes the
+// keyboard focus; the keys themselves are the browser's: they move the selection, which the grid
+// scrolls into view.
 class GalleryView : public QAbstractScrollArea {
     Q_OBJECT
 public:

@@ -2,12 +2,13 @@
 
 #include "core/TaskBoard.h"
 #include "platform/TypeRegistry.h"
+#include "ui/kit/ScreenRoom.h"
+#include "ui/kit/ShortenedLabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -25,7 +26,7 @@ constexpr int roomCheckMs = 150;
 PreviewPanel::PreviewPanel(QWidget* parent, TaskBoard* tasks)
     : QWidget(parent, Qt::Tool)
     , m_tasks(tasks)
-    , m_title(new QLabel(this))
+    , m_title(new ShortenedLabel(QString(), Qt::ElideMiddle, this))
     , m_stage(new QWidget(this))
     , m_stack(new QStackedLayout(m_stage))
     , m_picture(new QLabel(m_stage))
@@ -34,8 +35,7 @@ PreviewPanel::PreviewPanel(QWidget* parent, TaskBoard* tasks)
     setObjectName(QStringLiteral("previewPanel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(640, 520);
-    // Names come from the drive: never rich text.
-    m_title->setTextFormat(Qt::PlainText);
+    // Names come from the drive: plain text, as the label keeps it.
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setObjectName(QStringLiteral("previewTitle"));
     m_picture->setAlignment(Qt::AlignCenter);
@@ -63,32 +63,18 @@ QSize PreviewPanel::pictureArea() const
     return QSize(std::max(1, qRound(area.width() * ratio)), std::max(1, qRound(area.height() * ratio)));
 }
 
-QRect PreviewPanel::placeWithin(const QRect& client, const QMargins& frame, const QRect& available)
-{
-    const QRect room = available.marginsRemoved(frame);
-    if (room.isEmpty())
-        return client;
-    QRect placed(client.topLeft(), client.size().boundedTo(room.size()));
-    placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() - placed.width() + 1));
-    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() - placed.height() + 1));
-    return placed;
-}
-
 void PreviewPanel::prepareToShow()
 {
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    QScreen* screen = owner ? owner->screen() : this->screen();
     // The frame is the window manager's; until the panel has one of its own, the owner's tells.
-    const QWidget* framed = m_placed || !owner ? this : owner;
-    const QRect outer = framed->frameGeometry();
-    const QRect inner = framed->geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QWidget& framed = m_placed || !owner ? *this : *owner;
+    const QMargins frame = ScreenRoom::frameOf(framed);
+    const QRect available = ScreenRoom::availableArea(owner ? *owner : *this);
     QRect client = geometry();
     if (!m_placed && owner)
         client.moveCenter(owner->geometry().center());
-    if (screen)
-        client = placeWithin(client, frame, screen->availableGeometry());
+    if (!available.isEmpty())
+        client = ScreenRoom::placeWithin(client, frame, available);
     setGeometry(client);
     m_placed = true;
     // Laid out now, so the first decode knows the room it has on screen.

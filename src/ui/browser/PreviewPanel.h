@@ -4,8 +4,6 @@
 #include "ui/browser/QuickLook.h"
 
 #include <QImage>
-#include <QMargins>
-#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,10 +12,12 @@
 class QLabel;
 class QPlainTextEdit;
 class QStackedLayout;
+class ShortenedLabel;
 class TaskBoard;
 
 // The preview window: a tool window above the main window, shown without taking the keyboard,
-// with the item's title above its picture, text or icon. Content is decoded on a worker, one at a
+// with the item's title above its picture, text or icon. A title longer than the panel is wide is
+// cut in its middle (the extension stays); it never widens the panel. Content is decoded on a worker, one at a
 // time: while one decodes, only the newest request waits, so stepping through many photos decodes
 // the one the user stops at. A picture is decoded for the room the panel gives it on screen, and
 // asked for again when the panel grows past that.
@@ -36,11 +36,7 @@ public:
     // Drops a preview waiting for its decode (and the file it holds).
     void letGo();
 
-    // Where a panel of `client` size (the frame around it of `frame`) stands inside `available`:
-    // moved, and if need be shrunk, so that all of its frame is inside.
-    static QRect placeWithin(const QRect& client, const QMargins& frame, const QRect& available);
-
-    QLabel* titleLabel() const { return m_title; }
+    ShortenedLabel* titleLabel() const { return m_title; }
     QLabel* pictureLabel() const { return m_picture; }
     QPlainTextEdit* textView() const { return m_text; }
     // The room for the picture, in device pixels.
@@ -68,7 +64,7 @@ private:
     void checkRoom();
 
     TaskBoard* m_tasks;
-    QLabel* m_title;
+    ShortenedLabel* m_title;
     // The room below the title, where the picture or the text stands.
     QWidget* m_stage;
     QStackedLayout* m_stack;

@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/ScreenRoom.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/kit/WheelRubberBand.h"
 #include "ui/settings/GeneralPane.h"
@@ -57,7 +58,7 @@ AppSettingsView::AppSettingsView(AppState& state, Settings& settings, QWidget* p
     , m_area(new QScrollArea)
 {
     setObjectName(QStringLiteral("settingsView"));
-    setFixedSize(820, 600);
+    setFixedSize(fixedSize);
 
     m_area->setObjectName(QStringLiteral("settingsPaneArea"));
     m_area->setWidgetResizable(true);
@@ -86,6 +87,24 @@ AppSettingsView::AppSettingsView(AppState& state, Settings& settings, QWidget* p
     root->setSpacing(0);
     root->addWidget(m_list);
     root->addWidget(m_area, 1);
+}
+
+void AppSettingsView::showOver(const QWidget* window)
+{
+    if (!isVisible()) {
+        const bool anchored = window && window->isVisible();
+        const QRect available = ScreenRoom::availableArea(anchored ? *window : *this);
+        // The window manager frames both alike; until this window has a frame, the other's tells.
+        const QMargins frame = ScreenRoom::frameOf(anchored ? *window : *this);
+        const QSize size = ScreenRoom::fitted(fixedSize, frame, available);
+        setFixedSize(size);
+        const QRect over = anchored ? window->geometry() : available;
+        if (!over.isEmpty())
+            setGeometry(ScreenRoom::centredOver(size, over, frame, available));
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 void AppSettingsView::showPane(Pane pane)

@@ -9,11 +9,13 @@ class SettingsSidebar;
 
 // The settings window's root: the panes in a list on the left, the chosen one on the right. The
 // chosen pane is kept in the setting `settingsPane`; the window opens on it again. A pane is built
-// anew each time it is chosen, so its passing state starts afresh.
+// anew each time it is chosen, so its passing state starts afresh. The window keeps its fixed size
+// on every screen with room for it; the pane area scrolls on a smaller one.
 class AppSettingsView : public QWidget {
     Q_OBJECT
 public:
     enum class Pane { general, theme, media };
+    static constexpr QSize fixedSize{820, 600};
 
     AppSettingsView(AppState& state, Settings& settings, QWidget* parent = nullptr);
 
@@ -29,6 +31,9 @@ public:
     SettingsSidebar* sidebar() const { return m_list; }
     // As a click on the pane's row.
     void choose(Pane pane);
+    // Brings the window to the front. One not shown yet opens centred over `window` (the centre of
+    // the screen when there is none or it is not shown), inside the available area of the screen.
+    void showOver(const QWidget* window);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -112,7 +112,7 @@ ContentView::ContentView(AppState& state, QuickLook* quickLook, QWidget* parent)
           m_detail(new DetailStack), m_statusSlot(makeScanStatusBar(state)),
           m_sidebarAction(new QAction(tr("Hide Sidebar"), this)), m_views(DetailViews::standard(state, quickLook))
 {
-    setMinimumSize(860, 520);
+    setMinimumSize(leastSize);
     ScrollIndicators::hideWithin(this);
 
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);

@@ -30,6 +30,8 @@ public:
     static constexpr int sidebarMinimumWidth = 200;
     static constexpr int sidebarIdealWidth = 240;
     static constexpr int sidebarMaximumWidth = 320;
+    // The least size the content keeps where its screen has room for it.
+    static constexpr QSize leastSize{860, 520};
 
     // The views it makes preview through `quickLook`; none: they preview nothing.
     explicit ContentView(AppState& state, QuickLook* quickLook = nullptr, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include "ui/browser/BrowserKeys.h"
 #include "ui/browser/DetailTable.h"
 #include "ui/browser/DriveBrowserView.h"
+#include "ui/browser/GalleryView.h"
 #include "ui/browser/PreviewPanel.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,6 +212,48 @@ TEST_F(BrowserKeysTest, DownTypedInThePanelMovesTheTableAndThePreviewFollows)
     // Drawn, the file is let go of.
     ASSERT_TRUE(waitUntil([&] { return !panel().isDecoding(); }));
     EXPECT_EQ(openFilesUnder(mount.path().toStdString()), std::vector<std::string>{});
+}
+
+TEST_F(BrowserKeysTest, AClickInTheGalleryTakesTheKeyboardFromTheSearchField)
+{
+    QTemporaryDir mount;
+    ASSERT_TRUE(QDir().mkpath(mount.filePath(QStringLiteral("DCIM/100CANON"))));
+    for (const char* name : {"DCIM/a.jpg", "DCIM/b.jpg"}) {
+        QFile file(mount.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    build(true, mount.path().toStdString());
+    m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("gallery"));
+    DriveBrowserView& v = showWindow();
+    auto* search = new QLineEdit;
+    window->layout()->addWidget(search);
+    search->show();
+    openFolder(dcim);
+    GalleryView* gallery = v.gallery();
+    ASSERT_TRUE(gallery && gallery->isVisible());
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("holiday"));
+    ASSERT_EQ(QApplication::focusWidget(), search);
+
+    ASSERT_TRUE(gallery->tileRect(a));
+    QTest::mouseClick(gallery->viewport(), Qt::LeftButton, {}, gallery->tileRect(a)->center().toPoint());
+    EXPECT_EQ(v.browser().selection(), std::vector<int64_t>{a});
+    EXPECT_EQ(QApplication::focusWidget(), gallery);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(search->text(), QStringLiteral("holiday"));
+    ASSERT_TRUE(waitUntil([&] { return panel().isVisible(); }));
+    ASSERT_TRUE(quickLook->item() && quickLook->item()->archived);
+    EXPECT_EQ(quickLook->item()->archived->path, "DCIM/a.jpg");
+
+    // The arrows move the selection there, and the preview follows.
+    const int64_t next = v.browser().item(std::size_t(*v.browser().row(a)) + 1).id;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(v.browser().selection(), std::vector<int64_t>{next});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_EQ(search->text(), QStringLiteral("holiday"));
+    ASSERT_TRUE(waitUntil([&] { return !panel().isDecoding(); }));
 }
 
 } // namespace

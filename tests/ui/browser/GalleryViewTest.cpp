@@ -169,7 +169,7 @@ TEST_F(GalleryViewTest, ADoubleClickEntersAFolderOrSelectsAFileAndPreviewsIt)
     EXPECT_FALSE(gallery->previewed());
 }
 
-TEST_F(GalleryViewTest, ReturnChangesNothingAndTheGalleryTakesNoFocus)
+TEST_F(GalleryViewTest, ReturnChangesNothingAndAClickAnywhereInItTakesTheFocus)
 {
     openGallery(false);
     browser_->setSelection({canon});
@@ -178,8 +178,12 @@ TEST_F(GalleryViewTest, ReturnChangesNothingAndTheGalleryTakesNoFocus)
     ASSERT_TRUE(settled(*browser_));
     EXPECT_EQ(ids(browser_->path()), (std::vector<int64_t>{root, dcim}));
     EXPECT_EQ(browser_->selection(), std::vector<int64_t>{canon});
-    EXPECT_EQ(gallery->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(gallery->viewport()->focusPolicy(), Qt::NoFocus);
+    gallery->clearFocus();
+    ASSERT_EQ(gallery->focusWidget(), nullptr);
+    // Below the last row: no tile, still the gallery.
+    QTest::mouseClick(gallery->viewport(), Qt::LeftButton, {}, gallery->viewport()->rect().bottomRight() - QPoint(4, 4));
+    EXPECT_EQ(gallery->focusWidget(), gallery.get());
+    EXPECT_EQ(browser_->selection(), std::vector<int64_t>{canon});
 }
 
 TEST_F(GalleryViewTest, ASelectionChangeScrollsItsTileIntoView)

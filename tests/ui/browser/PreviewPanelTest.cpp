@@ -1,5 +1,6 @@
 #include "ui/browser/PreviewPanel.h"
 #include "ui/browser/QuickLook.h"
+#include "ui/kit/ShortenedLabel.h"
 
 #include "core/TaskBoard.h"
 #include "platform/TypeRegistry.h"
@@ -7,14 +8,17 @@
 #include "support/TwiceThePixels.h"
 #include "thumbnails/HeicCodec.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -167,29 +171,6 @@ TEST_F(PreviewContentTest, TheFirstPreviewFillsThePictureAreaAndAGrownPanelDecod
     }
 }
 
-TEST(PreviewPanelPlace, StaysInsideTheScreen)
-{
-    const QMargins frame(1, 24, 1, 1);
-    const QRect screen(0, 0, 1600, 1000);
-    struct Case {
-        const char* what;
-        QRect client;
-        QRect placed;
-    };
-    const Case cases[] = {
-        {"inside already", QRect(100, 100, 640, 520), QRect(100, 100, 640, 520)},
-        {"below the bottom", QRect(480, 700, 640, 520), QRect(480, 1000 - 1 - 520, 640, 520)},
-        {"above the top", QRect(480, -50, 640, 520), QRect(480, 24, 640, 520)},
-        {"off the right", QRect(1200, 100, 640, 520), QRect(1600 - 1 - 640, 100, 640, 520)},
-        {"off the left", QRect(-300, 100, 640, 520), QRect(1, 100, 640, 520)},
-        {"taller than the screen", QRect(0, 0, 640, 1200), QRect(1, 24, 640, 1000 - 25)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(PreviewPanel::placeWithin(c.client, frame, screen), c.placed);
-    }
-}
-
 TEST(PreviewPanelPlace, OpensInsideTheScreenOfItsWindow)
 {
     QWidget window;
@@ -203,6 +184,57 @@ TEST(PreviewPanelPlace, OpensInsideTheScreenOfItsWindow)
     ASSERT_TRUE(panel.isVisible());
     EXPECT_TRUE(available.contains(panel.frameGeometry())) << panel.frameGeometry().y() << " + "
                                                            << panel.frameGeometry().height();
+}
+
+// A 250-byte name, as a file system allows.
+QString longName()
+{
+    const QString name = QStringLiteral("Holiday on the coast ").repeated(11) + QStringLiteral("IMG_20240101_01.jpg");
+    EXPECT_EQ(name.toUtf8().size(), 250);
+    return name;
+}
+
+TEST(PreviewPanelPlace, ALongTitleIsShortenedInItsMiddleAndNeverWidensThePanel)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QTemporaryDir third;
+    QuickLook quickLook(nullptr, &window);
+    quickLook.toggle(QuickLook::Item{QUrl::fromLocalFile(first.path()), QStringLiteral("Disk")});
+    PreviewPanel& panel = *quickLook.panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const int normal = panel.width();
+    const QRect available = panel.screen()->availableGeometry();
+
+    const QString name = longName();
+    quickLook.update(QuickLook::Item{QUrl::fromLocalFile(second.path()), name});
+    // The layout's answer to the new title.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ShortenedLabel* title = panel.titleLabel();
+    EXPECT_EQ(panel.width(), normal);
+    EXPECT_LE(panel.minimumWidth(), normal);
+    EXPECT_TRUE(available.contains(panel.frameGeometry()));
+    EXPECT_EQ(title->text(), name);
+    const QString shown = title->shownText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…")));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Holiday on the coast")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("_01.jpg")));
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(shown), title->contentsRect().width());
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(title);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->text(QAccessible::Name), name);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), title->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(title, &help);
+    EXPECT_EQ(QToolTip::text(), name);
+    QToolTip::hideText();
+
+    quickLook.update(QuickLook::Item{QUrl::fromLocalFile(third.path()), QStringLiteral("notes.txt")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(panel.width(), normal);
+    EXPECT_EQ(title->shownText(), QStringLiteral("notes.txt"));
 }
 
 } // namespace

@@ -136,3 +136,10 @@ CK_SCENE(preview_panel_folder)
     preview.folder = true;
     return panelWith(preview);
 }
+
+// A 250-byte name: cut in its middle, the panel keeps its width.
+CK_SCENE(preview_panel_long_title)
+{
+    const QString name = QStringLiteral("Holiday on the coast ").repeated(11) + QStringLiteral("IMG_20240101_01.jpg");
+    return panelWith(liveFile(name, jpegOf(markedPicture(1600, 1000, QStringLiteral("long name")))));
+}

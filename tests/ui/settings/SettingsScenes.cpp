@@ -14,6 +14,7 @@
 #include "ui/settings/SettingsBox.h"
 #include "ui/settings/SettingsRow.h"
 #include "ui/settings/SettingsSwitch.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -64,6 +65,21 @@ QWidget* settingsColumn(const QList<QWidget*>& children, int width)
 }
 
 } // namespace
+
+// The settings window as it first opens, over the main window.
+CK_SCENE(settings_over_main_window)
+{
+    auto* world = new SceneWorld;
+    AppState& state = world->start();
+    auto* main = new MainWindow(&state);
+    main->show();
+    // Owned by the main window and gone before the world it shows.
+    auto* view = new AppSettingsView(state, *world->settings, main);
+    view->setWindowFlag(Qt::Window);
+    world->setParent(main);
+    view->showOver(main);
+    return main;
+}
 
 CK_SCENE(settings_general)
 {

@@ -8,9 +8,13 @@
 #include "support/CoordinatorHarness.h"
 
 #include <QCoreApplication>
+#include <QScreen>
+#include <QTest>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -98,6 +102,54 @@ TEST(MenuBarView, IconIsThreeSlabsWithTheirLampsCutOut)
     EXPECT_LT(alphaAt(5.0, 5.5), 128);
     EXPECT_EQ(alphaAt(17.8, 8.0), 0);
     EXPECT_FALSE(MenuBarView::icon().isNull());
+}
+
+TEST(AppSettingsView, OpensCentredOverTheMainWindowInsideTheAvailableArea)
+{
+    CoordinatorHarness core;
+    AppState& state = core.start();
+    QWidget main;
+    const QRect available = main.screen()->availableGeometry();
+    // The offscreen screen: 800 × 800.
+    ASSERT_LT(available.width(), AppSettingsView::fixedSize.width());
+    ASSERT_GT(available.height(), AppSettingsView::fixedSize.height() + 100);
+    struct Case {
+        const char* what;
+        QRect mainAt; // empty: no main window shown
+    };
+    const Case cases[] = {
+        {"over the middle", QRect(available.center() - QPoint(150, 100), QSize(300, 200))},
+        {"over the bottom left", QRect(available.left() + 10, available.bottom() - 210, 300, 200)},
+        {"without a main window", QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.mainAt.isEmpty()) {
+            main.setGeometry(c.mainAt);
+            main.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        }
+        const QRect over = c.mainAt.isEmpty() ? available : main.geometry();
+        AppSettingsView view(state, *core.m_settings);
+        view.showOver(c.mainAt.isEmpty() ? nullptr : &main);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_TRUE(available.contains(view.frameGeometry()))
+            << view.frameGeometry().x() << ", " << view.frameGeometry().y() << " " << view.frameGeometry().width()
+            << " x " << view.frameGeometry().height();
+        // The screen has room for its height, not for its width.
+        EXPECT_EQ(view.height(), AppSettingsView::fixedSize.height());
+        EXPECT_LT(view.width(), AppSettingsView::fixedSize.width());
+        EXPECT_EQ(view.minimumSize(), view.maximumSize());
+        if (view.frameGeometry().bottom() < available.bottom() && view.frameGeometry().top() > available.top()) {
+            EXPECT_LE(std::abs(view.geometry().center().y() - over.center().y()), 1);
+        }
+        // Shown already, it stays where the person put it.
+        const QRect placed = view.geometry();
+        main.move(main.pos() + QPoint(0, 40));
+        view.showOver(&main);
+        EXPECT_EQ(view.geometry(), placed);
+        main.hide();
+    }
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 //   build/test/tests/ui/shots/ck_shots --out /tmp/shots --scene tiles   one scene (repeatable)
 //   build/test/tests/ui/shots/ck_shots --list                           the scene names
 //   build/test/tests/ui/shots/ck_shots --out /tmp/shots --shard 3/8     every 8th scene from the 3rd
+//   build/test/tests/ui/shots/ck_shots --out /tmp/shots --screen 1024x700  on a screen of that size
+//
+// The screen is the offscreen platform's own (800 × 800 pixels) unless --screen gives its size in
+// points, the same at both ratios.
 //
 // A scene is a function in a file named *Scenes.cpp anywhere under tests/ui/ (picked up when
 // CMake next configures), registered with CK_SCENE(name) from Scene.h. Shots use Fusion, DejaVu
@@ -28,13 +32,18 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStyleFactory>
+#include <QSize>
 #include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 std::map<std::string, SceneMaker>& scenes()
 {
@@ -58,11 +67,12 @@ struct Options {
     bool child = false; // ratio 2, started by the program itself
     int shard = 1; // of `shards`, counted from 1
     int shards = 1;
+    QSize screen; // in points; invalid: the platform's own
 };
 
 [[noreturn]] void usage(const char* why)
 {
-    std::fprintf(stderr, "%s\nusage: ck_shots [--out DIR] [--scene NAME]... [--shard K/N] [--list]\n", why);
+    std::fprintf(stderr, "%s\nusage: ck_shots [--out DIR] [--scene NAME]... [--shard K/N] [--screen WxH] [--list]\n", why);
     std::exit(2);
 }
 
@@ -85,6 +95,13 @@ Options parse(int argc, char** argv)
             if (std::sscanf(text, "%d/%d%c", &o.shard, &o.shards, &rest) != 2 || o.shards < 1 || o.shard < 1 ||
                 o.shard > o.shards)
                 usage("a shard is K/N, 1 <= K <= N");
+        } else if (!std::strcmp(argv[i], "--screen")) {
+            int w = 0;
+            int h = 0;
+            char rest = 0;
+            if (std::sscanf(value(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1)
+                usage("a screen is WxH, in points");
+            o.screen = QSize(w, h);
         } else if (!std::strcmp(argv[i], "--list"))
             o.list = true;
         else if (!std::strcmp(argv[i], "--child"))
@@ -93,6 +110,17 @@ Options parse(int argc, char** argv)
             usage("unknown option");
     }
     return o;
+}
+
+// A file telling the offscreen platform of one screen of `pixels`; its path.
+std::string screenConfig(const QSize& pixels)
+{
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("ck_shots_screen_" + std::to_string(::getpid()) + ".json")).string();
+    std::ofstream file(path);
+    file << "{\"screens\": [{\"name\": \"shots\", \"x\": 0, \"y\": 0, \"width\": " << pixels.width()
+         << ", \"height\": " << pixels.height() << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+    return path;
 }
 
 // The look every shot shares. False (with a message) when the font is not what it must be.
@@ -235,10 +263,13 @@ int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
     // Shots are always offscreen; the parent draws at 1x, its child at 2x.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string screenFile = o.screen.isValid() ? screenConfig(o.screen * (o.child ? 2 : 1)) : std::string();
+    setenv("QT_QPA_PLATFORM", screenFile.empty() ? "offscreen" : ("offscreen:configfile=" + screenFile).c_str(), 1);
     if (!o.child)
         setenv("QT_SCALE_FACTOR", "1", 1);
     QApplication app(argc, argv);
+    if (!screenFile.empty())
+        std::remove(screenFile.c_str());
 
     // Scenes of one file sit side by side in the order of names, so taking every Nth spreads the
     // slow families over the shards.
@@ -281,6 +312,8 @@ int main(int argc, char** argv)
     }
 
     QStringList childArgs{QStringLiteral("--child"), QStringLiteral("--out"), o.out};
+    if (o.screen.isValid())
+        childArgs << QStringLiteral("--screen") << QStringLiteral("%1x%2").arg(o.screen.width()).arg(o.screen.height());
     for (const std::string& name : names)
         childArgs << QStringLiteral("--scene") << QString::fromStdString(name);
     QProcess child;

@@ -347,6 +347,11 @@ TEST_F(ContentViewDrives, F9HidesAndShowsTheSidebar)
     QSplitter* split = view->findChild<QSplitter*>(QStringLiteral("split"));
     ASSERT_NE(split, nullptr);
     settle();
+    // The content's least size where the screen has room, else the room (the offscreen screen is
+    // 800 pixels wide).
+    const QSize least = view->minimumSize();
+    EXPECT_EQ(least.height(), ContentView::leastSize.height());
+    EXPECT_LE(least.width(), ContentView::leastSize.width());
     EXPECT_EQ(split->sizes().value(0), ContentView::sidebarIdealWidth);
     EXPECT_EQ(view->sidebarAction()->text(), QStringLiteral("Hide Sidebar"));
     EXPECT_EQ(view->sidebarAction()->shortcut(), QKeySequence(Qt::Key_F9));
@@ -364,8 +369,8 @@ TEST_F(ContentViewDrives, F9HidesAndShowsTheSidebar)
     EXPECT_TRUE(view->sidebarShown());
     EXPECT_EQ(split->sizes().value(0), ContentView::sidebarIdealWidth);
     EXPECT_EQ(view->sidebarAction()->text(), QStringLiteral("Hide Sidebar"));
-    EXPECT_EQ(window->minimumSizeHint().expandedTo(view->minimumSize()).width() >= 860, true);
-    EXPECT_EQ(view->minimumSize(), QSize(860, 520));
+    EXPECT_GE(window->minimumSizeHint().width(), least.width());
+    EXPECT_EQ(view->minimumSize(), least);
 }
 
 TEST_F(ContentViewDrives, AtTheLeastWidthNoTwoToolbarItemsOverlap)

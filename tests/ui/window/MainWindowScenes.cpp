@@ -55,6 +55,8 @@ public:
     MainWindow* window()
     {
         auto* w = new MainWindow(state.get());
+        // As on a screen with room for its first size, whatever the shots' own.
+        w->fitInto(QRect(0, 0, 1600, 1000));
         w->contentView()->setSidebar(new SidebarView(*state));
         setParent(w);
         return w;
@@ -112,6 +114,28 @@ CK_SCENE(main_search)
         w.state->setSelection(SidebarItem::drive(w.photos));
         w.state->setSearchText(QStringLiteral("holiday"));
     });
+}
+
+// As on a screen of 1024 × 700 less a panel: the window opens in the room there is, its toolbar
+// and its status line whole.
+CK_SCENE(main_small_screen)
+{
+    auto* world = new MainWorld;
+    MainWindow* window = world->window();
+    window->fitInto(QRect(0, 28, 1024, 672));
+    world->state->setSelection(SidebarItem::drive(world->photos));
+    return window;
+}
+
+// As the window opens on the shots' own screen (800 × 800 unless ck_shots is given --screen).
+CK_SCENE(main_own_screen)
+{
+    auto* world = new MainWorld;
+    auto* window = new MainWindow(world->state.get());
+    window->contentView()->setSidebar(new SidebarView(*world->state));
+    world->setParent(window);
+    world->state->setSelection(SidebarItem::drive(world->photos));
+    return window;
 }
 
 // The least window the desktop lets the person make, in each of the browser's layouts.

@@ -71,6 +71,8 @@ public:
     MainWindow* window()
     {
         auto* w = new MainWindow(state.get());
+        // As on a screen with room for its first size, whatever the shots' own.
+        w->fitInto(QRect(0, 0, 1600, 1000));
         setParent(w);
         return w;
     }
