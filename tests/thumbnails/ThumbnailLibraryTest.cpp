@@ -42,8 +42,10 @@ TEST_F(ThumbnailLibraryTest, TheFolderIsTheSettingWhenNotEmptyElseThumbnailsInTh
     EXPECT_EQ(m_library.directory(), defaultFolder());
     m_settings.setValue(QStringLiteral("thumbsLocation"), QString());
     EXPECT_EQ(m_library.directory(), defaultFolder());
-    m_settings.setValue(QStringLiteral("thumbsLocation"), QStringLiteral("/elsewhere/Thumbs"));
-    EXPECT_EQ(m_library.directory(), "/elsewhere/Thumbs");
+    // Not made yet, and it can be: it is the folder.
+    const QString elsewhere = m_config.filePath(QStringLiteral("elsewhere/Thumbs"));
+    m_settings.setValue(QStringLiteral("thumbsLocation"), elsewhere);
+    EXPECT_EQ(m_library.directory(), elsewhere.toStdString());
 }
 
 TEST_F(ThumbnailLibraryTest, CreateOffFindsNothingAndCreatesNothing)
