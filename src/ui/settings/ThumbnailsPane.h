@@ -31,7 +31,8 @@ class SettingsToggle;
 // The Thumbnails pane: whether and how thumbnails are made, where their stores lie and how much
 // room they may take, the room they take, per-drive switches and deleting them. Controls write
 // their setting when a person changes it; showing the pane starts and stops nothing. The space
-// figures are measured away from the GUI thread, since the folder may lie on a sleeping drive.
+// figures are measured away from the GUI thread, since the folder may lie on a sleeping drive;
+// so is the chosen folder checked (until then the Location row shows the folder as chosen).
 class ThumbnailsPane : public QWidget {
     Q_OBJECT
 public:
