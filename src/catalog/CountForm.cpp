@@ -1,5 +1,7 @@
 #include "catalog/CountForm.h"
 
+#include "catalog/Saturating.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -13,7 +15,7 @@ int translationCount(int64_t n)
 
 QString countNumber(int64_t n)
 {
-    return n < 0 ? QStringLiteral("\u2014") : QLocale().toString(qlonglong(n));
+    return Saturating::isFigure(n) ? QLocale().toString(qlonglong(n)) : QStringLiteral("\u2014");
 }
 
 QString countedText(const char* context, int64_t n, const char* one, const char* other)

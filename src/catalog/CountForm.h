@@ -18,7 +18,8 @@ inline const char* countForm(int64_t n, const char* one, const char* other)
 QString countedText(const char* context, int64_t n, const char* one, const char* other);
 
 // A count with the locale's grouping. A negative count, which only a catalog edited by hand or
-// written by a faulty tool holds, is unknown: an em dash.
+// written by a faulty tool holds, is unknown: an em dash; so is one at the 64-bit bound, where a
+// sum stopped.
 QString countNumber(int64_t n);
 
 // The count as the translation of a count's form takes it (an int).

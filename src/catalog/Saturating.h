@@ -31,4 +31,11 @@ inline int64_t mul(int64_t a, int64_t b)
     return r;
 }
 
+// Whether a count or byte count is a figure to show: a negative one no drive has, and one at the
+// upper bound, where a sum stopped, says nothing of its size.
+inline bool isFigure(int64_t n)
+{
+    return n >= 0 && n != std::numeric_limits<int64_t>::max();
+}
+
 } // namespace Saturating

@@ -1,5 +1,7 @@
 #include "catalog/SizeFormat.h"
 
+#include "catalog/Saturating.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -13,7 +15,7 @@ QString SizeFormat::unknown()
 
 QString SizeFormat::short_(int64_t bytes, int fractionDigits)
 {
-    if (bytes < 0)
+    if (!Saturating::isFigure(bytes))
         return unknown();
     const auto n = static_cast<double>(bytes);
     double value = n / 1e3;
@@ -33,7 +35,7 @@ QString SizeFormat::short_(int64_t bytes, int fractionDigits)
 
 QString SizeFormat::byteCount(int64_t bytes)
 {
-    if (bytes < 0)
+    if (!Saturating::isFigure(bytes))
         return unknown();
     if (bytes < 1000) {
         if (bytes == 1)

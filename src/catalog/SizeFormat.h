@@ -16,6 +16,7 @@ public:
     static QString byteCount(int64_t bytes);
 
     // What both show for a negative size, which no drive or file has: a catalog edited by hand
-    // or written by a faulty tool holds it, and its magnitude means nothing.
+    // or written by a faulty tool holds it, and its magnitude means nothing. A size at the 64-bit
+    // bound, where a sum stopped, is no figure either.
     static QString unknown();
 };

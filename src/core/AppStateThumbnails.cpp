@@ -40,7 +40,6 @@ struct JobStart {
     std::set<MediaKind> kinds;
     int px = 256;
     int64_t limitBytes = 0;
-    std::string folder;
 };
 
 using Outcome = ThumbnailJob::Outcome;
@@ -91,6 +90,12 @@ std::optional<QString> moveStoreFiles(const std::string& from, const std::string
     std::filesystem::create_directories(to, error);
     if (error)
         return QString::fromLocal8Bit(error.message().c_str());
+    // A folder that cannot be written is refused before anything moves, not found out midway.
+    if (::faccessat(AT_FDCWD, to.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return systemError(errno);
+    // The stores already lie there (the folder chosen was refused, and the default one is in use).
+    if (DriveAccess::samePath(from, to))
+        return std::nullopt;
     for (const auto& [name, path] : ThumbnailLibrary::storeFiles(from)) {
         const std::string target = to + "/" + name + ".thumbs";
         for (const std::string& stale : {target, target + "-journal"}) {
@@ -139,8 +144,7 @@ void AppState::startThumbnails(int64_t driveId)
                    *root,
                    thumbs.kinds(),
                    thumbs.size().pixelSize(),
-                   thumbs.limitBytes(),
-                   m_thumbLibrary->directory()};
+                   thumbs.limitBytes()};
     m_thumbStarted[driveId] = m_services.clock.now();
     clearThumbnailOutcome(driveId);
     const uint64_t job = ++m_lastThumbJob;
@@ -163,6 +167,8 @@ void AppState::startThumbnails(int64_t driveId)
                     // An empty list would delete every stored thumbnail: the run is skipped.
                     return {};
                 }
+                // Looked at here, off the GUI thread: the chosen folder may be refused.
+                const std::string folder = library.directory();
                 const std::shared_ptr<ThumbnailStore> store = library.store(start.volumeUUID, !files.empty());
                 if (!store)
                     return {};
@@ -172,7 +178,7 @@ void AppState::startThumbnails(int64_t driveId)
                 run.job.px = start.px;
                 run.job.concurrency = 3;
                 run.job.limitBytes = start.limitBytes;
-                run.job.storageDir = start.folder;
+                run.job.storageDir = folder;
 
                 // Throttled here, before the hop, so the main thread sees a report at most about
                 // three times a second, and always the first and the last.
@@ -451,7 +457,8 @@ void AppState::moveThumbnails(const std::string& folder)
 
 void AppState::beginMoveThumbnails(const std::string& folder)
 {
-    const std::string current = m_thumbLibrary->directory();
+    // The folder the settings name: the one in use may differ only when that one was refused.
+    const std::string current = m_thumbLibrary->chosenDirectory();
     if (DriveAccess::samePath(folder, current)) {
         endThumbnailFileWork();
         return;
@@ -460,9 +467,9 @@ void AppState::beginMoveThumbnails(const std::string& folder)
     stopAllThumbnails();
     ++m_thumbFileWorkAll;
     m_thumbReadGate->filesMoving = true;
-    afterThumbnailJobs(std::nullopt, [this, current, folder, toDefault] {
+    afterThumbnailJobs(std::nullopt, [this, folder, toDefault] {
         m_thumbLibrary->forgetAllStores();
-        runThumbnailFileWork([current, folder] { return moveStoreFiles(current, folder); },
+        runThumbnailFileWork([&library = *m_thumbLibrary, folder] { return moveStoreFiles(library.directory(), folder); },
                              [this, folder, toDefault](std::optional<QString> failure) {
                                  --m_thumbFileWorkAll;
                                  // Nothing opened a store of the old folder meanwhile, but
@@ -579,9 +586,9 @@ void AppState::deleteUnusedThumbnails()
     queueThumbnailFileWork([this, archived = std::move(archived)]() mutable {
         m_tasks->start(
             TaskKind::thumbnailFiles, int64_t(++m_lastThumbFileWork), TaskPriority::utility,
-            [archived = std::move(archived), folder = m_thumbLibrary->directory()](const TaskBoard::Context&) {
+            [archived = std::move(archived), &library = *m_thumbLibrary](const TaskBoard::Context&) {
                 Unused unused;
-                for (const auto& [name, path] : ThumbnailLibrary::storeFiles(folder)) {
+                for (const auto& [name, path] : ThumbnailLibrary::storeFiles(library.directory())) {
                     if (archived.contains(name))
                         continue;
                     unused.paths.push_back(path);

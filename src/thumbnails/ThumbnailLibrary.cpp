@@ -55,12 +55,25 @@ ThumbnailLibrary::ThumbnailLibrary(Settings& settings, std::string catalogFolder
 {
 }
 
-std::string ThumbnailLibrary::directory() const
+std::string ThumbnailLibrary::chosenDirectory() const
 {
     const QString location = m_settings.folder(QStringLiteral("thumbsLocation"));
     if (!location.isEmpty())
         return QFile::encodeName(location).toStdString();
     return joined(m_catalogFolder, "Thumbnails");
+}
+
+ThumbnailLibrary::Placement ThumbnailLibrary::placement() const
+{
+    std::string chosen = chosenDirectory();
+    const std::string fallback = joined(m_catalogFolder, "Thumbnails");
+    // The default folder is used whatever it is: there is none to fall back on.
+    if (chosen == fallback)
+        return {std::move(chosen), WritableFolder::Problem::none};
+    const WritableFolder::Problem problem = WritableFolder::problem(chosen);
+    if (problem != WritableFolder::Problem::none)
+        return {fallback, problem};
+    return {std::move(chosen), problem};
 }
 
 std::string ThumbnailLibrary::storeFileName(const std::string& volumeUUID)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WritableFolder.h"
 #include "thumbnails/ThumbnailStore.h"
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 class Settings;
 
 // The open thumbnail stores of all drives, one file per drive in the thumbnails folder: the
-// setting `thumbsLocation`, else "Thumbnails" in the catalog folder. File names, folder paths and
-// drive keys are bytes; a name that is not UTF-8 is still a name.
+// setting `thumbsLocation`, else "Thumbnails" in the catalog folder. A stored folder that is no
+// folder or cannot be written is refused as one the settings cannot name is: the default folder
+// is used. File names, folder paths and drive keys are bytes; a name that is not UTF-8 is still a
+// name.
 class ThumbnailLibrary {
 public:
     ThumbnailLibrary(Settings& settings, std::string catalogFolder);
@@ -20,8 +23,20 @@ public:
     ThumbnailLibrary(const ThumbnailLibrary&) = delete;
     ThumbnailLibrary& operator=(const ThumbnailLibrary&) = delete;
 
-    // The thumbnails folder, read from the settings at every call; not created here.
-    std::string directory() const;
+    // The folder the settings name, read at every call without looking at the disk: for showing
+    // and comparing on the GUI thread. Not always the folder in use (see `placement`).
+    std::string chosenDirectory() const;
+
+    // The folder in use and, when the chosen folder was refused for it, why.
+    struct Placement {
+        std::string folder;
+        WritableFolder::Problem refused = WritableFolder::Problem::none;
+    };
+    // The chosen folder checked against the file system, at every call; not created here. Never
+    // on the GUI thread: the folder may lie on a sleeping drive.
+    Placement placement() const;
+    // The folder in use, as `placement` finds it.
+    std::string directory() const { return placement().folder; }
 
     // The open store of the drive keyed `volumeUUID`, opening it on first use. With `create` off
     // a drive without a store file gets none, and nothing is created. A store that cannot be

@@ -2,7 +2,6 @@
 
 #include "platform/Settings.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,14 +43,16 @@ ThumbSize ThumbnailSettings::size() const
 
 double ThumbnailSettings::limitGB() const
 {
-    // No upper bound: any stored limit stays in force; none can be below nothing.
-    return std::max(m_settings.real(QStringLiteral("thumbsLimitGB"), 20), 0.0);
+    // No upper bound: any stored limit stays in force. A negative one is no limit a person set
+    // (none is below nothing): it reads as the default, not as a limit of nothing.
+    const double stored = m_settings.real(QStringLiteral("thumbsLimitGB"), defaultLimitGB);
+    return stored < 0 ? defaultLimitGB : stored;
 }
 
 int64_t ThumbnailSettings::limitBytes(double gigabytes)
 {
     if (std::isnan(gigabytes))
-        gigabytes = 20;
+        gigabytes = defaultLimitGB;
     if (!(gigabytes > 0))
         return 0;
     const double bytes = gigabytes * 1e9;

@@ -21,8 +21,9 @@ public:
     std::set<MediaKind> kinds() const;
     // `thumbsSize`: "s" or "l", anything else m.
     ThumbSize size() const;
-    // `thumbsLimitGB`, decimal gigabytes, default 20.
+    // `thumbsLimitGB`, decimal gigabytes, default 20; a negative value reads as the default.
     double limitGB() const;
+    static constexpr double defaultLimitGB = 20;
     // The limit in bytes: `thumbsLimitGB` × 10^9, truncated.
     int64_t limitBytes() const { return limitBytes(limitGB()); }
     // A stored value the settings never offer still gives a usable limit: not a number counts as

@@ -58,8 +58,11 @@ TEST_F(SizeTexts, ShortSizesKeepTheirUnitAfterRounding)
     const std::tuple<int64_t, int, const char*> cases[] = {
         {999'999, 2, "1,000.00 KB"}, {1'000'000, 2, "1.00 MB"},        {0, 2, "0.00 KB"},
         {1'500'000'000'000, 2, "1.50 TB"}, {2'345'000'000, 0, "2 GB"},
-        // No drive or file has a negative size: one from a tampered catalog is unknown.
+        // No drive or file has a negative size: one from a tampered catalog is unknown, and so is
+        // a sum that stopped at the bound; one byte below it is still a figure.
         {-5'000, 1, "—"},       {-1, 2, "—"},
+        {std::numeric_limits<int64_t>::max(), 2, "—"},
+        {std::numeric_limits<int64_t>::max() - 1, 2, "9,223,372.04 TB"},
     };
     for (const auto& [bytes, digits, text] : cases)
         EXPECT_EQ(SizeFormat::short_(bytes, digits), QString::fromUtf8(text)) << bytes;
@@ -80,8 +83,10 @@ TEST_F(SizeTexts, ByteCountsInFileManagerStyle)
         {999'999, "1 MB"},          {999'499, "999 KB"},             {999'950'000, "1 GB"},
         {999'940'000, "999.9 MB"},  {999'995'000'000, "1 TB"},       {999'994'000'000, "999.99 GB"},
         {1'000'000'000'000'000, "1,000 TB"},
-        {std::numeric_limits<int64_t>::max(), "9,223,372.04 TB"},
-        // A tampered capacity: unknown, not a figure and not a crash.
+        {std::numeric_limits<int64_t>::max() - 1, "9,223,372.04 TB"},
+        // A tampered capacity, or a sum that stopped at the bound: unknown, not a figure and not
+        // a crash.
+        {std::numeric_limits<int64_t>::max(), "—"},
         {-1, "—"},             {-999'999, "—"},
         {std::numeric_limits<int64_t>::min(), "—"},
     };
@@ -112,12 +117,16 @@ using Figures = LocaleTest;
 
 TEST_F(Figures, NegativeCountsAreUnknownAndSumsStopAtTheBoundsOf64Bits)
 {
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
     EXPECT_EQ(countNumber(12'345), QStringLiteral("12,345"));
     EXPECT_EQ(countNumber(-7), QStringLiteral("\u2014"));
     EXPECT_EQ(countedText("Test", -7, "%1 file", "%1 files"), QStringLiteral("\u2014 files"));
     EXPECT_EQ(countedText("Test", 1, "%1 file", "%1 files"), QStringLiteral("1 file"));
+    // A sum that stopped at the bound says nothing of its size; one below it is still a count.
+    EXPECT_EQ(countNumber(top), QStringLiteral("\u2014"));
+    EXPECT_EQ(countedText("Test", top, "%1 file", "%1 files"), QStringLiteral("\u2014 files"));
+    EXPECT_EQ(countNumber(top - 1), QStringLiteral("9,223,372,036,854,775,806"));
 
-    constexpr int64_t top = std::numeric_limits<int64_t>::max();
     constexpr int64_t bottom = std::numeric_limits<int64_t>::min();
     const std::tuple<int64_t, int64_t, int64_t, int64_t> cases[] = {
         // a, b, a + b, a × b

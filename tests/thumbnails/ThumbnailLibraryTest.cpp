@@ -2,6 +2,7 @@
 
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,8 +43,10 @@ TEST_F(ThumbnailLibraryTest, TheFolderIsTheSettingWhenNotEmptyElseThumbnailsInTh
     EXPECT_EQ(m_library.directory(), defaultFolder());
     m_settings.setValue(QStringLiteral("thumbsLocation"), QString());
     EXPECT_EQ(m_library.directory(), defaultFolder());
-    m_settings.setValue(QStringLiteral("thumbsLocation"), QStringLiteral("/elsewhere/Thumbs"));
-    EXPECT_EQ(m_library.directory(), "/elsewhere/Thumbs");
+    // Not made yet, and it can be: it is the folder.
+    const QString elsewhere = m_config.filePath(QStringLiteral("elsewhere/Thumbs"));
+    m_settings.setValue(QStringLiteral("thumbsLocation"), elsewhere);
+    EXPECT_EQ(m_library.directory(), elsewhere.toStdString());
 }
 
 TEST_F(ThumbnailLibraryTest, CreateOffFindsNothingAndCreatesNothing)
@@ -101,10 +104,11 @@ TEST_F(ThumbnailLibraryTest, AKeyWithANulOpensNothing)
 
 TEST_F(ThumbnailLibraryTest, AStoreThatCannotBeOpenedIsAbsentAndTriedAgainNextTime)
 {
-    writeFile(catalogFolder() + "/blocker", 1);
-    m_settings.setValue(QStringLiteral("thumbsLocation"), QString::fromStdString(catalogFolder() + "/blocker/Thumbs"));
+    // A folder where the store's file would be: no store can be opened there.
+    const QString blocker = QString::fromStdString(defaultFolder() + "/UUID-1.thumbs");
+    ASSERT_TRUE(QDir().mkpath(blocker));
     EXPECT_EQ(m_library.store("UUID-1", true), nullptr);
-    m_settings.remove(QStringLiteral("thumbsLocation"));
+    ASSERT_TRUE(QDir().rmdir(blocker));
     EXPECT_NE(m_library.store("UUID-1", true), nullptr);
 }
 

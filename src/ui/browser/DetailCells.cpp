@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 DetailCells::DetailCells(DriveBrowser& browser, FileThumb& thumbs, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_browser(browser)
@@ -30,8 +32,11 @@ void DetailCells::setScale(double scale)
 
 QSize DetailCells::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    const auto widths = DetailTableModel::widths(DetailTableModel::columnAt(index.column()));
-    return {widths.ideal, static_cast<int>(24 * m_scale)};
+    const BrowserColumn column = DetailTableModel::columnAt(index.column());
+    int width = DetailTableModel::widths(column).ideal;
+    if (column == BrowserColumn::created || column == BrowserColumn::modified)
+        width = std::max(width, m_dateWidth);
+    return {width, static_cast<int>(24 * m_scale)};
 }
 
 void DetailCells::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -22,6 +22,8 @@ public:
     // The bar's whole length: the drive's capacity or its indexed bytes, whichever is larger.
     void setSizeDivisor(int64_t divisor) { m_divisor = divisor; }
     int64_t sizeDivisor() const { return m_divisor; }
+    // The date columns' width at the zoom, which the table chose for the locale's widest date.
+    void setDateWidth(int width) { m_dateWidth = width; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -37,4 +39,5 @@ private:
     QFont m_font, m_digitsFont;
     QFontMetricsF m_metrics{QFont()}, m_digitsMetrics{QFont()};
     int64_t m_divisor = 1;
+    int m_dateWidth = 0;
 };

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 DetailTable::DetailTable(AppState& state, DriveBrowser& browser, QWidget* parent)
     : QTableView(parent)
@@ -99,6 +100,14 @@ void DetailTable::setScale(double scale)
     // The titles stay as they are, as the widths do.
     horizontalHeader()->setFont(Theme::font(13));
     verticalHeader()->setDefaultSectionSize(static_cast<int>(std::lround(24 * scale)));
+    // The widest date of the locale in the cells' font, with the cell's padding on both sides and
+    // a pixel to spare for rounding: a time never loses its end, at any zoom.
+    const qreal widest = m_model->widestDateWidth(QFontMetricsF(Theme::font(13 * scale)));
+    m_dateWidth = std::max(DetailTableModel::widths(BrowserColumn::created).ideal,
+                           static_cast<int>(std::ceil(widest)) + 2 * DetailCells::padding + 1);
+    m_cells->setDateWidth(m_dateWidth);
+    for (const BrowserColumn column : {BrowserColumn::created, BrowserColumn::modified})
+        horizontalHeader()->resizeSection(static_cast<int>(column), m_dateWidth);
     viewport()->update();
 }
 

@@ -20,7 +20,9 @@ class FileThumb;
 // The "detail" layout of the drive browser: the open folder as a table of five sortable columns,
 // several rows selectable, a menu for a single entry and opening on a double click or Return. It
 // keeps no state of its own: rows, selection and order are the browser's. Row heights and fonts
-// follow the zoom, the columns' widths do not.
+// follow the zoom, the columns' widths do not, but for the dates': those are made wide enough for
+// the locale's widest date at the zoom, never narrower than their usual width, so that no time
+// loses its end.
 class DetailTable : public QTableView {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
 
     void setScale(double scale);
     double scale() const { return m_scale; }
+    // The width the date columns take at the zoom.
+    int dateColumnWidth() const { return m_dateWidth; }
 
     // The menu for entries: one entry only ("Open" for a folder, "Show in File Manager" while
     // the drive is connected, "Copy Path"); none for a multiple selection or an unknown id.
@@ -69,6 +73,7 @@ private:
     DetailCells* m_cells;
     QTimer m_pause;
     double m_scale = 1.0;
+    int m_dateWidth = 0;
     bool m_syncing = false;
     QPointer<QMenu> m_shownMenu;
 };

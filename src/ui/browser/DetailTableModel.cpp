@@ -58,6 +58,11 @@ QString DetailTableModel::dateText(const Entry& entry, BrowserColumn column) con
                                  m_dateFormat);
 }
 
+qreal DetailTableModel::widestDateWidth(const QFontMetricsF& metrics) const
+{
+    return DateText::widestWidth(metrics, m_locale, m_zone, m_dateFormat);
+}
+
 DetailTableModel::ColumnWidths DetailTableModel::widths(BrowserColumn column)
 {
     switch (column) {

@@ -4,6 +4,7 @@
 #include "ui/kit/DateText.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -37,7 +38,11 @@ public:
     static QString sizeText(const Entry& entry);
     static QString kindText(const Entry& entry);
     QString dateText(const Entry& entry, BrowserColumn column) const;
+    // The width of the widest date text the cells may show, in the font measured.
+    qreal widestDateWidth(const QFontMetricsF& metrics) const;
 
+    // The columns' widths as set when the table is made; a date column is made wider where the
+    // locale's widest date at the zoom needs it (see DetailTable).
     struct ColumnWidths {
         int minimum;
         int ideal;

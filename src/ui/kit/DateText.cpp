@@ -115,4 +115,31 @@ QString abbreviated(std::optional<Date> date, const QLocale& locale, const QTime
     return locale.toString(QDateTime::fromMSecsSinceEpoch(ms, zone), format);
 }
 
+qreal widestWidth(const QFontMetricsF& metrics, const QLocale& locale, const QTimeZone& zone, const QString& format)
+{
+    // The parts of a date are written apart from one another, so each is widened in turn with the
+    // others held at their widest so far: 12 + 24 + 31 + 60 texts rather than every combination.
+    int month = 12, day = 28, hour = 12, minute = 59;
+    qreal widest = 0;
+    const auto widen = [&](int& part, int first, int last, auto build) {
+        for (int value = first; value <= last; ++value) {
+            const QDateTime at = build(value);
+            if (!at.isValid())
+                continue;
+            const qreal width = metrics.horizontalAdvance(locale.toString(at, format));
+            if (width > widest) {
+                widest = width;
+                part = value;
+            }
+        }
+    };
+    constexpr int year = 2028;
+    const auto at = [&](int m, int d, int h, int min) { return QDateTime(QDate(year, m, d), QTime(h, min), zone); };
+    widen(month, 1, 12, [&](int m) { return at(m, day, hour, minute); });
+    widen(hour, 0, 23, [&](int h) { return at(month, day, h, minute); });
+    widen(day, 1, QDate(year, month, 1).daysInMonth(), [&](int d) { return at(month, d, hour, minute); });
+    widen(minute, 0, 59, [&](int min) { return at(month, day, hour, min); });
+    return widest;
+}
+
 } // namespace DateText

@@ -2,6 +2,7 @@
 
 #include "catalog/Date.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
@@ -21,5 +22,10 @@ QString abbreviated(std::optional<Date> date, const QLocale& locale = QLocale(),
 QString abbreviatedFormat(const QLocale& locale);
 // The same with that format made beforehand, for views that format many dates in a row.
 QString abbreviated(std::optional<Date> date, const QLocale& locale, const QTimeZone& zone, const QString& format);
+
+// The width of the widest date the format writes in the locale, in the font measured: over every
+// month's name, every hour (with its AM or PM where the locale writes one), day and minute of a
+// year of four digits. Columns of dates are made at least this wide, so that no time is cut.
+qreal widestWidth(const QFontMetricsF& metrics, const QLocale& locale, const QTimeZone& zone, const QString& format);
 
 } // namespace DateText

@@ -1,5 +1,7 @@
 #include "ui/kit/UsageBar.h"
 
+#include "catalog/Saturating.h"
+
 #include "ui/kit/Hatch.h"
 #include "ui/kit/HoverBubble.h"
 #include "ui/kit/Shapes.h"
@@ -14,7 +16,8 @@
 
 UsageBar::Widths UsageBar::widths(const Values& values, qreal w, qreal h)
 {
-    if (values.capacity < 1)
+    // No capacity, or none known (negative, or at the bound where a sum stopped): nothing to fill.
+    if (values.capacity < 1 || !Saturating::isFigure(values.capacity))
         return {};
     const double capacity = double(values.capacity);
     const double u = double(values.used) / capacity;

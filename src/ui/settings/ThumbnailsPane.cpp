@@ -98,6 +98,7 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
     , m_limit(new QComboBox)
     , m_bar(new ThumbnailUsageBar)
     , m_usageText(SettingsText::label(QString(), Theme::font(11, QFont::Normal, Theme::Digits::equal)))
+    , m_refusedNote(nullptr)
     , m_column(new QVBoxLayout(this))
     , m_deleteAll(new QPushButton(tr("Delete All Thumbnails…")))
 {
@@ -172,9 +173,12 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
     connect(m_useDefault, &QAction::triggered, this,
             [this] { m_state.moveThumbnails(m_state.defaultThumbnailsFolder()); });
     connect(&settings, &Settings::valueChanged, this, [this](const QString& key) {
-        if (key == locationKey)
+        if (key == locationKey) {
+            // Whether the disk takes the new folder is found out by the next measure.
+            m_placement.reset();
             showLocation();
-        else if (key == limitKey)
+            refresh();
+        } else if (key == limitKey)
             showLimit();
     });
 
@@ -207,7 +211,8 @@ ThumbnailsPane::ThumbnailsPane(AppState& state, QWidget* parent)
     m_column->addWidget(new SettingsBox(tr("Storage on This Computer"), std::nullopt,
                                         {m_locationRow, new SettingsRow(tr("Maximum Size"), std::nullopt, m_limit),
                                          usage}));
-    m_column->addWidget(new RefusedFolderNote(settings, locationKey));
+    m_refusedNote = new RefusedFolderNote(settings, locationKey);
+    m_column->addWidget(m_refusedNote);
     auto* deleteRow = new QHBoxLayout;
     deleteRow->setContentsMargins(0, 0, 0, 0);
     deleteRow->addStretch();
@@ -263,7 +268,7 @@ void ThumbnailsPane::openFolderDialog(QWidget* parent, const QString& current, F
 
 void ThumbnailsPane::chooseFolder()
 {
-    const QString current = QFile::decodeName(QByteArray::fromStdString(m_state.thumbnailLibrary().directory()));
+    const QString current = QFile::decodeName(QByteArray::fromStdString(shownFolder()));
     QPointer<ThumbnailsPane> self(this);
     folderChooser()(this, current, [self](const QString& folder) {
         if (self)
@@ -273,7 +278,7 @@ void ThumbnailsPane::chooseFolder()
 
 void ThumbnailsPane::showFolder()
 {
-    const std::string folder = m_state.thumbnailLibrary().directory();
+    const std::string folder = shownFolder();
     // Shown also when it cannot be made.
     QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder)));
     ShowInFileManager::showPath(folder);
@@ -320,9 +325,14 @@ void ThumbnailsPane::showSize()
     m_sizeRow->detail()->setText(ThumbnailUsage::sizeEstimate(stored));
 }
 
+std::string ThumbnailsPane::shownFolder() const
+{
+    return m_placement ? m_placement->folder : m_state.thumbnailLibrary().chosenDirectory();
+}
+
 void ThumbnailsPane::showLocation()
 {
-    m_locationRow->detail()->setText(QFile::decodeName(QByteArray::fromStdString(m_state.thumbnailLibrary().directory())));
+    m_locationRow->detail()->setText(QFile::decodeName(QByteArray::fromStdString(shownFolder())));
     m_useDefault->setEnabled(!m_state.settings().text(locationKey).isEmpty());
 }
 
@@ -463,17 +473,21 @@ void ThumbnailsPane::startMeasure()
     QPointer<ThumbnailsPane> self(this);
     m_state.tasks().start(
         TaskKind::thumbnailUsage, m_taskKey, TaskPriority::utility,
-        [measure = m_measure, folder = m_state.thumbnailLibrary().directory()](const TaskBoard::Context&) {
-            return measure(folder);
+        [measure = m_measure, &library = m_state.thumbnailLibrary()](const TaskBoard::Context&) {
+            // The folder is looked at here, off the GUI thread: it may be refused.
+            Measured measured;
+            measured.placement = library.placement();
+            measured.figures = measure(measured.placement.folder);
+            return measured;
         },
-        [self, generation](ThumbnailUsage::Figures figures) {
+        [self, generation](Measured measured) {
             // The pane may have gone while its measure ran.
             if (self)
-                self->applyFigures(generation, std::move(figures));
+                self->applyFigures(generation, std::move(measured));
         });
 }
 
-void ThumbnailsPane::applyFigures(uint64_t generation, ThumbnailUsage::Figures figures)
+void ThumbnailsPane::applyFigures(uint64_t generation, Measured measured)
 {
     m_measuring = false;
     if (m_measureWaiting) {
@@ -483,7 +497,10 @@ void ThumbnailsPane::applyFigures(uint64_t generation, ThumbnailUsage::Figures f
     }
     if (generation != m_generation)
         return;
-    m_figures = std::move(figures);
+    m_figures = std::move(measured.figures);
+    m_placement = std::move(measured.placement);
+    m_refusedNote->setFolderProblem(m_placement->refused);
+    showLocation();
     showUsage();
     showDriveRows();
     emit usageChanged();

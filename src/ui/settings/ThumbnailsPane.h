@@ -1,5 +1,6 @@
 #pragma once
 
+#include "thumbnails/ThumbnailLibrary.h"
 #include "ui/settings/ThumbnailUsage.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class RefusedFolderNote;
 class SettingsBox;
 class SettingsRow;
 class SettingsSwitch;
@@ -28,7 +31,8 @@ class SettingsToggle;
 // The Thumbnails pane: whether and how thumbnails are made, where their stores lie and how much
 // room they may take, the room they take, per-drive switches and deleting them. Controls write
 // their setting when a person changes it; showing the pane starts and stops nothing. The space
-// figures are measured away from the GUI thread, since the folder may lie on a sleeping drive.
+// figures are measured away from the GUI thread, since the folder may lie on a sleeping drive;
+// so is the chosen folder checked (until then the Location row shows the folder as chosen).
 class ThumbnailsPane : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +51,9 @@ public:
 
     // The figures in effect; 0 and none until the first measure came back.
     int64_t used() const { return m_figures.used; }
+    // The folder in use as the last measure found it (the chosen one may be refused); none
+    // until a measure of the folder now chosen came back.
+    const std::optional<ThumbnailLibrary::Placement>& placement() const { return m_placement; }
     const std::map<std::string, int64_t>& perDrive() const { return m_figures.perDrive; }
     // Measures again: one measure runs at a time, and at most one more waits for it.
     void refresh();
@@ -65,6 +72,7 @@ public:
     QComboBox* limitPicker() const { return m_limit; }
     ThumbnailUsageBar* usageBar() const { return m_bar; }
     QLabel* usageLabel() const { return m_usageText; }
+    RefusedFolderNote* refusedFolderNote() const { return m_refusedNote; }
     // None while no drive was scanned.
     SettingsBox* drivesBox() const { return m_drivesBox; }
     struct DriveRow {
@@ -97,8 +105,15 @@ private:
     void showUsage();
     void followDrives();
     void showDriveRows();
+    // What a measure found: where the stores lie and what they take.
+    struct Measured {
+        ThumbnailLibrary::Placement placement;
+        ThumbnailUsage::Figures figures;
+    };
     void startMeasure();
-    void applyFigures(uint64_t generation, ThumbnailUsage::Figures figures);
+    void applyFigures(uint64_t generation, Measured measured);
+    // The folder the Location row shows: the one in use when known, else the one chosen.
+    std::string shownFolder() const;
     void chooseFolder();
     void showFolder();
     void confirmDeleteAll();
@@ -106,6 +121,7 @@ private:
     AppState& m_state;
     Measure m_measure;
     ThumbnailUsage::Figures m_figures;
+    std::optional<ThumbnailLibrary::Placement> m_placement;
     // Each measure's number: only the newest asked for applies.
     uint64_t m_generation = 0;
     bool m_measuring = false;
@@ -127,6 +143,7 @@ private:
     QComboBox* m_limit;
     ThumbnailUsageBar* m_bar;
     QLabel* m_usageText;
+    RefusedFolderNote* m_refusedNote;
     QVBoxLayout* m_column;
     SettingsBox* m_drivesBox = nullptr;
     std::vector<int64_t> m_driveOrder;

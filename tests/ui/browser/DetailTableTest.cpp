@@ -8,7 +8,10 @@
 #include "core/LivePath.h"
 #include "ui/browser/DetailTable.h"
 #include "ui/browser/DetailTableModel.h"
+#include "ui/browser/DetailCells.h"
 #include "ui/browser/FileThumb.h"
+#include "ui/kit/DateText.h"
+#include "ui/kit/Fonts.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -253,6 +256,44 @@ TEST_F(DetailTableTest, NamesAreShownAsPlainText)
     EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;"))) << tip.toStdString();
     EXPECT_TRUE(cell(amp, Qt::DisplayRole).contains(QStringLiteral("Tom & Jerry")));
     EXPECT_TRUE(cell(broken, Qt::DisplayRole).contains(QStringLiteral("a\uFFFD\u21B5b")));
+}
+
+// The date columns take the widest date of the locale at the zoom: no time loses its end (its AM
+// or PM above all), and no column is narrower than its usual 150.
+TEST_F(DetailTableTest, EveryLocalesWidestDateShowsWholeAtEveryZoom)
+{
+    build(false);
+    browser_ = browser();
+    const QLocale before;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    // Two-digit months, days and hours, the last minute of an hour, both halves of the day.
+    std::vector<Date> dates;
+    for (int month = 1; month <= 12; ++month) {
+        for (const QTime time : {QTime(12, 59), QTime(23, 59), QTime(0, 0), QTime(10, 10)})
+            dates.push_back(Date{double(QDateTime(QDate(2026, month, 27), time, zone).toSecsSinceEpoch())});
+    }
+    for (const QLocale::Language language :
+         {QLocale::C, QLocale::English, QLocale::German, QLocale::French, QLocale::Japanese}) {
+        const QLocale locale(language, language == QLocale::English ? QLocale::UnitedStates : QLocale::AnyTerritory);
+        QLocale::setDefault(locale);
+        DetailTable view(*m_state, *browser_);
+        for (const double zoom : {0.75, 1.0, 1.6}) {
+            view.setScale(zoom);
+            SCOPED_TRACE(locale.name().toStdString() + " at " + std::to_string(zoom));
+            const QHeaderView& header = *view.horizontalHeader();
+            const int created = header.sectionSize(static_cast<int>(BrowserColumn::created));
+            EXPECT_EQ(header.sectionSize(static_cast<int>(BrowserColumn::modified)), created);
+            EXPECT_GE(created, 150);
+            const qreal room = created - 2 * DetailCells::padding;
+            const QFontMetricsF metrics(Theme::font(13 * zoom));
+            for (const Date& date : dates) {
+                const QString text = DateText::abbreviated(date, locale, zone);
+                EXPECT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
+                EXPECT_EQ(metrics.elidedText(text, Qt::ElideRight, room), text);
+            }
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 class DetailTableThumbnailTest : public DetailTableTest {};

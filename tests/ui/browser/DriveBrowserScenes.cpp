@@ -15,10 +15,13 @@
 #include "ui/kit/ThemeColors.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QMouseEvent>
 
 #include <QItemSelectionModel>
 #include <QPainter>
+
+#include <functional>
 
 #include <string>
 
@@ -120,10 +123,12 @@ DriveBrowserView* browserOf(BrowserWorld* world)
     return view;
 }
 
-// DCIM open with two rows selected, at the zoom given.
-QWidget* detailAt(double scale, bool connected = true)
+// DCIM open with two rows selected, at the zoom given; `more` adds its entries first.
+QWidget* detailAt(double scale, bool connected = true, const std::function<void(BrowserWorld&)>& more = {})
 {
     auto* world = new BrowserWorld(connected, true);
+    if (more)
+        more(*world);
     world->settings->setValue(DriveBrowser::scaleKey, scale);
     world->pictures();
     DriveBrowserView* view = browserOf(world);
@@ -148,12 +153,17 @@ CK_SCENE(browser_detail)
     return detailAt(1.0);
 }
 
-// The dates of the table as the C locale and American English write them.
+// The dates of the table as the C locale, American English and German write them, one of them as
+// wide as a date gets (a two-digit day and hour, the last minute of an hour, after noon).
 QWidget* detailIn(const QLocale& locale)
 {
     const QLocale before;
     QLocale::setDefault(locale);
-    QWidget* view = detailAt(1.0);
+    QWidget* view = detailAt(1.0, true, [](BrowserWorld& world) {
+        // Modified five hours after it was made: 12:59 PM.
+        const double made = double(QDateTime(QDate(2026, 12, 27), QTime(7, 59)).toSecsSinceEpoch());
+        world.entry(world.dcim, "Year end.mov", false, 640'000'000, 0, made, "video/quicktime", "QuickTime video");
+    });
     QObject::connect(view, &QObject::destroyed, [before] { QLocale::setDefault(before); });
     return view;
 }
@@ -166,6 +176,11 @@ CK_SCENE(browser_dates_c)
 CK_SCENE(browser_dates_en_us)
 {
     return detailIn(QLocale(QStringLiteral("en_US")));
+}
+
+CK_SCENE(browser_dates_de_de)
+{
+    return detailIn(QLocale(QStringLiteral("de_DE")));
 }
 
 CK_SCENE(browser_detail_small)

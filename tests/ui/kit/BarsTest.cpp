@@ -40,10 +40,13 @@ TEST(UsageBar, Widths)
         {"a bar narrower than high", {TB, 0, TB}, 5, 7, {7, 0}},
         {"sizes near the 64-bit limit",
          {std::numeric_limits<int64_t>::max() / 2, std::numeric_limits<int64_t>::max() / 2,
-          std::numeric_limits<int64_t>::max()},
+          std::numeric_limits<int64_t>::max() - 1},
          100,
          7,
          {50, 50}},
+        // Its texts read "— of — used": the bar shows no share either.
+        {"a capacity at the bound, where a sum stopped",
+         {std::numeric_limits<int64_t>::max() / 2, 0, std::numeric_limits<int64_t>::max()}, 100, 7, {0, 0}},
     };
     for (const auto& c : cases) {
         const UsageBar::Widths got = UsageBar::widths(c.values, c.w, c.h);

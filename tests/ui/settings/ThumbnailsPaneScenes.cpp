@@ -147,6 +147,19 @@ CK_SCENE(settings_thumbnails_refused_folder)
     return thumbnailsWindow(world);
 }
 
+// A folder in the settings file that is a regular file: the default folder is shown and the pane
+// says why the one chosen is not used.
+CK_SCENE(settings_thumbnails_folder_is_a_file)
+{
+    SceneWorld* world = freshWorld();
+    const QString file = world->dir.filePath(QStringLiteral("Thumbnails on a stick"));
+    QFile made(file);
+    if (!made.open(QIODevice::WriteOnly))
+        qWarning("settings_thumbnails_folder_is_a_file: the file could not be made");
+    world->settings->setValue(QStringLiteral("thumbsLocation"), file);
+    return thumbnailsWindow(world);
+}
+
 // A drive label of 300 characters and a thumbnail folder path of over 300: both shorten in their
 // rows (the path in its middle), every control stays inside the window.
 CK_SCENE(settings_thumbnails_long_texts)

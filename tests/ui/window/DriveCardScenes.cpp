@@ -290,7 +290,8 @@ CK_SCENE(drive_header_actions)
 }
 
 // Figures no drive has, from a catalog edited by hand: a negative size and count, a last scan in
-// no year a date text shows, no name at all; beside a drive whose sums stop at 64 bits.
+// no year a date text shows, no name at all; beside a drive whose figures stand at the 64-bit bound
+// where sums stop, which read as unknown too (as a row and as a card).
 CK_SCENE(drive_cards_unknown_figures)
 {
     auto* host = new ShadowHost;
@@ -315,5 +316,7 @@ CK_SCENE(drive_cards_unknown_figures)
     full.totalSize = std::numeric_limits<int64_t>::max();
     auto* row = place<DriveRow>(host, grid, 1, 0, 1.0, 2 * w + 12, full, true);
     grid->addWidget(row, 1, 0, 1, 2, Qt::AlignTop);
+    // Its card too, whose status line has room for the count: at the bound, no figure either.
+    place<DriveCard>(host, grid, 2, 0, 1.0, w, full, true);
     return host;
 }

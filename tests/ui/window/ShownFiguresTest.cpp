@@ -1,7 +1,8 @@
 // A catalog holding values no drive has (edited by hand, or written by a faulty older tool), read
 // through the coordinator into every view that shows a drive's figures: negative sizes and
-// counts read as unknown, sums stop at the bounds of 64 bits, dates no date text can show read as
-// none, and a drive stored without a name is shown by the name its volume is mounted under.
+// counts read as unknown, sums stop at the bounds of 64 bits and a figure at the upper bound reads
+// as unknown too, dates no date text can show read as none, and a drive stored without a name is
+// shown by the name its volume is mounted under.
 // Run under UBSan, a sum that wrapped would also stop the test.
 
 #include "support/CoordinatorHarness.h"
@@ -50,8 +51,12 @@ protected:
             c.run("UPDATE entries SET size=-5, modified=253402387200.0, created=-62135769600.0 WHERE drive_id=? "
                   "AND is_dir=0",
                   {broken});
-            c.run("UPDATE drives SET capacity=2000000000000, folder_count=200, last_scan_at=-1e300 WHERE id=?", {other});
-            c.run("UPDATE drives SET name='', label='' WHERE id=?", {nameless});
+            c.run("UPDATE drives SET capacity=2000000000000, file_count=?, folder_count=200, last_scan_at=-1e300 "
+                  "WHERE id=?",
+                  {std::numeric_limits<int64_t>::max(), other});
+            // Its capacity and files at the bound: the overview's sums of capacities and of files stop there.
+            c.run("UPDATE drives SET name='', label='', capacity=?, file_count=? WHERE id=?",
+                  {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(), nameless});
         });
         state = &start();
     }
@@ -147,25 +152,28 @@ TEST_F(ShownFiguresTest, ValuesNoDriveHasReadAsUnknownAndSumsStopAtTheirBound)
     const std::vector<Case> cases{
         {"card", [&] { return described(card, drive(broken)); },
          {QStringLiteral("B: — · HDD · Seagate · — of — used · Offline · Last scan — · — files")}},
-        {"card of a drive without a name", [&] { return described(card, drive(nameless)); }, {QStringLiteral("U: ")}},
+        {"card of a drive without a name, its capacity at the bound", [&] { return described(card, drive(nameless)); },
+         {QStringLiteral("U: — · "), QStringLiteral(" of — used")}},
+        {"card, files at the bound", [&] { return described(card, drive(other)); }, {QStringLiteral(" · — files")}},
         {"list row", [&] { return described(row, drive(broken)); },
          {QStringLiteral("B: — · HDD · Seagate · — of — used · Offline · Last scan — · — files")}},
         {"list row, a scan long before the year 1", [&] { return described(row, drive(other)); },
-         {QStringLiteral("Last scan — · 1 file")}},
+         {QStringLiteral("Last scan — · — files")}},
         {"sidebar row", [&] { return sidebarRow(broken); }, {QStringLiteral("B: — · HDD · Seagate")}},
         {"sidebar row of a drive without a name", [&] { return sidebarRow(nameless); }, {QStringLiteral("U: ")}},
         {"header", [&] { return header(broken); },
          {QStringLiteral("— · HDD · Seagate · — of — used · Offline"),
-          QStringLiteral("— files · 9,223,372,036,854,775,807 folders · — · "), QStringLiteral("Last scan: —")}},
+          QStringLiteral("— files · — folders · — · "), QStringLiteral("Last scan: —")}},
+        {"header, files at the bound", [&] { return header(other); }, {QStringLiteral("— files · 200 folders")}},
         {"browser row", [&] { return browserRow(broken); },
          {QStringLiteral("\u2068IMG_0001.JPG\u2069 | — | "), QStringLiteral(" | — | —")}},
         {"search rows", [&] { return searchRows(); },
          {QStringLiteral("\u2068IMG_0001.JPG\u2069 | \u2068B\u2069 | \u2068/\u2069 | — | —"),
           QStringLiteral("\u2068IMG_0001.JPG\u2069 | \u2068U\u2069 | \u2068/\u2069 | 2.1 MB")}},
         {"statistics tiles", [&] { return statisticsTiles(); },
-         {QStringLiteral("Files indexed: —, 9,223,372,036,854,775,807 folders")}},
+         {QStringLiteral("Total capacity: —"), QStringLiteral("Files indexed: —, — folders")}},
         {"overview summary", [&] { return OverviewRules::summaryText(OverviewRules::summaryFigures(*state)); },
-         {QStringLiteral("— files indexed")}},
+         {QStringLiteral("— total capacity"), QStringLiteral("— files indexed")}},
         {"tray menu", [&] { return MenuBarView::driveTitle(*state, drive(broken)); }, {QStringLiteral("○ \u2068B\u2069 · —")}},
         {"tray menu, a drive without a name", [&] { return MenuBarView::driveTitle(*state, drive(nameless)); },
          {QStringLiteral("○ \u2068U\u2069 · ")}},
@@ -179,6 +187,8 @@ TEST_F(ShownFiguresTest, ValuesNoDriveHasReadAsUnknownAndSumsStopAtTheirBound)
         EXPECT_FALSE(text.contains(QStringLiteral(" -"))) << c.where << ": " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("-2718"))) << c.where << ": " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("years"))) << c.where << ": " << text.toStdString();
+        // Nor the bound where a sum stopped, as a count or as a size.
+        EXPECT_FALSE(text.contains(QStringLiteral("9,223,372"))) << c.where << ": " << text.toStdString();
     }
 }
 
