@@ -21,8 +21,9 @@ QString driveStatusLine(const Drive& drive, bool connected, Date now)
 
 QString keepCountsWithWords(QString line)
 {
+    // "—" stands for a figure that is unknown.
     for (qsizetype i = 1; i < line.size(); ++i) {
-        if (line.at(i) == QLatin1Char(' ') && line.at(i - 1).isDigit())
+        if (line.at(i) == QLatin1Char(' ') && (line.at(i - 1).isDigit() || line.at(i - 1) == QChar(0x2014)))
             line[i] = QChar(0x00A0);
     }
     return line;

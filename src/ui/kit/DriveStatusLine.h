@@ -11,5 +11,6 @@ struct Drive;
 QString driveStatusLine(const Drive& drive, bool connected, Date now);
 
 // The line as a card wraps it: each ordinary space after a digit becomes a no-break space, so a
-// count never parts from the word it counts ("3,846 files", "1 minute ago") at a line's end.
+// count, or the "—" of an unknown one, never parts from the word it counts ("3,846 files", "1
+// minute ago") at a line's end.
 QString keepCountsWithWords(QString line);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,39 +148,51 @@ TEST(DriveCard, SizesFollowTheZoomWithTheirFloors)
 
 TEST(DriveCard, AWrappedStatusLineNeverPartsACountFromItsWord)
 {
+    const struct {
+        int64_t files;
+        QString shown;
+    } cases[] = {
+        {3846, QStringLiteral("3,846")},
+        // No figure at all: the unknown mark stays with its word as a figure does.
+        {std::numeric_limits<int64_t>::max(), QStringLiteral("—")},
+    };
     const auto card = shown<DriveCard>(1, 200);
-    Drive d = sampleDrive();
-    d.fileCount = 3846;
-    d.lastScanAt = Date{Date::now().secondsSince1970 - 90};
-    card->setDrive(d);
-    card->setConnected(true);
-    ASSERT_EQ(card->statusLine(), QStringLiteral("Connected · Last scan 1 minute ago · 3,846 files"));
     const QChar noBreak(0x00A0);
-    int broken = 0;
-    for (int width = 120; width <= 420; width += 2) {
-        card->resize(width, card->heightForWidth(width));
-        ASSERT_TRUE(card->parts().status);
-        // Wrapped word by word as before, the figure would end a line alone.
-        const QStringList plain =
-            WrappedText::lines(card->statusLine(), Theme::font(10), card->parts().status->width(), 2);
-        if (plain.size() == 2 && plain.front().endsWith(QStringLiteral("3,846")))
-            ++broken;
-        const QStringList lines = card->statusLines();
-        SCOPED_TRACE(width);
-        ASSERT_FALSE(lines.isEmpty());
-        EXPECT_LE(lines.size(), 2);
-        for (const QString& line : lines) {
-            EXPECT_FALSE(line.endsWith(QStringLiteral("3,846"))) << line.toStdString();
-            EXPECT_FALSE(line.startsWith(QStringLiteral("files"))) << line.toStdString();
-            EXPECT_FALSE(line.endsWith(QStringLiteral(" 1"))) << line.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        Drive d = sampleDrive();
+        d.fileCount = c.files;
+        d.lastScanAt = Date{Date::now().secondsSince1970 - 90};
+        card->setDrive(d);
+        card->setConnected(true);
+        ASSERT_EQ(card->statusLine(), QStringLiteral("Connected · Last scan 1 minute ago · ") + c.shown +
+                                          QStringLiteral(" files"));
+        int broken = 0;
+        for (int width = 120; width <= 420; width += 2) {
+            card->resize(width, card->heightForWidth(width));
+            ASSERT_TRUE(card->parts().status);
+            // Wrapped word by word as before, the figure would end a line alone.
+            const QStringList plain =
+                WrappedText::lines(card->statusLine(), Theme::font(10), card->parts().status->width(), 2);
+            if (plain.size() == 2 && plain.front().endsWith(c.shown))
+                ++broken;
+            const QStringList lines = card->statusLines();
+            SCOPED_TRACE(width);
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_LE(lines.size(), 2);
+            for (const QString& line : lines) {
+                EXPECT_FALSE(line.endsWith(c.shown)) << line.toStdString();
+                EXPECT_FALSE(line.startsWith(QStringLiteral("files"))) << line.toStdString();
+                EXPECT_FALSE(line.endsWith(QStringLiteral(" 1"))) << line.toStdString();
+            }
+            if (lines.size() == 2 && !lines.back().endsWith(QChar(0x2026))) {
+                EXPECT_TRUE(lines.back().endsWith(c.shown + noBreak + QStringLiteral("files")))
+                    << lines.back().toStdString();
+            }
         }
-        if (lines.size() == 2 && !lines.back().endsWith(QChar(0x2026))) {
-            EXPECT_TRUE(lines.back().endsWith(QStringLiteral("3,846") + noBreak + QStringLiteral("files")))
-                << lines.back().toStdString();
-        }
+        // The sweep passes the widths that broke it.
+        EXPECT_GT(broken, 0);
     }
-    // The sweep passes the widths that broke it.
-    EXPECT_GT(broken, 0);
 }
 
 TEST(DriveCard, TheStatusLineWrapsToTwoCentredLinesAtMost)
