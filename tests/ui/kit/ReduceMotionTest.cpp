@@ -80,7 +80,10 @@ TEST(DesktopAnimations, FollowsTheRunningPortal)
     ASSERT_TRUE(portalSide.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
     QDBusConnection appSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("motion-app"));
-    DesktopAnimations animations(appSide);
+    // On a loaded machine the portal's answers may take longer than the program waits at its
+    // start; the test waits for them, not for a time.
+    constexpr int patientMs = 10 * 60 * 1000;
+    DesktopAnimations animations(appSide, nullptr, patientMs);
     EXPECT_TRUE(animations.reduceMotion());
 
     const auto settingChanged = [&portalSide](const char* group, const char* key, const QVariant& value) {
