@@ -50,7 +50,9 @@ TEST(DesktopAnimations, PortalValuesSayWhetherAnimationsAreOff)
         EXPECT_EQ(DesktopAnimations::kdeAnimationsOff(c.value), c.off) << c.value.typeName();
 }
 
-// A desktop portal of the test's own that has animations switched off in GNOME's setting.
+// A desktop portal of the test's own that has animations switched off in GNOME's setting and
+// KDE's factor at its default. It answers every setting it is asked for, as a portal does: an
+// answer that never comes would only race the program's read time-out.
 class AnimationPortal : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
@@ -62,7 +64,9 @@ public slots:
     {
         if (group == QLatin1String("org.gnome.desktop.interface") && key == QLatin1String("enable-animations"))
             return QDBusVariant(wrapped(QVariant(false)));
-        return QDBusVariant(QVariant());
+        if (group == QLatin1String("org.kde.kdeglobals.KDE") && key == QLatin1String("AnimationDurationFactor"))
+            return QDBusVariant(wrapped(QVariant(1.0)));
+        return QDBusVariant(wrapped(QVariant(QString())));
     }
 };
 
