@@ -14,8 +14,6 @@ namespace {
 
 const QByteArray showRequest = "show\n";
 const QByteArray confirmation = "ok\n";
-// How long a peer may take to say what it wants.
-constexpr int peerTimeoutMs = 2000;
 // A peer that says more than a request is not one of us.
 constexpr qint64 longestRequest = 64;
 
@@ -61,7 +59,7 @@ void SingleInstance::accept()
     while (QLocalSocket* peer = m_server.nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         // A peer that connects and says nothing is dropped soon, so none can pile up.
-        QTimer::singleShot(peerTimeoutMs, peer, [peer] { peer->abort(); });
+        QTimer::singleShot(m_peerTimeoutMs, peer, [peer] { peer->abort(); });
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
             if (peer->bytesAvailable() > longestRequest) {
                 peer->abort();

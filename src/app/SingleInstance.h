@@ -26,6 +26,10 @@ public:
     // The socket of a catalog folder's instance.
     static QString socketPath(const std::string& folder);
 
+    // How long a peer may take to say what it wants.
+    static constexpr int peerTimeoutMs = 2000;
+    void setPeerTimeout(int ms) { m_peerTimeoutMs = ms; }
+
 signals:
     void showRequested();
 
@@ -35,4 +39,5 @@ private:
 
     std::unique_ptr<CatalogLock> m_lock;
     QLocalServer m_server;
+    int m_peerTimeoutMs = peerTimeoutMs;
 };

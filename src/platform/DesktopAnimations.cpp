@@ -1,7 +1,5 @@
 #include "platform/DesktopAnimations.h"
 
-#include "platform/PortalValue.h"
-
 namespace {
 
 const QString gnomeGroup = QStringLiteral("org.gnome.desktop.interface");
@@ -17,15 +15,16 @@ DesktopAnimations& DesktopAnimations::shared()
     return *instance;
 }
 
-DesktopAnimations::DesktopAnimations(const QDBusConnection& bus, QObject* parent) : QObject(parent)
+DesktopAnimations::DesktopAnimations(const QDBusConnection& bus, QObject* parent, int readTimeoutMs)
+    : QObject(parent)
 {
     if (!bus.isConnected())
         return;
     PortalSettings::watch(bus, this, SLOT(settingChanged(QDBusMessage)));
     if (!PortalSettings::isRunning(bus))
         return;
-    m_gnomeOff = gnomeAnimationsOff(PortalSettings::read(bus, gnomeGroup, gnomeKey));
-    m_kdeOff = kdeAnimationsOff(PortalSettings::read(bus, kdeGroup, kdeKey));
+    m_gnomeOff = gnomeAnimationsOff(PortalSettings::read(bus, gnomeGroup, gnomeKey, readTimeoutMs));
+    m_kdeOff = kdeAnimationsOff(PortalSettings::read(bus, kdeGroup, kdeKey, readTimeoutMs));
 }
 
 bool DesktopAnimations::gnomeAnimationsOff(const QVariant& enableAnimations)

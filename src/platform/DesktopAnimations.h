@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PortalValue.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
@@ -14,7 +16,10 @@ public:
     // The portal of the session bus.
     static DesktopAnimations& shared();
 
-    explicit DesktopAnimations(const QDBusConnection& bus, QObject* parent = nullptr);
+    // Asks the portal on `bus`, when one runs there (waiting at most `readTimeoutMs` for each
+    // answer), and listens for its changes.
+    explicit DesktopAnimations(const QDBusConnection& bus, QObject* parent = nullptr,
+                               int readTimeoutMs = PortalSettings::readTimeoutMs);
 
     bool reduceMotion() const { return m_gnomeOff || m_kdeOff; }
 

@@ -1,7 +1,5 @@
 #include "platform/DesktopColorScheme.h"
 
-#include "platform/PortalValue.h"
-
 namespace {
 
 const QString group = QStringLiteral("org.freedesktop.appearance");
@@ -15,14 +13,14 @@ DesktopColorScheme& DesktopColorScheme::shared()
     return *instance;
 }
 
-DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* parent)
+DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* parent, int readTimeoutMs)
     : QObject(parent)
 {
     if (!bus.isConnected())
         return;
     PortalSettings::watch(bus, this, SLOT(settingChanged(QDBusMessage)));
     if (PortalSettings::isRunning(bus))
-        m_preference = fromPortalValue(PortalSettings::read(bus, group, key));
+        m_preference = fromPortalValue(PortalSettings::read(bus, group, key, readTimeoutMs));
 }
 
 DesktopColorScheme::Preference DesktopColorScheme::fromPortalValue(const QVariant& value)

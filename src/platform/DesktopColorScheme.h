@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PortalValue.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
@@ -15,8 +17,10 @@ public:
     // The portal of the session bus.
     static DesktopColorScheme& shared();
 
-    // Asks the portal on `bus`, when one runs there, and listens for its changes.
-    explicit DesktopColorScheme(const QDBusConnection& bus, QObject* parent = nullptr);
+    // Asks the portal on `bus`, when one runs there (waiting at most `readTimeoutMs` for its
+    // answer), and listens for its changes.
+    explicit DesktopColorScheme(const QDBusConnection& bus, QObject* parent = nullptr,
+                                int readTimeoutMs = PortalSettings::readTimeoutMs);
 
     Preference preference() const { return m_preference; }
 

@@ -26,8 +26,6 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
-// Settings are first read before any window shows; a slow portal must not hold that up.
-constexpr int readTimeoutMs = 700;
 
 } // namespace
 
@@ -42,11 +40,11 @@ bool isRunning(const QDBusConnection& bus)
     return names && names->isServiceRegistered(service);
 }
 
-QVariant read(QDBusConnection bus, const QString& group, const QString& key)
+QVariant read(QDBusConnection bus, const QString& group, const QString& key, int timeoutMs)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     call << group << key;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, readTimeoutMs);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().constFirst();

@@ -18,6 +18,9 @@ namespace PortalSettings {
 void watch(QDBusConnection bus, QObject* receiver, const char* slot);
 // Whether a portal runs: only one that already runs is asked, starting one is the desktop's business.
 bool isRunning(const QDBusConnection& bus);
-// The value of `group`/`key` as the portal answers it (still wrapped); none when it gives none.
-QVariant read(QDBusConnection bus, const QString& group, const QString& key);
+// Settings are first read before any window shows; a slow portal must not hold that up.
+inline constexpr int readTimeoutMs = 700;
+// The value of `group`/`key` as the portal answers it (still wrapped); none when it gives none
+// or does not answer within `timeoutMs`.
+QVariant read(QDBusConnection bus, const QString& group, const QString& key, int timeoutMs = readTimeoutMs);
 } // namespace PortalSettings

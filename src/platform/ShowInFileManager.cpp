@@ -14,7 +14,7 @@ namespace ShowInFileManager {
 namespace {
 
 // Asks the file manager to show `uri`; `fallback` is what the desktop opens when it cannot.
-void ask(const QString& uri, const QUrl& fallback, QDBusConnection bus, Done done)
+void ask(const QString& uri, const QUrl& fallback, QDBusConnection bus, Done done, int timeoutMs)
 {
     // Either route ends from the event loop, never inside the call.
     const auto handOn = [fallback, done = std::move(done)](Route route) {
@@ -33,7 +33,7 @@ void ask(const QString& uri, const QUrl& fallback, QDBusConnection bus, Done don
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{uri} << QString();
     // The application keeps the watcher should it quit before the answer.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, answerTimeoutMs), QCoreApplication::instance());
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [handOn](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         handOn(finished->isError() ? Route::desktop : Route::fileManager);
@@ -53,10 +53,10 @@ void show(const QString& path, Done done)
     show(path, QDBusConnection::sessionBus(), std::move(done));
 }
 
-void show(const QString& path, QDBusConnection bus, Done done)
+void show(const QString& path, QDBusConnection bus, Done done, int timeoutMs)
 {
     const QUrl url = QUrl::fromLocalFile(path);
-    ask(url.toString(QUrl::FullyEncoded), url, std::move(bus), std::move(done));
+    ask(url.toString(QUrl::FullyEncoded), url, std::move(bus), std::move(done), timeoutMs);
 }
 
 void showPath(const std::string& absolutePath, Done done)
@@ -64,11 +64,11 @@ void showPath(const std::string& absolutePath, Done done)
     showPath(absolutePath, QDBusConnection::sessionBus(), std::move(done));
 }
 
-void showPath(const std::string& absolutePath, QDBusConnection bus, Done done)
+void showPath(const std::string& absolutePath, QDBusConnection bus, Done done, int timeoutMs)
 {
     const std::string uri = FreedesktopThumbnails::fileUri(absolutePath);
     ask(QString::fromLatin1(uri), exactUrl(FreedesktopThumbnails::fileUri(folderOf(absolutePath))), std::move(bus),
-        std::move(done));
+        std::move(done), timeoutMs);
 }
 
 std::string folderOf(const std::string& absolutePath)

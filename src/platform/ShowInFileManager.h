@@ -17,20 +17,20 @@ enum class Route { fileManager, desktop, none };
 // Told once the item was handed on, and to which of the two, or that nobody took it.
 using Done = std::function<void(Route)>;
 
-// On the user's session bus.
+// A file manager started for the call has this long to answer before the desktop is asked.
+inline constexpr int answerTimeoutMs = 5000;
+
+// On the user's session bus. `timeoutMs`: how long the file manager has to answer.
 void show(const QString& path, Done done = {});
-void show(const QString& path, QDBusConnection bus, Done done = {});
+void show(const QString& path, QDBusConnection bus, Done done = {}, int timeoutMs = answerTimeoutMs);
 
 // The same for a file of a mounted volume given by its path's bytes, which need not be UTF-8: the
 // file manager gets its URI escaped byte for byte, so it finds the very file; the desktop's own
 // way opens the folder that holds it (opening the file itself would start its application).
 void showPath(const std::string& absolutePath, Done done = {});
-void showPath(const std::string& absolutePath, QDBusConnection bus, Done done = {});
+void showPath(const std::string& absolutePath, QDBusConnection bus, Done done = {}, int timeoutMs = answerTimeoutMs);
 
 // The folder that holds the file at `absolutePath` ("/" for a file of the root).
 std::string folderOf(const std::string& absolutePath);
-
-// A file manager started for the call has this long to answer before the desktop is asked.
-inline constexpr int answerTimeoutMs = 5000;
 
 } // namespace ShowInFileManager

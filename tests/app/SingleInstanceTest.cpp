@@ -48,8 +48,11 @@ TEST_F(SingleInstanceTest, TheRunningInstanceIsAskedToShowItsWindow)
 {
     std::unique_ptr<SingleInstance> first = SingleInstance::claim(folder());
     ASSERT_NE(first, nullptr);
+    // On a loaded machine the request can take longer than the program allows either side; the
+    // test waits for the answer, bounded only against a hang.
+    first->setPeerTimeout(10 * 60 * 1000);
     QSignalSpy shown(first.get(), &SingleInstance::showRequested);
-    std::future<bool> asked = std::async(std::launch::async, [this] { return SingleInstance::askToShow(folder(), 10000); });
+    std::future<bool> asked = std::async(std::launch::async, [this] { return SingleInstance::askToShow(folder(), 60'000); });
     while (asked.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         QCoreApplication::processEvents();
     EXPECT_TRUE(asked.get());

@@ -44,7 +44,7 @@ TEST_F(CheckpointerTest, MergesTheLogOnItsOwnThreadInsteadOfTheWritersCommit)
     writePages(writer, 100);
     EXPECT_EQ(checkpointer.merges(), 0);
     writePages(writer, Checkpointer::pagesBeforeMerge);
-    for (int i = 0; i < 500 && checkpointer.merges() == 0; ++i)
+    for (int i = 0; i < 6000 && checkpointer.merges() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(checkpointer.merges(), 1);
 

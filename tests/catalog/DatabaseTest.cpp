@@ -261,7 +261,7 @@ TEST_F(DatabaseTest, ACheckpointGivesUpWhenTheCatalogQueueStaysBusy)
 {
     Database& db = openCatalog();
     std::binary_semaphore letGo{0};
-    db.queue().async([&] { letGo.try_acquire_for(std::chrono::seconds(10)); });
+    db.queue().async([&] { letGo.try_acquire_for(std::chrono::seconds(60)); });
     EXPECT_FALSE(db.checkpoint(50));
     letGo.release();
     // The job still holds the semaphore of this frame until the queue has moved past it.

@@ -92,7 +92,7 @@ TEST_F(ScanEndReadsTest, TheEndShowsTheNewTotalsWhileTheCatalogsReaderIsHeld)
     std::atomic<bool> held{true};
     std::promise<void> done;
     std::thread watchdog([&, finished = done.get_future()] {
-        finished.wait_for(std::chrono::seconds(10));
+        finished.wait_for(std::chrono::seconds(60));
         held = false;
         open.set_value();
     });

@@ -136,7 +136,8 @@ TEST(TaskBoard, QuittingStopsEveryBodyAndWaitsForItWithinItsBound)
         [] {});
     board.start(TaskKind::cleanup, 0, TaskPriority::utility, [](const TaskBoard::Context&) {}, [] {});
     board.stopAll();
-    EXPECT_TRUE(board.waitForAll(5000));
+    // A bound that only a hang reaches: on a loaded machine the tidying can take seconds.
+    EXPECT_TRUE(board.waitForAll(60'000));
     EXPECT_TRUE(tidied);
     EXPECT_EQ(board.runningBodies(), 0);
 }

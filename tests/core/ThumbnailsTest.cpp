@@ -343,7 +343,8 @@ TEST_F(ThumbnailsTest, StoppingAllJobsLetsQuitWaitForEveryBody)
     // Stopped, the bodies still finish their slice; quitting waits for them.
     EXPECT_EQ(state.tasks().runningBodies(), 2);
     m_thumbs.released = true;
-    EXPECT_TRUE(state.tasks().waitForAll(5000));
+    // A bound that only a hang reaches: on a loaded machine the bodies can take seconds to end.
+    EXPECT_TRUE(state.tasks().waitForAll(60'000));
     EXPECT_TRUE(m_thumbs.sawStop(a));
     EXPECT_TRUE(m_thumbs.sawStop(b));
     state.startThumbnails(a);

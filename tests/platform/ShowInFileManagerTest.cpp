@@ -39,7 +39,7 @@ protected:
     static std::optional<Route> show(const QString& path, QDBusConnection bus)
     {
         std::optional<Route> route;
-        ShowInFileManager::show(path, bus, [&](Route r) { route = r; });
+        ShowInFileManager::show(path, bus, [&](Route r) { route = r; }, FakeFileManager::patientMs);
         EXPECT_TRUE(waitUntil([&] { return route.has_value(); }));
         return route;
     }
@@ -117,7 +117,8 @@ TEST_F(ShowInFileManagerTest, AFileGivenByBytesIsShownByItsExactURIOrItsFolderIs
         ASSERT_TRUE(fileManager.publish(connection(QStringLiteral("fileManager"))));
         DesktopOpener desktop;
         std::optional<Route> route;
-        ShowInFileManager::showPath(path, connection(QStringLiteral("program")), [&](Route r) { route = r; });
+        ShowInFileManager::showPath(
+            path, connection(QStringLiteral("program")), [&](Route r) { route = r; }, FakeFileManager::patientMs);
         ASSERT_TRUE(waitUntil([&] { return route.has_value(); }));
         EXPECT_EQ(route, Route::fileManager);
         ASSERT_EQ(fileManager.shown.size(), 1);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -35,11 +36,13 @@ public:
 
     bool asleep() const { return inOpen(); }
 
-    // Whether the writer went on before it was released. A writer let go has run on within
-    // moments; a quiet writer is given a little time to show it stays asleep.
+    // Whether the writer went on before it was released. An open of the FIFO wakes the writer at
+    // once and it never sleeps in its open again: a writer asleep there now was let go by nothing
+    // done before. One woken is waited for until it has run on (bounded only against a hang).
     bool wentOn() const
     {
-        for (int i = 0; i < 300 && !m_done; ++i)
+        const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!m_done && !sleepingInOpen() && std::chrono::steady_clock::now() < cap)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return m_done && m_wokeEarly;
     }
@@ -63,6 +66,18 @@ private:
         long number = -1;
         current >> number;
         return number == SYS_openat || number == SYS_open;
+    }
+
+    // In its open and asleep, waiting for a reader (a thread woken is runnable until it runs).
+    bool sleepingInOpen() const
+    {
+        if (!inOpen())
+            return false;
+        std::ifstream stat("/proc/self/task/" + std::to_string(m_tid.load()) + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // "tid (name) S ...": the state follows the name, which may hold anything.
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S' && inOpen();
     }
 
     std::string m_path;

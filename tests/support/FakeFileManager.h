@@ -11,6 +11,10 @@ class FakeFileManager : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public:
     static constexpr const char* service = "org.freedesktop.FileManager1";
+    // An answer time-out for the program that outlasts any test: on a loaded machine the answer
+    // through the bus may take longer than the program's own, and the test waits for the answer,
+    // bounded by its own watchdog, not for a time.
+    static constexpr int patientMs = 10 * 60 * 1000;
 
     // Takes the service's name on `bus`; false when it could not.
     bool publish(QDBusConnection bus)

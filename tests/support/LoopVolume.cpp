@@ -148,7 +148,7 @@ LoopVolume::ToolRun LoopVolume::mount(const QString& options)
 LoopVolume::ToolRun LoopVolume::unmount()
 {
     using namespace std::chrono_literals;
-    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
     ToolRun result = run(QStringLiteral("umount"), {m_mountPoint});
     while (!result.ok && result.output.find("busy") != std::string::npos && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(100ms);

@@ -43,7 +43,10 @@ struct CountingMaker {
             int most = mostAtOnce.load();
             while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) { }
             if (++calls <= meetFirst) {
-                for (int waited = 0; running.load() < meetFirst && waited < 10000; ++waited)
+                // Bounded only so that a test that would hang ends: on a loaded machine the other
+                // workers can take seconds to start.
+                const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (running.load() < meetFirst && std::chrono::steady_clock::now() < cap)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (onCall)

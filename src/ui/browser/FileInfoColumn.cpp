@@ -144,7 +144,10 @@ FileInfoColumn::FileInfoColumn(AppState& state, QWidget* parent)
     , m_content(new Content(*this))
     , m_thumbs(new FileThumb(state, this))
     , m_button(new TechButton(tr("Show in File Manager"), false, m_content))
-    , m_showFile([&state](const std::string& path) { FileManagerReveal::show(state, path); })
+    , m_answerTimeoutMs(ShowInFileManager::answerTimeoutMs)
+    , m_showFile([this](const std::string& path) {
+        FileManagerReveal::show(m_state, path, QDBusConnection::sessionBus(), m_answerTimeoutMs);
+    })
 {
     setObjectName(QStringLiteral("fileInfoColumn"));
     setFrameShape(QFrame::NoFrame);

@@ -47,6 +47,9 @@ public:
     FileThumb& thumbs() const { return *m_thumbs; }
 
     void setFileShower(FileShower shower) { m_showFile = std::move(shower); }
+    // How long the file manager has to answer the button before the desktop opens the folder
+    // instead (the program's shower only).
+    void setAnswerTimeout(int ms) { m_answerTimeoutMs = ms; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,5 +68,6 @@ private:
     std::vector<Entry> m_path;
     bool m_connected = false;
     std::optional<std::string> m_livePath;
+    int m_answerTimeoutMs;
     FileShower m_showFile;
 };

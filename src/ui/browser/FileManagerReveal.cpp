@@ -1,7 +1,6 @@
 #include "ui/browser/FileManagerReveal.h"
 
 #include "core/AppState.h"
-#include "platform/ShowInFileManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -13,13 +12,15 @@ void show(AppState& state, const std::string& absolutePath)
     show(state, absolutePath, QDBusConnection::sessionBus());
 }
 
-void show(AppState& state, const std::string& absolutePath, QDBusConnection bus)
+void show(AppState& state, const std::string& absolutePath, QDBusConnection bus, int timeoutMs)
 {
-    ShowInFileManager::showPath(absolutePath, std::move(bus),
-                                [state = QPointer<AppState>(&state), absolutePath](ShowInFileManager::Route route) {
-                                    if (route == ShowInFileManager::Route::none && state)
-                                        state->setErrorMessage(failureText(ShowInFileManager::folderOf(absolutePath)));
-                                });
+    ShowInFileManager::showPath(
+        absolutePath, std::move(bus),
+        [state = QPointer<AppState>(&state), absolutePath](ShowInFileManager::Route route) {
+            if (route == ShowInFileManager::Route::none && state)
+                state->setErrorMessage(failureText(ShowInFileManager::folderOf(absolutePath)));
+        },
+        timeoutMs);
 }
 
 QString failureText(const std::string& folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ShowInFileManager.h"
+
 #include <QDBusConnection>
 #include <QString>
 
@@ -13,7 +15,9 @@ class AppState;
 namespace FileManagerReveal {
 
 void show(AppState& state, const std::string& absolutePath);
-void show(AppState& state, const std::string& absolutePath, QDBusConnection bus);
+// `timeoutMs`: how long the file manager has to answer before the desktop is asked.
+void show(AppState& state, const std::string& absolutePath, QDBusConnection bus,
+          int timeoutMs = ShowInFileManager::answerTimeoutMs);
 
 // What the alert says when nothing could show `folder`.
 QString failureText(const std::string& folder);

@@ -169,6 +169,7 @@ void PreviewPanel::fitPicture()
 
 void PreviewPanel::checkRoom()
 {
+    ++m_roomChecks;
     if (!isVisible())
         return;
     fitPicture();

@@ -44,6 +44,10 @@ public:
     bool isDecoding() const { return m_decoding; }
     // How many decodes ran to the end (tests count them).
     int decodesDone() const { return m_decoded; }
+    // How many times the room on screen was checked after a resize or a show, and whether a check
+    // is still to come (tests wait for it rather than for a time).
+    int roomChecks() const { return m_roomChecks; }
+    bool roomCheckPending() const { return m_roomCheck.isActive(); }
 
 signals:
     // Space or Escape typed in the panel.
@@ -80,4 +84,5 @@ private:
     QSize m_decodedArea;
     bool m_reduced = false;
     int m_decoded = 0;
+    int m_roomChecks = 0;
 };

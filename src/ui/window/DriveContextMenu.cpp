@@ -108,7 +108,9 @@ void DriveContextMenu::fillItems(AppState& state, const Drive& drive)
     }
     if (volume) {
         const QString mountPoint = QString::fromStdString(volume->url);
-        addAction(tr("Show in File Manager"), this, [mountPoint] { ShowInFileManager::show(mountPoint); });
+        addAction(tr("Show in File Manager"), this, [this, mountPoint] {
+            ShowInFileManager::show(mountPoint, QDBusConnection::sessionBus(), {}, m_answerTimeoutMs);
+        });
         QAction* eject = addAction(tr("Eject"), this, [handlers, id] { handlers.eject(id); });
         eject->setEnabled(!scanning);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Drive.h"
+#include "platform/ShowInFileManager.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -31,6 +32,9 @@ public:
     QMenu* iconMenu() const { return m_icon; }
     QMenu* manufacturerMenu() const { return m_manufacturer; }
     QMenu* groupMenu() const { return m_group; }
+    // How long the file manager has to answer "Show in File Manager" before the desktop opens the
+    // mount point instead.
+    void setAnswerTimeout(int ms) { m_answerTimeoutMs = ms; }
 
     // The edge of the icon submenu's drive images: the images' own size, so nothing is scaled.
     static constexpr int iconImageSize = 30;
@@ -46,4 +50,5 @@ private:
     QMenu* m_icon = nullptr;
     QMenu* m_manufacturer = nullptr;
     QMenu* m_group = nullptr;
+    int m_answerTimeoutMs = ShowInFileManager::answerTimeoutMs;
 };

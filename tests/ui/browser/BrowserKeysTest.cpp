@@ -75,7 +75,8 @@ protected:
     QWidget* focused()
     {
         settled(view->browser());
-        QTest::qWait(20);
+        settle();
+        QCoreApplication::processEvents();
         return QApplication::focusWidget();
     }
 

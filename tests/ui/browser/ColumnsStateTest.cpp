@@ -421,6 +421,10 @@ TEST_F(ColumnsStateTest, ARescanListsTheNewRootAndKeepsThePath)
     state->select(entryOf(dcim), 0);
     state->select(entryOf(a), 1);
     ASSERT_TRUE(settledColumns(*state));
+    // The start's clean-up deletes the rows of snapshots other than the drive's own, as these are
+    // until the record below names them: the rescan is written once that clean-up is over (on a
+    // loaded machine it can still be running here).
+    ASSERT_TRUE(waitUntil([&] { return !m_state->tasks().isRunning(TaskKind::cleanup, 0); }));
     const int64_t newRoot = rows->root(driveId, 2);
     const int64_t fresh = rows->file(driveId, newRoot, "fresh.txt", 2);
     Drive rescanned = drive();

@@ -58,8 +58,8 @@ public:
         scanner.hold = true;
         start();
         state->startScan(ids[3], true);
-        for (int i = 0; i < 2000 && !state->scans().contains(ids[3]); ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!waitUntil([&] { return state->scans().contains(ids[3]); }))
+            qWarning("the scene's scan did not report");
     }
 
     std::vector<int64_t> ids;

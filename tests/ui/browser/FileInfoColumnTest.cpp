@@ -33,6 +33,7 @@ TEST_F(FileInfoColumnTest, TheButtonShowsTheFileByItsBytesUnderTheMountPoint)
     ASSERT_TRUE(fileManager.publish(SessionBusEnvironment::desktop()));
     DesktopOpener desktop;
     FileInfoColumn column(*m_state);
+    column.setAnswerTimeout(FakeFileManager::patientMs);
     column.resize(FileInfoColumn::widthFor(1.0), 600);
     column.display(drive(), pathTo(odd));
     column.show();

@@ -150,16 +150,17 @@ TEST_F(PreviewContentTest, TheFirstPreviewFillsThePictureAreaAndAGrownPanelDecod
     ASSERT_TRUE(panel.isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     EXPECT_TRUE(fillsPictureArea(panel));
-    QTest::qWait(300);
-    // Right the first time: on screen, nothing is decoded again.
+    // Right the first time: once the room on screen was checked, nothing is decoded again.
+    ASSERT_TRUE(waitUntil([&] { return panel.roomChecks() >= 1 && !panel.roomCheckPending(); }));
     EXPECT_EQ(panel.decodesDone(), 1);
 
     panel.resize(panel.width() + 120, panel.height() + 60);
     ASSERT_TRUE(waitUntil([&] { return panel.decodesDone() == 2; }));
     EXPECT_TRUE(fillsPictureArea(panel));
     // Smaller again: the picture shrinks with it, without a decode.
+    const int checks = panel.roomChecks();
     panel.resize(panel.width() - 300, panel.height() - 200);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return panel.roomChecks() > checks && !panel.roomCheckPending(); }));
     EXPECT_EQ(panel.decodesDone(), 2);
     EXPECT_TRUE(fillsPictureArea(panel));
 

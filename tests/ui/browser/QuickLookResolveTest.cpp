@@ -73,6 +73,14 @@ protected:
                                                    folder, TypeRegistry::shared().identifierForFileName(path)}};
     }
 
+    // Every answer under way has come back and been handled (or dropped): what a late one would
+    // change has happened by now.
+    void answersDelivered()
+    {
+        ASSERT_TRUE(waitUntil([&] { return m_state->tasks().runningBodies() == 0; }));
+        settle();
+    }
+
     QByteArray read(const FileDescriptor& fd)
     {
         char buffer[64];
@@ -255,12 +263,13 @@ TEST_F(QuickLookResolveTest, ToggleAndUpdateFollowTheLatestAnswer)
     {
         const ThumbnailStore::Guard held = store->lock();
         quickLook->update(item("notes.txt"));
-        QTest::qWait(50);
+        // Its answer cannot come while the store is held: it is still awaited when overtaken.
+        EXPECT_TRUE(quickLook->isResolving());
         quickLook->update(item("DCIM", true, true));
         ASSERT_TRUE(waitUntil([&] { return shownTitles.size() == 2; }));
         EXPECT_EQ(quickLook->item()->archived->path, "DCIM");
     }
-    QTest::qWait(100);
+    answersDelivered();
     EXPECT_EQ(quickLook->item()->archived->path, "DCIM");
     EXPECT_EQ(shownTitles.size(), 2u);
 
@@ -284,7 +293,7 @@ TEST_F(QuickLookResolveTest, ToggleAndUpdateFollowTheLatestAnswer)
         quickLook->toggle(item("notes.txt", false));
         EXPECT_FALSE(quickLook->isResolving());
     }
-    QTest::qWait(100);
+    answersDelivered();
     EXPECT_FALSE(quickLook->isPanelVisible());
     EXPECT_EQ(beeps, 2);
 }

@@ -149,7 +149,10 @@ TEST(DesktopColorScheme, FollowsTheRunningPortal)
     ASSERT_TRUE(portalSide.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
     QDBusConnection appSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("app"));
-    DesktopColorScheme scheme(appSide);
+    // On a loaded machine the portal's answer may take longer than the program waits at its start;
+    // the test waits for the answer, not for a time.
+    constexpr int patientMs = 10 * 60 * 1000;
+    DesktopColorScheme scheme(appSide, nullptr, patientMs);
     EXPECT_EQ(scheme.preference(), DesktopColorScheme::Preference::dark);
 
     const auto settingChanged = [&portalSide](const char* key, uint value) {

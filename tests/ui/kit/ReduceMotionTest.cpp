@@ -50,7 +50,9 @@ TEST(DesktopAnimations, PortalValuesSayWhetherAnimationsAreOff)
         EXPECT_EQ(DesktopAnimations::kdeAnimationsOff(c.value), c.off) << c.value.typeName();
 }
 
-// A desktop portal of the test's own that has animations switched off in GNOME's setting.
+// A desktop portal of the test's own that has animations switched off in GNOME's setting and
+// KDE's factor at its default. It answers every setting it is asked for, as a portal does: an
+// answer that never comes would only race the program's read time-out.
 class AnimationPortal : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
@@ -62,7 +64,9 @@ public slots:
     {
         if (group == QLatin1String("org.gnome.desktop.interface") && key == QLatin1String("enable-animations"))
             return QDBusVariant(wrapped(QVariant(false)));
-        return QDBusVariant(QVariant());
+        if (group == QLatin1String("org.kde.kdeglobals.KDE") && key == QLatin1String("AnimationDurationFactor"))
+            return QDBusVariant(wrapped(QVariant(1.0)));
+        return QDBusVariant(wrapped(QVariant(QString())));
     }
 };
 
@@ -80,7 +84,10 @@ TEST(DesktopAnimations, FollowsTheRunningPortal)
     ASSERT_TRUE(portalSide.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
     QDBusConnection appSide = QDBusConnection::connectToBus(bus.address(), QStringLiteral("motion-app"));
-    DesktopAnimations animations(appSide);
+    // On a loaded machine the portal's answers may take longer than the program waits at its
+    // start; the test waits for them, not for a time.
+    constexpr int patientMs = 10 * 60 * 1000;
+    DesktopAnimations animations(appSide, nullptr, patientMs);
     EXPECT_TRUE(animations.reduceMotion());
 
     const auto settingChanged = [&portalSide](const char* group, const char* key, const QVariant& value) {

@@ -220,7 +220,7 @@ TEST(SettingsRow, LongTextsShortenAndTheControlStaysInTheRow)
     // With room, the whole text shows and no tooltip repeats it.
     row.label()->setText(QStringLiteral("Rescan"));
     // The last tooltip goes once its fade is over.
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 60'000));
     EXPECT_FALSE(row.label()->shortened());
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), row.label()->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(row.label(), &help);

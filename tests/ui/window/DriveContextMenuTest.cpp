@@ -348,7 +348,9 @@ TEST_F(DriveContextMenuTest, ShowInFileManagerAsksTheSessionsFileManagerForTheMo
     FakeFileManager fileManager;
     ASSERT_TRUE(fileManager.publish(SessionBusEnvironment::desktop()));
     DesktopOpener desktop;
-    actionNamed(menuOf('P').get(), "Show in File Manager")->trigger();
+    const auto menu = menuOf('P');
+    menu->setAnswerTimeout(FakeFileManager::patientMs);
+    actionNamed(menu.get(), "Show in File Manager")->trigger();
     ASSERT_TRUE(waitUntil([&] { return !fileManager.shown.isEmpty(); }));
     EXPECT_EQ(fileManager.shown.front(), QStringList{QStringLiteral("file:///media/user/P")});
     EXPECT_TRUE(desktop.opened.isEmpty());

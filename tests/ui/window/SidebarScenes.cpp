@@ -43,8 +43,8 @@ public:
         setParent(view);
         view->resize(250, 520);
         state->startScan(ids[0], true);
-        for (int i = 0; i < 2000 && !state->scans().contains(ids[0]); ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!waitUntil([&] { return state->scans().contains(ids[0]); }))
+            qWarning("the scene's scan did not report");
         state->setSelection(SidebarItem::drive(ids[1]));
         view->show();
         QApplication::processEvents();
