@@ -87,6 +87,16 @@ protected:
     int beeps = 0;
 };
 
+// The files of the fixture's catalog under a mount point of its own: the folders and the two photos.
+void makeDcimWithTwoPhotos(const QTemporaryDir& mount)
+{
+    ASSERT_TRUE(QDir().mkpath(mount.filePath(QStringLiteral("DCIM/100CANON"))));
+    for (const char* name : {"DCIM/a.jpg", "DCIM/b.jpg"}) {
+        QFile file(mount.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
 TEST_F(BrowserKeysTest, TheKeysWalkTheListingTheFoldersAndThePreview)
 {
     build(false);
@@ -186,11 +196,9 @@ TEST_F(BrowserKeysTest, DownTypedOutsideTheTableMovesItsSelectionOnce)
 TEST_F(BrowserKeysTest, DownTypedInThePanelMovesTheTableAndThePreviewFollows)
 {
     QTemporaryDir mount;
-    ASSERT_TRUE(QDir().mkpath(mount.filePath(QStringLiteral("DCIM/100CANON"))));
-    for (const char* name : {"DCIM/a.jpg", "DCIM/b.jpg"}) {
-        QFile file(mount.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    makeDcimWithTwoPhotos(mount);
+    if (HasFatalFailure())
+        return;
     build(true, mount.path().toStdString());
     DriveBrowserView& v = showWindow();
     openFolder(dcim);
@@ -218,11 +226,9 @@ TEST_F(BrowserKeysTest, DownTypedInThePanelMovesTheTableAndThePreviewFollows)
 TEST_F(BrowserKeysTest, AClickInTheGalleryTakesTheKeyboardFromTheSearchField)
 {
     QTemporaryDir mount;
-    ASSERT_TRUE(QDir().mkpath(mount.filePath(QStringLiteral("DCIM/100CANON"))));
-    for (const char* name : {"DCIM/a.jpg", "DCIM/b.jpg"}) {
-        QFile file(mount.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    makeDcimWithTwoPhotos(mount);
+    if (HasFatalFailure())
+        return;
     build(true, mount.path().toStdString());
     m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("gallery"));
     DriveBrowserView& v = showWindow();

@@ -122,10 +122,9 @@ CK_SCENE(stats_tiles_two)
     return statsPage(new StatsWorld(false), 560, 1350);
 }
 
-// The main window at its smallest, with the sidebar.
-CK_SCENE(stats_minimum_window)
+// The statistics in the main window at its smallest, with the sidebar.
+static QWidget* statsInLeastWindow(StatsWorld* world)
 {
-    auto* world = new StatsWorld(false);
     auto* window = new MainWindow(world->state.get());
     window->contentView()->setSidebar(new SidebarView(*world->state));
     world->setParent(window);
@@ -135,6 +134,13 @@ CK_SCENE(stats_minimum_window)
     world->loaded();
     QApplication::processEvents();
     return window;
+}
+
+// The main window at its smallest, with the sidebar.
+CK_SCENE(stats_minimum_window)
+{
+    auto* world = new StatsWorld(false);
+    return statsInLeastWindow(world);
 }
 
 // The same window over drives of millions of terabytes: the total shrinks to stay inside the
@@ -149,15 +155,7 @@ CK_SCENE(stats_minimum_window_wide_figures)
                                      int64_t(400'000'000'000'000'000)});
     });
     world->state->reloadDrives();
-    auto* window = new MainWindow(world->state.get());
-    window->contentView()->setSidebar(new SidebarView(*world->state));
-    world->setParent(window);
-    world->state->setSelection(SidebarItem::stats());
-    window->resize(860, 520);
-    window->show();
-    world->loaded();
-    QApplication::processEvents();
-    return window;
+    return statsInLeastWindow(world);
 }
 
 CK_SCENE(stats_ring_hovered)

@@ -107,6 +107,20 @@ CK_SCENE(drive_menu_color)
 }
 
 // The add menu open under its button: two volumes, a disk image, and volumes ignored before.
+// The "+" button alone, its menu open below it.
+static QWidget* addMenuOpen(World* world, AppState& state)
+{
+    auto* window = new GlassHost;
+    world->setParent(window);
+    window->setAutoFillBackground(true);
+    auto* button = new AddMenu(state, window);
+    button->move(23, 10);
+    window->resize(78, 52);
+    window->show();
+    button->items()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+    return window;
+}
+
 CK_SCENE(add_menu_volumes)
 {
     auto* world = new World;
@@ -118,15 +132,7 @@ CK_SCENE(add_menu_volumes)
     world->db->ignoreVolume(World::volume("O", "Old Card", 64'000'000'000));
     AppState& state = world->start();
 
-    auto* window = new GlassHost;
-    world->setParent(window);
-    window->setAutoFillBackground(true);
-    auto* button = new AddMenu(state, window);
-    button->move(23, 10);
-    window->resize(78, 52);
-    window->show();
-    button->items()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
-    return window;
+    return addMenuOpen(world, state);
 }
 
 // Names that would turn themselves or their item around: an override before "gnp.exe" (a disk
@@ -167,15 +173,7 @@ CK_SCENE(add_menu_long_name)
                                      World::volume("L", "Start" + std::string(242, 'n') + "End", 500'107'862'016)};
     AppState& state = world->start();
 
-    auto* window = new GlassHost;
-    world->setParent(window);
-    window->setAutoFillBackground(true);
-    auto* button = new AddMenu(state, window);
-    button->move(23, 10);
-    window->resize(78, 52);
-    window->show();
-    button->items()->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
-    return window;
+    return addMenuOpen(world, state);
 }
 
 // The button alone, at rest and hovered.
