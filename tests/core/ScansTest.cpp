@@ -270,6 +270,9 @@ TEST_F(ScansTest, AFinishedScanIsAnnouncedAsOneChangeWhileEachFieldSignalsExactl
     const int64_t id = connectedDrive(volume("A", "Photos"));
     AppState& state = start();
     hold();
+    // The thumbnail job the end starts is a change of its own, whenever it ends: held, it cannot
+    // fall into the count on a machine where it ends late.
+    m_thumbs.hold = true;
     begin(id);
     // The scanner's first report is its own turn; only the end is counted.
     ASSERT_TRUE(waitUntil([&] { return state.scans().count(id) && state.scans().at(id).files == 1; }));
