@@ -333,6 +333,9 @@ TEST_F(ThumbnailsTest, StoppingAllJobsLetsQuitWaitForEveryBody)
     m_thumbs.hold = true;
     m_thumbs.holdThroughStop = true;
     AppState& state = start();
+    // The start's own work (the catalog's clean-up, the names read for search) is counted among the
+    // bodies too: on a loaded machine it can still be running here.
+    ASSERT_TRUE(waitUntil([&] { return state.tasks().runningBodies() == 0; }));
     state.startThumbnailsForConnectedDrives();
     ASSERT_TRUE(waitUntil([&] { return m_thumbs.running == 2; }));
     state.beginShutdown();
