@@ -1,7 +1,5 @@
 #include "ui/kit/ShortenedLabel.h"
 
-#include "ui/kit/ShrunkText.h"
-
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -42,18 +40,21 @@ void ShortenedLabel::setSmallestScale(qreal scale)
     update();
 }
 
-QString ShortenedLabel::shownText() const
+ShrunkText::Fit ShortenedLabel::shown() const
 {
     if (m_smallestScale >= 1)
-        return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
-    return ShrunkText::fit(text(), font(), contentsRect().width(), m_smallestScale, m_mode).text;
+        return {font(), fontMetrics().elidedText(text(), m_mode, contentsRect().width())};
+    return ShrunkText::fit(text(), font(), contentsRect().width(), m_smallestScale, m_mode);
+}
+
+QString ShortenedLabel::shownText() const
+{
+    return shown().text;
 }
 
 QFont ShortenedLabel::shownFont() const
 {
-    if (m_smallestScale >= 1)
-        return font();
-    return ShrunkText::fit(text(), font(), contentsRect().width(), m_smallestScale, m_mode).font;
+    return shown().font;
 }
 
 QSize ShortenedLabel::minimumSizeHint() const
@@ -88,14 +89,13 @@ bool ShortenedLabel::event(QEvent* event)
 
 void ShortenedLabel::paintEvent(QPaintEvent* event)
 {
-    const QString shown = shownText();
-    const QFont drawn = shownFont();
-    if (shown == text() && drawn == font()) {
+    const ShrunkText::Fit drawn = shown();
+    if (drawn.text == text() && drawn.font == font()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    painter.setFont(drawn);
+    painter.setFont(drawn.font);
     style()->drawItemText(&painter, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
-                          palette(), isEnabled(), shown, foregroundRole());
+                          palette(), isEnabled(), drawn.text, foregroundRole());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/ShrunkText.h"
+
 #include <QLabel>
 
 #include <QFont>
@@ -41,6 +43,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text and font drawn at the label's width, worked out once for both.
+    ShrunkText::Fit shown() const;
     Qt::TextElideMode m_mode;
     bool m_keepsFirstWord = false;
     qreal m_smallestScale = 1;
