@@ -5,12 +5,13 @@
 // again with its store full (nothing to make): that start's peak, and the resident memory once
 // the job has ended.
 //
-//   ck_bench_thumbnail_memory [--dir PATH] [--photos N] [--only encode|job]
+//   ck_bench_thumbnail_memory [--dir PATH] [--photos N] [--only encode|job] [--encode-here]
 //
 // The photos are made once and kept in the folder "thumbnail-memory" of the benchmarks' folder
 // (--dir, else CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench); the store is made anew.
 // --only encode encodes one small image as many times as there are photos, without the job, to
-// tell the encoder's memory from the job's.
+// tell the encoder's memory from the job's. --encode-here encodes in this process, as the
+// makers would without the thumbnail encoder program.
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
@@ -18,6 +19,7 @@
 #include "catalog/MediaFiles.h"
 #include "platform/MemoryRelease.h"
 #include "thumbnails/HeicCodec.h"
+#include "thumbnails/ImageMakers.h"
 #include "thumbnails/ThumbnailJob.h"
 
 #include <QBuffer>
@@ -226,10 +228,12 @@ int main(int argc, char** argv)
     // Qt's image plugins need an application; no window is shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    BenchArgs args(argc, argv, "ck_bench_thumbnail_memory [--dir PATH] [--photos N] [--only encode|job]");
+    BenchArgs args(argc, argv,
+                   "ck_bench_thumbnail_memory [--dir PATH] [--photos N] [--only encode|job] [--encode-here]");
     std::string dir;
     int photos = 200'000;
     std::string only;
+    bool encodeHere = false;
     while (args.next()) {
         if (args.is("--dir"))
             dir = args.text();
@@ -237,6 +241,8 @@ int main(int argc, char** argv)
             photos = int(std::max<int64_t>(1, args.count()));
         else if (args.is("--only"))
             only = args.text();
+        else if (args.is("--encode-here"))
+            encodeHere = true;
         else
             args.unknown();
     }
@@ -264,11 +270,19 @@ int main(int argc, char** argv)
     job.limitBytes = int64_t(1e12);
     job.storageDir = storeDir;
     job.driveGone = [] { return false; };
+    if (encodeHere) {
+        job.maker = [](const std::string& root, const MediaFile& file, int size) {
+            return ImageMakers::makeThumbnail(root, file, size, {}, [](const QImage& image) {
+                return HeicCodec::encode(image);
+            });
+        };
+    }
 
     const auto start = Clock::now();
     const ThumbnailJob::Result made = runJob(job, files, true);
-    std::printf("job: %zu to make in %.1f s; %.1f MB resident at its end\n", made.plan.work.size(),
-                millisecondsSince(start) / 1000, double(residentKiB()) * 1.024 / 1000);
+    const double jobSeconds = millisecondsSince(start) / 1000;
+    std::printf("job: %zu made in %.1f s (%.0f per second); %.1f MB resident at its end\n", made.plan.work.size(),
+                jobSeconds, double(made.plan.work.size()) / jobSeconds, double(residentKiB()) * 1.024 / 1000);
     MemoryRelease::afterLargeWork();
     std::printf("after the release: %.1f MB resident\n", double(residentKiB()) * 1.024 / 1000);
     if (only == "job")

@@ -230,8 +230,10 @@ QImage videoImage(int fd, const std::string& name, int px)
     return image;
 }
 
-std::optional<QByteArray> makeThumbnail(const std::string& root, const MediaFile& file, int px, const Places& places)
+std::optional<QByteArray> makeThumbnail(const std::string& root, const MediaFile& file, int px, const Places& places,
+                                        const Encode& encode)
 {
+    const auto encoded = [&](const QImage& image) { return encode ? encode(image) : HeicCodec::encode(image); };
     const FileDescriptor fd = FileBeneath::openRegularFile(root, file.path);
     struct stat info { };
     if (!fd || ::fstat(fd.get(), &info) != 0)
@@ -250,13 +252,13 @@ std::optional<QByteArray> makeThumbnail(const std::string& root, const MediaFile
     }
     // A made image whose encoding fails is not replaced by the cache's.
     if (!image.isNull())
-        return HeicCodec::encode(image);
+        return encoded(image);
     const std::string cache =
         places.thumbnailCache.empty() ? FreedesktopThumbnails::cacheFolder() : places.thumbnailCache;
     image = FreedesktopThumbnails::lookup(root + "/" + file.path, int64_t(info.st_mtime), px, cache);
     if (image.isNull())
         return std::nullopt;
-    return HeicCodec::encode(scaleImage(image, px, 1.0));
+    return encoded(scaleImage(image, px, 1.0));
 }
 
 } // namespace ImageMakers

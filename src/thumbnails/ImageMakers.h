@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,11 @@ struct Places {
     std::string thumbnailCache;
 };
 
+// Turns a made image into HEIC; absent: HeicCodec::encode in this process.
+using Encode = std::function<std::optional<QByteArray>(const QImage&)>;
+
 std::optional<QByteArray> makeThumbnail(const std::string& root, const MediaFile& file, int px,
-                                        const Places& places = {});
+                                        const Places& places = {}, const Encode& encode = {});
 
 // The roads, on an open regular file. Each gives an image at most `px` on its longer side, or
 // null.

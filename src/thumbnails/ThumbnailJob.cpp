@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryWalk.h"
 #include "thumbnails/ImageMakers.h"
+#include "thumbnails/ThumbnailEncoders.h"
 #include "thumbnails/ThumbnailLibrary.h"
 
 #include <QThread>
@@ -89,9 +90,13 @@ ThumbnailJob::Result ThumbnailJob::run(const MediaFiles& files,
     }
 
     const DriveGoneTest gone = driveGone ? driveGone : mountedDriveTest(root);
-    const Maker make = maker ? maker : [](const std::string& root, const MediaFile& file, int px) {
-        return ImageMakers::makeThumbnail(root, file, px);
-    };
+    // The makers of a slice may outlive the run by a moment; the encoders go with the last of them.
+    const Maker make = maker ? maker
+                             : [encoders = std::make_shared<ThumbnailEncoders>()](const std::string& root,
+                                                                                  const MediaFile& file, int px) {
+                                   return ImageMakers::makeThumbnail(
+                                       root, file, px, {}, [&](const QImage& image) { return encoders->encode(image); });
+                               };
     std::size_t position = 0;
     bool writtenAtStop = false;
     while (true) {

@@ -1,0 +1,99 @@
+#include "platform/HelperProcess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits until the socket is ready for `events`; false once the deadline has passed or the
+// socket failed.
+bool ready(int socket, short events, std::chrono::steady_clock::time_point deadline)
+{
+    while (true) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0)
+            return false;
+        pollfd entry{socket, events, 0};
+        const int n = ::poll(&entry, 1, int(std::min<long long>(left.count() + 1, 60'000)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n > 0)
+            return (entry.revents & (events | POLLHUP | POLLERR)) != 0;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<HelperProcess> HelperProcess::start(const std::string& program)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return nullptr;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    // dup2 clears close-on-exec on the copies; every other descriptor is closed in the child.
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (failed != 0) {
+        ::close(ends[0]);
+        return nullptr;
+    }
+    return std::unique_ptr<HelperProcess>(new HelperProcess(pid, ends[0]));
+}
+
+HelperProcess::~HelperProcess()
+{
+    ::close(m_socket);
+    ::kill(m_pid, SIGKILL);
+    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
+}
+
+bool HelperProcess::send(const void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        if (!ready(m_socket, POLLOUT, deadline))
+            return false;
+        // MSG_NOSIGNAL: a child that is gone must not end this process with SIGPIPE.
+        const ssize_t n = ::send(m_socket, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool HelperProcess::receive(void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        if (!ready(m_socket, POLLIN, deadline))
+            return false;
+        const ssize_t n = ::recv(m_socket, bytes, size, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
