@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The folder `name` of the benchmarks' folder: `given` (the --dir option), else
 // CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench.
@@ -13,6 +14,9 @@ struct FolderUse {
     bool reuseCatalog = false;
     // A folder of the benchmark's own beside the catalog files (made here when not empty).
     std::string subfolder;
+    // Files of the benchmark's own made from the catalog and kept with it: removed with a
+    // catalog that is not reused.
+    std::vector<std::string> keptFiles;
 };
 
 // A benchmark's own catalog folder on a disk (never tmpfs: the figures are about real I/O).
