@@ -1,8 +1,9 @@
 // The whole-archive analyses on a large generated catalog: file-type totals (all drives and
 // the largest drive), the duplicate summary, the shared-copies analysis, a drive's media
 // listing, and a thumbnail job's start on that drive (the listing and the plan against an empty
-// store, and against a store holding every file). For each: wall time (cold page cache once, then the median of warm runs), the peak
-// of resident memory above what the process held before, the peak size of SQLite's temporary
+// store, and against a store file holding every file, streamed as the job does). For each: wall
+// time (cold page cache once, then the median of warm runs), the peak of resident memory above
+// what the process held before, the peak size of SQLite's temporary
 // files, and the longest wait of a main-thread reader on the catalog queue meanwhile (the
 // analyses run on their own connection and must never hold it).
 //

@@ -75,8 +75,8 @@ ThumbnailJob::Result ThumbnailJob::run(const MediaFiles& files,
             progress(p);
     };
     Result result;
-    // Planned while the rows pass, never all held: a full store of millions of rows costs a byte
-    // per file.
+    // Planned while the rows pass, never all held: a full store of millions of rows costs some
+    // five bytes per listed file.
     result.plan = ThumbnailPlan::make(*store, files, px);
     store->apply(result.plan.moves, result.plan.deletes);
 
