@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace ThumbnailPlan {
 
@@ -84,6 +85,7 @@ void Planner::indexFiles()
         m_files.pathAt(i, m_path);
         index(i, pathHash(m_path));
     }
+    std::sort(m_samePath.begin(), m_samePath.end());
 }
 
 uint32_t Planner::slotOf(uint64_t hash) const
@@ -125,14 +127,12 @@ void Planner::index(uint32_t file, uint64_t hash)
         }
         if ((held & ~fileMask) != tag)
             continue;
+        // Only the first file of a path takes a slot.
         const uint32_t first = (held & fileMask) - 1;
         m_files.pathAt(first, m_otherPath);
         if (m_otherPath != m_path)
             continue;
-        uint32_t last = first;
-        for (auto next = m_samePath.find(last); next != m_samePath.end(); next = m_samePath.find(last))
-            last = next->second;
-        m_samePath.emplace(last, file);
+        m_samePath.emplace_back(first, file);
         return;
     }
 }
@@ -168,15 +168,19 @@ void Planner::add(std::string_view path, int64_t size, double mtime, int px)
     }
     if (stateOf(file) != State::fresh)
         return;
-    for (uint32_t same = file; same != none;) {
+    const auto compare = [&](uint32_t listed) {
         const bool upToDate =
-            size == m_files.sizeAt(same) && std::abs(mtime - m_files.mtimeAt(same)) < 1.0 && px == m_px;
-        setState(same, upToDate ? State::upToDate : State::stale);
+            size == m_files.sizeAt(listed) && std::abs(mtime - m_files.mtimeAt(listed)) < 1.0 && px == m_px;
+        setState(listed, upToDate ? State::upToDate : State::stale);
         if (upToDate)
             ++m_upToDate;
-        const auto next = m_samePath.empty() ? m_samePath.end() : m_samePath.find(same);
-        same = next == m_samePath.end() ? none : next->second;
-    }
+    };
+    compare(file);
+    if (m_samePath.empty())
+        return;
+    for (auto same = std::lower_bound(m_samePath.begin(), m_samePath.end(), std::pair(file, uint32_t(0)));
+         same != m_samePath.end() && same->first == file; ++same)
+        compare(same->second);
 }
 
 Result Planner::finish()
@@ -184,7 +188,7 @@ Result Planner::finish()
     Result result;
     result.upToDate = m_upToDate;
     std::vector<uint32_t>().swap(m_slots);
-    m_samePath.clear();
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(m_samePath);
     if (!m_indexed)
         m_states.assign((m_files.size() + 3) / 4, 0);
     const auto count = uint32_t(m_files.size());

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class ThumbnailStore;
@@ -81,8 +81,9 @@ private:
     // settle without comparing paths; a hit is confirmed by the path's bytes.
     std::vector<uint32_t> m_slots;
     int m_fileBits = 0;
-    // The next listed file of the same path, for the rare listing that names a path twice.
-    std::unordered_map<uint32_t, uint32_t> m_samePath;
+    // A listing may name a path more than once: the first file of such a path with each of the
+    // others, in ascending order.
+    std::vector<std::pair<uint32_t, uint32_t>> m_samePath;
     std::vector<Orphan> m_orphans;
     int64_t m_upToDate = 0;
     // Paths written in place rather than made anew for every file.
