@@ -362,8 +362,9 @@ TEST(ThumbnailPlan, AStoreFileOfManyFilesIsPlannedRowByRow)
     std::vector<Move> moves;
     std::vector<std::string> deletes;
     for (int i = 0; i < 20000; ++i) {
-        const std::string name = "IMG_" + std::to_string(i) + ".jpg";
-        const std::string folder = "F" + std::to_string(i % 97) + "/";
+        // Appended rather than "F" + …: GCC 12 at -O3 warns of an overlap that cannot happen.
+        const std::string name = std::string("IMG_").append(std::to_string(i)).append(".jpg");
+        const std::string folder = std::string("F").append(std::to_string(i % 97)).append("/");
         rows.emplace(folder + name, stored(name, 1000 + i, 5000 + i));
         if (i % 10 == 3) {
             files.push_back(planned("moved/" + folder + name, 1000 + i, 5000 + i));
