@@ -303,7 +303,7 @@ const std::string duplicateGroups = "SELECT e.name AS name, e.size AS size, COUN
 int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
-    const bool madeFolder = prepareFolder(o.dir, FolderUse{o.reuse, tempFolder, {jobStartStore}});
+    const bool madeFolder = prepareFolder(o.dir, FolderUse{o.reuse, tempFolder}, {jobStartStore});
     const std::string tempDir = (fs::path(o.dir) / tempFolder).string();
     // Before SQLite makes its first temporary file: it reads the variable once.
     ::setenv("SQLITE_TMPDIR", tempDir.c_str(), 1);
@@ -412,8 +412,7 @@ int main(int argc, char** argv)
     if ((o.only.empty() || std::strstr("job start, store of every file", o.only.c_str()) != nullptr) &&
         !fs::exists(storePath)) {
         const auto t = Clock::now();
-        writeStoreOfEveryFile(storePath,
-                              db->mediaFiles(largest, {MediaKind::photo, MediaKind::raw, MediaKind::video}));
+        writeStoreOfEveryFile(storePath, db->mediaFiles(largest, {MediaKind::photo, MediaKind::raw, MediaKind::video}));
         std::printf("store of every file of the largest drive written in %.1f s (%.0f MiB), kept as %s\n",
                     millisecondsSince(t) / 1000, mib(int64_t(fs::file_size(storePath))), storePath.c_str());
     }

@@ -60,7 +60,8 @@ public:
     {
         std::vector<ThumbnailStore::NewThumbnail> written;
         for (const auto& [path, row] : rows)
-            written.push_back({MediaFile{path, row.name, row.size, row.mtime, MediaKind::photo}, row.px, QByteArray("img")});
+            written.push_back(
+                {MediaFile{path, row.name, row.size, row.mtime, MediaKind::photo}, row.px, QByteArray("img")});
         store.insert(written);
     }
 
@@ -255,21 +256,24 @@ INSTANTIATE_TEST_SUITE_P(
              {"B/x.jpg"},
              {"A/x.jpg"}},
         Case{"a store with every file: nothing to do",
-             {{"a.jpg", stored("a.jpg", 1, 10)}, {"A/b.jpg", stored("b.jpg", 2, 20)}, {"A/B/c.jpg", stored("c.jpg", 3, 30)}},
+             {{"a.jpg", stored("a.jpg", 1, 10)},
+              {"A/b.jpg", stored("b.jpg", 2, 20)},
+              {"A/B/c.jpg", stored("c.jpg", 3, 30)}},
              {planned("A/B/c.jpg", 3, 30), planned("a.jpg", 1, 10.5), planned("A/b.jpg", 2, 20)},
              256,
              3,
              {},
              {},
              {}},
-        Case{"a removed file is deleted; the others stay",
-             {{"a.jpg", stored("a.jpg", 1, 10)}, {"A/b.jpg", stored("b.jpg", 2, 20)}, {"c.jpg", stored("c.jpg", 3, 30)}},
-             {planned("a.jpg", 1, 10), planned("c.jpg", 3, 30)},
-             256,
-             2,
-             {},
-             {},
-             {"A/b.jpg"}},
+        Case{
+            "a removed file is deleted; the others stay",
+            {{"a.jpg", stored("a.jpg", 1, 10)}, {"A/b.jpg", stored("b.jpg", 2, 20)}, {"c.jpg", stored("c.jpg", 3, 30)}},
+            {planned("a.jpg", 1, 10), planned("c.jpg", 3, 30)},
+            256,
+            2,
+            {},
+            {},
+            {"A/b.jpg"}},
         Case{"new, changed, moved, renamed and removed files together",
              {{"keep.jpg", stored("keep.jpg", 1, 1)},
               {"changed.jpg", stored("changed.jpg", 2, 2)},
@@ -288,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
               {"D/\xe9t\xe9.jpg", stored("\xe9t\xe9.jpg", 2, 2)},
               {"D/\xe9t\xe8.jpg", stored("\xe9t\xe8.jpg", 2, 2)},
               {"D/gone\xc0.jpg", stored("gone\xc0.jpg", 3, 3)}},
-             {planned("\xff\xfe/a\x80.jpg", 1, 1), planned("E/\xe9t\xe9.jpg", 2, 2), planned("\xff\xfe/b\x80.jpg", 7, 7)},
+             {planned("\xff\xfe/a\x80.jpg", 1, 1), planned("E/\xe9t\xe9.jpg", 2, 2),
+              planned("\xff\xfe/b\x80.jpg", 7, 7)},
              256,
              2,
              {{"D/\xe9t\xe9.jpg", "E/\xe9t\xe9.jpg"}},
