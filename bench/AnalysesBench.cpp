@@ -1,8 +1,9 @@
 // The whole-archive analyses on a large generated catalog: file-type totals (all drives and
 // the largest drive), the duplicate summary, the shared-copies analysis, a drive's media
 // listing, and a thumbnail job's start on that drive (the listing and the plan against an empty
-// store, and against a store holding every file). For each: wall time (cold page cache once, then the median of warm runs), the peak
-// of resident memory above what the process held before, the peak size of SQLite's temporary
+// store, and against a store file holding every file, streamed as the job does). For each: wall
+// time (cold page cache once, then the median of warm runs), the peak of resident memory above
+// what the process held before, the peak size of SQLite's temporary
 // files, and the longest wait of a main-thread reader on the catalog queue meanwhile (the
 // analyses run on their own connection and must never hold it).
 //
@@ -13,14 +14,16 @@
 // CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench), on a disk, not tmpfs. SQLite's
 // temporary files go to its subfolder "sqlite-tmp" (SQLITE_TMPDIR), where they are measured.
 // --reuse measures a catalog made by an earlier --keep run and leaves it in place (it takes long
-// to make); --try-indexes then adds covering
+// to make), with the thumbnail store of every file kept beside it ("job-start.thumbs", written
+// once per catalog, tiny images); --try-indexes then adds covering
 // indexes to the benchmark's catalog and measures totals and duplicates again with them.
 // The catalog's entries are first held in memory (built and timed once, and again untimed after
 // each reopening), so totals and duplicates add them up there; --catalog-only leaves them out and
 // measures the catalog's statements. --only runs one analysis (totals, duplicates, shared or
 // media, "job start"), for profiling it alone; each warm run's time and the process's peak are
-// printed too. --load N runs N busy threads on every core while the entries are held and the
-// analyses measured (BusyLoad.h), as beside other work.
+// printed too; the job starts begin after the memory of the work before them is given back, as
+// the program does at a job's end. --load N runs N busy threads on every core while the entries
+// are held and the analyses measured (BusyLoad.h), as beside other work.
 
 #include "BenchArgs.h"
 #include "BenchFolder.h"
@@ -29,7 +32,9 @@
 
 #include "catalog/Database.h"
 #include "catalog/FileTypeTotal.h"
+#include "platform/MemoryRelease.h"
 #include "thumbnails/ThumbnailPlan.h"
+#include "thumbnails/ThumbnailStore.h"
 
 #include <QCoreApplication>
 
@@ -107,6 +112,26 @@ Options parse(int argc, char** argv)
 }
 
 const char* const tempFolder = "sqlite-tmp";
+const char* const jobStartStore = "job-start.thumbs";
+
+// A store file with a row of every listed file at 256 pixels and a tiny image, as a drive's store
+// is after its first run. Of a path listed twice, the first file's row, as a store's reader keeps.
+void writeStoreOfEveryFile(const std::string& path, const MediaFiles& files)
+{
+    fs::remove(path);
+    ThumbnailStore{path}; // the table, as the application makes it
+    Connection c(path);
+    const SQLValue image = SQLValue::blob(QByteArray("heic"));
+    constexpr std::size_t perTransaction = 50'000;
+    for (std::size_t start = 0; start < files.size(); start += perTransaction) {
+        c.exec("BEGIN IMMEDIATE");
+        for (std::size_t i = start; i < std::min(files.size(), start + perTransaction); ++i) {
+            c.run("INSERT OR IGNORE INTO thumbs(path, name, size, mtime, px, data) VALUES(?,?,?,?,?,?)",
+                  {files.pathAt(i), std::string(files.nameAt(i)), files.sizeAt(i), files.mtimeAt(i), 256, image});
+        }
+        c.exec("COMMIT");
+    }
+}
 
 // A line "Key:   123 kB" of /proc/self/status, in bytes.
 int64_t statusBytes(const char* key)
@@ -278,7 +303,7 @@ const std::string duplicateGroups = "SELECT e.name AS name, e.size AS size, COUN
 int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
-    const bool madeFolder = prepareFolder(o.dir, FolderUse{o.reuse, tempFolder});
+    const bool madeFolder = prepareFolder(o.dir, FolderUse{o.reuse, tempFolder}, {jobStartStore});
     const std::string tempDir = (fs::path(o.dir) / tempFolder).string();
     // Before SQLite makes its first temporary file: it reads the variable once.
     ::setenv("SQLITE_TMPDIR", tempDir.c_str(), 1);
@@ -329,16 +354,24 @@ int main(int argc, char** argv)
             return;
         std::string result;
         std::vector<Measure> coldRuns, warmRuns;
+        // The program gives a thumbnail job's freed memory back at its end, so a job's start
+        // begins without the leftovers of the work before it.
+        const bool afterRelease = std::strncmp(title, "job start", 9) == 0;
+        const auto measured = [&] {
+            if (afterRelease)
+                MemoryRelease::afterLargeWork();
+            return measure(*db, tempDir, [&] { result = work(); });
+        };
         if (cold) {
             db.reset();
             evict(o.dir);
             db = Database::open(o.dir);
             if (!o.catalogOnly)
                 db->refreshNameIndexes();
-            coldRuns.push_back(measure(*db, tempDir, [&] { result = work(); }));
+            coldRuns.push_back(measured());
         }
         for (int i = 0; i < o.runs; ++i)
-            warmRuns.push_back(measure(*db, tempDir, [&] { result = work(); }));
+            warmRuns.push_back(measured());
         report(title, coldRuns, warmRuns, result);
     };
 
@@ -371,17 +404,28 @@ int main(int argc, char** argv)
     };
 
     // A thumbnail job's start on that drive: the listing and the plan against the drive's store,
-    // empty (the first run) or holding a thumbnail of every file (the runs after it).
+    // empty (the first run) or a store file holding a thumbnail of every file (the runs after it),
+    // whose rows are streamed into the plan as the job does.
+    const std::string storePath = (fs::path(o.dir) / jobStartStore).string();
+    if (!exists)
+        fs::remove(storePath);
+    if ((o.only.empty() || std::strstr("job start, store of every file", o.only.c_str()) != nullptr) &&
+        !fs::exists(storePath)) {
+        const auto t = Clock::now();
+        writeStoreOfEveryFile(storePath, db->mediaFiles(largest, {MediaKind::photo, MediaKind::raw, MediaKind::video}));
+        std::printf("store of every file of the largest drive written in %.1f s (%.0f MiB), kept as %s\n",
+                    millisecondsSince(t) / 1000, mib(int64_t(fs::file_size(storePath))), storePath.c_str());
+    }
     const auto jobStart = [&](bool storeFull) {
         return [&, storeFull] {
             const MediaFiles files = db->mediaFiles(largest, {MediaKind::photo, MediaKind::raw, MediaKind::video});
-            std::map<std::string, StoredThumbnail> stored;
+            ThumbnailPlan::Result plan;
             if (storeFull) {
-                for (std::size_t i = 0; i < files.size(); ++i)
-                    stored.emplace(files.pathAt(i), StoredThumbnail{std::string(files.nameAt(i)), files.sizeAt(i),
-                                                                    files.mtimeAt(i), 256});
+                ThumbnailStore store(storePath);
+                plan = ThumbnailPlan::make(store, files, 256);
+            } else {
+                plan = ThumbnailPlan::make(std::map<std::string, StoredThumbnail>{}, files, 256);
             }
-            const ThumbnailPlan::Result plan = ThumbnailPlan::make(stored, files, 256);
             return std::to_string(plan.work.size()) + " to make, " + std::to_string(plan.upToDate) +
                    " up to date; the process's peak " + std::to_string(int64_t(mib(statusBytes("VmHWM")))) +
                    " MiB";
@@ -436,6 +480,7 @@ int main(int argc, char** argv)
     db.reset();
     fs::remove_all(tempDir);
     if (!o.keep && !o.reuse) {
+        fs::remove(storePath);
         removeCatalog(o.dir, madeFolder);
         std::printf("catalog deleted\n");
     }

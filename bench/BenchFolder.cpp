@@ -27,13 +27,14 @@ std::string benchFolder(const std::string& given, const std::string& name)
     return (fs::path(base) / name).string();
 }
 
-bool prepareFolder(const std::string& dir, const FolderUse& use)
+bool prepareFolder(const std::string& dir, const FolderUse& use, const std::vector<std::string>& keptFiles)
 {
     const bool made = fs::create_directories(dir);
     for (const auto& item : fs::directory_iterator(dir)) {
         const std::string name = item.path().filename().string();
         if (name != use.subfolder &&
-            std::find(std::begin(catalogFiles), std::end(catalogFiles), name) == std::end(catalogFiles)) {
+            std::find(std::begin(catalogFiles), std::end(catalogFiles), name) == std::end(catalogFiles) &&
+            std::find(keptFiles.begin(), keptFiles.end(), name) == keptFiles.end()) {
             std::fprintf(stderr, "%s holds %s, which is not the benchmark's; choose an empty folder\n", dir.c_str(),
                          name.c_str());
             std::exit(1);
@@ -41,6 +42,8 @@ bool prepareFolder(const std::string& dir, const FolderUse& use)
     }
     if (!use.reuseCatalog) {
         for (const char* name : catalogFiles)
+            fs::remove(fs::path(dir) / name);
+        for (const std::string& name : keptFiles)
             fs::remove(fs::path(dir) / name);
     }
     if (!use.subfolder.empty())

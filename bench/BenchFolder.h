@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The folder `name` of the benchmarks' folder: `given` (the --dir option), else
 // CAIRNKEEPER_BENCH_DIR, else /var/tmp/cairnkeeper-bench.
@@ -18,7 +19,9 @@ struct FolderUse {
 // A benchmark's own catalog folder on a disk (never tmpfs: the figures are about real I/O).
 // Exits the program when the folder holds anything but the benchmark's files or lies in memory.
 // Gives whether the folder was made here, so that only such a folder is removed at the end.
-bool prepareFolder(const std::string& dir, const FolderUse& use = {});
+// `keptFiles`: files of the benchmark's own made from the catalog and kept with it, removed
+// with a catalog that is not reused.
+bool prepareFolder(const std::string& dir, const FolderUse& use = {}, const std::vector<std::string>& keptFiles = {});
 
 // Writes the catalog's pages out and drops them from the page cache, so an open reads from disk
 // as after a reboot. Only the benchmark's own files are touched.

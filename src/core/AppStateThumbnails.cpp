@@ -11,6 +11,7 @@
 #include "core/ThumbnailJobBody.h"
 #include "core/VolumeAccess.h"
 #include "volumes/DriveAccess.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Settings.h"
 #include "platform/TaskCancelled.h"
 #include "thumbnails/HeicCodec.h"
@@ -204,6 +205,9 @@ void AppState::startThumbnails(int64_t driveId)
                     return {0, tr("Unknown error")};
                 }
             }();
+            // The listing, the plan and the store's pages are all let go by now; without this the
+            // allocator would keep the job's peak for as long as the program runs.
+            MemoryRelease::afterLargeWork();
             // Not through the board: a stopped or replaced job's end still empties the caches.
             QMetaObject::invokeMethod(
                 this, [this, driveId = start.driveId, job, end] { finishThumbnailJob(driveId, job, end); },

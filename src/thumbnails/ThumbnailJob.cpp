@@ -76,7 +76,9 @@ ThumbnailJob::Result ThumbnailJob::run(const MediaFiles& files,
             progress(p);
     };
     Result result;
-    result.plan = ThumbnailPlan::make(store->all(), files, px);
+    // Planned while the rows pass, never all held: a full store of millions of rows costs some
+    // five bytes per listed file.
+    result.plan = ThumbnailPlan::make(*store, files, px);
     store->apply(result.plan.moves, result.plan.deletes);
 
     const std::vector<uint32_t>& work = result.plan.work;

@@ -39,12 +39,21 @@ ThumbnailStore::ThumbnailStore(std::string path) : m_path(std::move(path)), m_co
     m_connection.exec(creationScript);
 }
 
-std::map<std::string, ThumbnailStore::Stored> ThumbnailStore::all()
+void ThumbnailStore::forEachRow(const std::function<void(const RowView&)>& onRow)
 {
     Guard held(*this);
-    std::map<std::string, Stored> rows;
     m_connection.query("SELECT path, name, size, mtime, px FROM thumbs", {}, [&](const Row& row) {
-        rows.try_emplace(row.text(0), Stored{row.text(1), row.int64(2), row.real(3), int(row.int64(4))});
+        onRow(RowView{row.textView(0), row.textView(1), row.int64(2), row.real(3), int(row.int64(4))});
+    });
+}
+
+std::map<std::string, ThumbnailStore::Stored> ThumbnailStore::all()
+{
+    std::map<std::string, Stored> rows;
+    forEachRow([&](const RowView& row) {
+        const auto [at, added] = rows.try_emplace(std::string(row.path));
+        if (added)
+            at->second = Stored{std::string(row.name), row.size, row.mtime, row.px};
     });
     return rows;
 }

@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One drive's thumbnails: an SQLite file of HEIC images keyed by the files' paths relative to
@@ -62,7 +64,21 @@ public:
 
     [[nodiscard]] Guard lock() { return Guard(*this); }
 
-    // Every row without its image, keyed by path. Throws DBError.
+    // One row without its image, as it passes: the texts are valid during the call only.
+    struct RowView {
+        std::string_view path;
+        std::string_view name;
+        int64_t size = 0;
+        double mtime = 0;
+        int px = 0;
+    };
+
+    // Calls `onRow` for every row, one at a time, under the store's lock (so `onRow` must not
+    // use the store), holding none of them. Throws DBError, or what `onRow` throws.
+    void forEachRow(const std::function<void(const RowView&)>& onRow);
+
+    // Every row without its image, keyed by path; of a repeated path, the first row. Throws
+    // DBError.
     std::map<std::string, Stored> all();
 
     // Moves rows (a row standing at a target is replaced; the moved row's name becomes the

@@ -1,7 +1,11 @@
 #include "thumbnails/ThumbnailPlan.h"
+#include "thumbnails/ThumbnailStore.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -49,12 +53,47 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.what;
 }
 
+// A store file in a folder of its own, holding `rows` with a small image each.
+class StoreFile {
+public:
+    explicit StoreFile(const Stored& rows)
+    {
+        std::vector<ThumbnailStore::NewThumbnail> written;
+        for (const auto& [path, row] : rows)
+            written.push_back(
+                {MediaFile{path, row.name, row.size, row.mtime, MediaKind::photo}, row.px, QByteArray("img")});
+        store.insert(written);
+    }
+
+    QTemporaryDir dir;
+    ThumbnailStore store{dir.filePath(QStringLiteral("drive.thumbs")).toStdString()};
+};
+
+bool holdsNaN(const Stored& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const auto& row) { return std::isnan(row.second.mtime); });
+}
+
 class ThumbnailPlanCases : public testing::TestWithParam<Case> { };
 
 TEST_P(ThumbnailPlanCases, Plan)
 {
     const Case& c = GetParam();
     const auto plan = ThumbnailPlan::make(c.store, c.files, c.px);
+    EXPECT_EQ(plan.upToDate, c.upToDate);
+    EXPECT_EQ(plan.moves, c.moves);
+    EXPECT_EQ(paths(c.files, plan.work), c.work);
+    EXPECT_EQ(plan.deletes, c.deletes);
+}
+
+TEST_P(ThumbnailPlanCases, PlanStreamedFromAStoreFile)
+{
+    const Case& c = GetParam();
+    if (holdsNaN(c.store))
+        GTEST_SKIP() << "SQLite writes a NaN as NULL, which the store's table refuses";
+    StoreFile file(c.store);
+    ASSERT_EQ(file.store.all(), c.store);
+    const auto plan = ThumbnailPlan::make(file.store, c.files, c.px);
     EXPECT_EQ(plan.upToDate, c.upToDate);
     EXPECT_EQ(plan.moves, c.moves);
     EXPECT_EQ(paths(c.files, plan.work), c.work);
@@ -216,6 +255,58 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              {"B/x.jpg"},
              {"A/x.jpg"}},
+        Case{"a store with every file: nothing to do",
+             {{"a.jpg", stored("a.jpg", 1, 10)},
+              {"A/b.jpg", stored("b.jpg", 2, 20)},
+              {"A/B/c.jpg", stored("c.jpg", 3, 30)}},
+             {planned("A/B/c.jpg", 3, 30), planned("a.jpg", 1, 10.5), planned("A/b.jpg", 2, 20)},
+             256,
+             3,
+             {},
+             {},
+             {}},
+        Case{
+            "a removed file is deleted; the others stay",
+            {{"a.jpg", stored("a.jpg", 1, 10)}, {"A/b.jpg", stored("b.jpg", 2, 20)}, {"c.jpg", stored("c.jpg", 3, 30)}},
+            {planned("a.jpg", 1, 10), planned("c.jpg", 3, 30)},
+            256,
+            2,
+            {},
+            {},
+            {"A/b.jpg"}},
+        Case{"new, changed, moved, renamed and removed files together",
+             {{"keep.jpg", stored("keep.jpg", 1, 1)},
+              {"changed.jpg", stored("changed.jpg", 2, 2)},
+              {"A/moved.jpg", stored("moved.jpg", 3, 3)},
+              {"A/old name.jpg", stored("old name.jpg", 4, 4)},
+              {"A/removed.jpg", stored("removed.jpg", 5, 5)}},
+             {planned("new.jpg", 6, 6), planned("B/moved.jpg", 3, 3), planned("changed.jpg", 2, 9),
+              planned("A/new name.jpg", 4, 4), planned("keep.jpg", 1, 1)},
+             256,
+             3,
+             {{"A/moved.jpg", "B/moved.jpg"}, {"A/old name.jpg", "A/new name.jpg"}},
+             {"changed.jpg", "new.jpg"},
+             {"A/removed.jpg"}},
+        Case{"names that are not UTF-8 stay, move and go as bytes",
+             {{"\xff\xfe/a\x80.jpg", stored("a\x80.jpg", 1, 1)},
+              {"D/\xe9t\xe9.jpg", stored("\xe9t\xe9.jpg", 2, 2)},
+              {"D/\xe9t\xe8.jpg", stored("\xe9t\xe8.jpg", 2, 2)},
+              {"D/gone\xc0.jpg", stored("gone\xc0.jpg", 3, 3)}},
+             {planned("\xff\xfe/a\x80.jpg", 1, 1), planned("E/\xe9t\xe9.jpg", 2, 2),
+              planned("\xff\xfe/b\x80.jpg", 7, 7)},
+             256,
+             2,
+             {{"D/\xe9t\xe9.jpg", "E/\xe9t\xe9.jpg"}},
+             {"\xff\xfe/b\x80.jpg"},
+             {"D/gone\xc0.jpg", "D/\xe9t\xe8.jpg"}},
+        Case{"a path listed twice: both files are compared with its row",
+             {{"a.jpg", stored("a.jpg", 5, 100)}},
+             {planned("a.jpg", 5, 100), planned("b.jpg", 1, 1), planned("a.jpg", 6, 100)},
+             256,
+             1,
+             {},
+             {"a.jpg", "b.jpg"},
+             {}},
         Case{"a NaN time in place is stale",
              {{"a.jpg", stored("a.jpg", 1, nan)}},
              {planned("a.jpg", 1, nan)},
@@ -266,6 +357,37 @@ TEST(ThumbnailPlan, EveryStoredPathEndsUpInExactlyOnePlace)
     EXPECT_EQ(seen.size(), store.size());
     for (const auto& [path, count] : seen)
         EXPECT_EQ(count, 1) << path;
+}
+
+// Enough files that paths share slots of the listing's index and its probes run long.
+TEST(ThumbnailPlan, AStoreFileOfManyFilesIsPlannedRowByRow)
+{
+    Stored rows;
+    std::vector<MediaFile> files;
+    std::vector<Move> moves;
+    std::vector<std::string> deletes;
+    for (int i = 0; i < 20000; ++i) {
+        // Appended rather than "F" + …: GCC 12 at -O3 warns of an overlap that cannot happen.
+        const std::string name = std::string("IMG_").append(std::to_string(i)).append(".jpg");
+        const std::string folder = std::string("F").append(std::to_string(i % 97)).append("/");
+        rows.emplace(folder + name, stored(name, 1000 + i, 5000 + i));
+        if (i % 10 == 3) {
+            files.push_back(planned("moved/" + folder + name, 1000 + i, 5000 + i));
+            moves.push_back({folder + name, "moved/" + folder + name});
+        } else if (i % 10 == 7) {
+            deletes.push_back(folder + name);
+        } else {
+            files.push_back(planned(folder + name, 1000 + i, 5000 + i));
+        }
+    }
+    files.push_back(planned("new.jpg", 1, 1));
+    std::sort(deletes.begin(), deletes.end());
+    StoreFile file(rows);
+    const auto plan = ThumbnailPlan::make(file.store, files, 256);
+    EXPECT_EQ(plan.upToDate, 18000);
+    EXPECT_EQ(plan.moves, moves);
+    EXPECT_EQ(paths(files, plan.work), std::vector<std::string>{"new.jpg"});
+    EXPECT_EQ(plan.deletes, deletes);
 }
 
 } // namespace
