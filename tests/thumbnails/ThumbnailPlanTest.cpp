@@ -86,11 +86,12 @@ TEST_P(ThumbnailPlanCases, Plan)
     EXPECT_EQ(plan.deletes, c.deletes);
 }
 
-TEST_P(ThumbnailPlanCases, PlanStreamedFromAStoreFile)
+// The cases a store file can hold: SQLite writes a NaN as NULL, which the store's table refuses.
+class ThumbnailPlanStoreFileCases : public testing::TestWithParam<Case> { };
+
+TEST_P(ThumbnailPlanStoreFileCases, PlanStreamedFromAStoreFile)
 {
     const Case& c = GetParam();
-    if (holdsNaN(c.store))
-        GTEST_SKIP() << "SQLite writes a NaN as NULL, which the store's table refuses";
     StoreFile file(c.store);
     ASSERT_EQ(file.store.all(), c.store);
     const auto plan = ThumbnailPlan::make(file.store, c.files, c.px);
@@ -100,9 +101,9 @@ TEST_P(ThumbnailPlanCases, PlanStreamedFromAStoreFile)
     EXPECT_EQ(plan.deletes, c.deletes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ThumbnailPlanCases,
-    testing::Values(
+std::vector<Case> planCases()
+{
+    return {
         Case{"an empty store makes every file",
              {},
              {planned("a.jpg", 1, 10), planned("b.jpg", 2, 20)},
@@ -314,13 +315,26 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              {},
              {"a.jpg"},
-             {}}),
-    [](const testing::TestParamInfo<Case>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+             {}}};
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+std::vector<Case> casesAStoreFileCanHold()
+{
+    std::vector<Case> cases = planCases();
+    std::erase_if(cases, [](const Case& c) { return holdsNaN(c.store); });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThumbnailPlanCases, testing::ValuesIn(planCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ThumbnailPlanStoreFileCases, testing::ValuesIn(casesAStoreFileCanHold()), caseName);
 
 TEST(ThumbnailPlan, OrphanKeysAreSizeAndWholeSecondsTruncatedTowardZero)
 {
