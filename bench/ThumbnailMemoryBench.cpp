@@ -272,9 +272,8 @@ int main(int argc, char** argv)
     job.driveGone = [] { return false; };
     if (encodeHere) {
         job.maker = [](const std::string& root, const MediaFile& file, int size) {
-            return ImageMakers::makeThumbnail(root, file, size, {}, [](const QImage& image) {
-                return HeicCodec::encode(image);
-            });
+            return ImageMakers::makeThumbnail(root, file, size, {},
+                                              [](const QImage& image) { return HeicCodec::encode(image); });
         };
     }
 

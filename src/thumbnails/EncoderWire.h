@@ -9,7 +9,7 @@
 namespace EncoderWire {
 
 constexpr uint32_t requestMark = 0x43'4b'45'51; // "CKEQ"
-constexpr uint32_t replyMark = 0x43'4b'45'52;   // "CKER"
+constexpr uint32_t replyMark = 0x43'4b'45'52; // "CKER"
 
 // Thumbnails are at most 512 pixels on a side; anything far beyond that is no request of ours.
 constexpr uint32_t longestSide = 4096;
@@ -29,9 +29,8 @@ struct Reply {
 
 inline bool acceptable(const Request& request)
 {
-    return request.mark == requestMark && request.width > 0 && request.height > 0 &&
-           request.width <= longestSide && request.height <= longestSide &&
-           (request.channels == 3 || request.channels == 4);
+    return request.mark == requestMark && request.width > 0 && request.height > 0 && request.width <= longestSide &&
+        request.height <= longestSide && (request.channels == 3 || request.channels == 4);
 }
 
 } // namespace EncoderWire

@@ -13,7 +13,9 @@ struct ThumbnailEncoders::Program {
     int encoded = 0;
 };
 
-ThumbnailEncoders::ThumbnailEncoders(Options options) : m_options(std::move(options)) { }
+ThumbnailEncoders::ThumbnailEncoders(Options options) : m_options(std::move(options))
+{
+}
 
 ThumbnailEncoders::~ThumbnailEncoders() = default;
 

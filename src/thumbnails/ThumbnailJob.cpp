@@ -68,8 +68,8 @@ QThreadPool& ThumbnailJob::makerPool()
     return *pool;
 }
 
-ThumbnailJob::Result ThumbnailJob::run(const MediaFiles& files,
-                                       const std::function<void(const Progress&)>& progress, std::stop_token stop) const
+ThumbnailJob::Result ThumbnailJob::run(const MediaFiles& files, const std::function<void(const Progress&)>& progress,
+                                       std::stop_token stop) const
 {
     const auto report = [&](const Progress& p) {
         if (progress)
@@ -93,12 +93,12 @@ ThumbnailJob::Result ThumbnailJob::run(const MediaFiles& files,
 
     const DriveGoneTest gone = driveGone ? driveGone : mountedDriveTest(root);
     // The makers of a slice may outlive the run by a moment; the encoders go with the last of them.
-    const Maker make = maker ? maker
-                             : [encoders = std::make_shared<ThumbnailEncoders>()](const std::string& root,
-                                                                                  const MediaFile& file, int px) {
-                                   return ImageMakers::makeThumbnail(
-                                       root, file, px, {}, [&](const QImage& image) { return encoders->encode(image); });
-                               };
+    const Maker make = maker
+        ? maker
+        : [encoders = std::make_shared<ThumbnailEncoders>()](const std::string& root, const MediaFile& file, int px) {
+              return ImageMakers::makeThumbnail(root, file, px, {},
+                                                [&](const QImage& image) { return encoders->encode(image); });
+          };
     std::size_t position = 0;
     bool writtenAtStop = false;
     while (true) {
