@@ -28,8 +28,8 @@
 //            (Descending toggled: the sorted listing turns round, no key is made again)
 //   column page: the worst frame paging down the folder's column through the first N pages
 //   blocked: the longest the GUI thread was busy at a stretch during the column and the re-sort
-// Memory: what the process holds once the browser of the folder has closed and the work it left
-// behind has ended, and its peak.
+// Memory: what the process holds once the browser of the folder has closed (each layout's own
+// runs) and the work it left behind has ended, and its peak so far.
 // The column's sort by name alone (the user's locale, as LC_ALL or LANG give it) is timed too.
 // The navigation's two parts on the worker (the catalog's listing, the sort) are also timed
 // alone. With CK_BENCH_REPAINT set, pages over 10 ms and the table's own repaint time are listed
@@ -549,7 +549,13 @@ int main(int argc, char** argv)
             columnPage.runs.push_back(worst);
         }
         settings.setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
+        while (state.tasks().runningBodies() > 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        const double residentAfterColumns = statusMiB("VmRSS");
         std::printf("locale %s\n", qPrintable(QLocale().name()));
+        std::printf("memory once the column browser closed: VmRSS %.0f MiB (peak VmHWM %.0f MiB)\n", residentAfterColumns,
+                    statusMiB("VmHWM"));
         for (const Figure* f : {&column, &wholeSort, &columnListing, &columnSort, &columnBlocked, &resort, &resortBlocked, &columnPage})
             report(*f);
         if (!columnsOnly) {
