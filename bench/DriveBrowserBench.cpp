@@ -8,7 +8,9 @@
 //             first rows come in order before the others)
 //   whole sort: from the same start until the table is painted with every row in order
 //   sort by Name, sort by Size: from the header's choice until the first paint in the new order
-//   blocked: the longest the GUI thread was busy at a stretch during those (an event, a paint)
+//   blocked: the longest the GUI thread was busy at a stretch during those (an event, a paint),
+//            from its loop's waking to its next wait; the benchmark waits as the loop does, so it
+//            takes no core from the workers
 //   page: the worst frame paging down through the first N pages, stored pictures shown; the
 //         answers to the requests made when scrolling pauses count as frames too
 //   gallery: from choosing the gallery layout until its first paint of the folder
@@ -26,6 +28,8 @@
 //            (Descending toggled: the sorted listing turns round, no key is made again)
 //   column page: the worst frame paging down the folder's column through the first N pages
 //   blocked: the longest the GUI thread was busy at a stretch during the column and the re-sort
+// Memory: what the process holds once the browser of the folder has closed (each layout's own
+// runs) and the work it left behind has ended, and its peak so far.
 // The column's sort by name alone (the user's locale, as LC_ALL or LANG give it) is timed too.
 // The navigation's two parts on the worker (the catalog's listing, the sort) are also timed
 // alone. With CK_BENCH_REPAINT set, pages over 10 ms and the table's own repaint time are listed
@@ -61,6 +65,7 @@
 #include "ui/browser/FileThumb.h"
 #include "ui/kit/Motion.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -73,6 +78,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -114,36 +120,45 @@ public:
     }
 };
 
-// The longest stretch the GUI thread spent without coming back to its event loop, as seen by a
-// timer that fires on every pass of the loop.
+// The longest stretch the GUI thread spent without coming back to its event loop: from the
+// loop's waking to its next wait. It watches the loop rather than keeping it busy, so the worker
+// threads have the cores a waiting program leaves them.
 class BlockMeter : public QObject {
 public:
     BlockMeter()
     {
-        m_tick.setInterval(0);
-        QObject::connect(&m_tick, &QTimer::timeout, this, [this] {
-            const auto now = SteadyClock::now();
-            m_worst = std::max(m_worst, std::chrono::duration<double, std::milli>(now - m_last).count());
-            m_last = now;
+        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, this, [this] {
+            if (m_on && !m_busy) {
+                m_busy = true;
+                m_since = SteadyClock::now();
+            }
+        });
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_on && m_busy)
+                add(millisecondsSince(m_since));
+            m_busy = false;
         });
     }
     void begin()
     {
         m_worst = 0;
-        m_last = SteadyClock::now();
-        m_tick.start();
+        m_on = true;
+        m_busy = true;
+        m_since = SteadyClock::now();
     }
     // Counts a stretch measured outside the loop (a call made by the benchmark itself).
     void add(double ms) { m_worst = std::max(m_worst, ms); }
     double end()
     {
-        m_tick.stop();
+        m_on = false;
         return m_worst;
     }
 
 private:
-    QTimer m_tick;
-    SteadyClock::time_point m_last;
+    bool m_on = false;
+    bool m_busy = false;
+    SteadyClock::time_point m_since;
     double m_worst = 0;
 };
 
@@ -169,6 +184,23 @@ void report(const Figure& f)
     std::printf("\n");
 }
 
+// A field of /proc/self/status ("VmRSS", "VmHWM") in MiB.
+double statusMiB(const char* field)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long kib = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+            kib = std::atoll(line + length + 1);
+    }
+    std::fclose(status);
+    return double(kib) / 1024;
+}
+
 // Paints what is dirty, as the window's next frame would, and gives how long that took.
 double paintFrame(QWidget& window)
 {
@@ -182,8 +214,9 @@ double paintFrame(QWidget& window)
 template <typename Done>
 double untilPainted(QWidget& window, BlockMeter& meter, SteadyClock::time_point t0, Done done)
 {
+    // Waits as the program's own loop does, leaving the cores to the workers.
     while (!done())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
     meter.add(paintFrame(window));
     return millisecondsSince(t0);
@@ -440,6 +473,14 @@ int main(int argc, char** argv)
                 browser.zoom(-0.1);
             }
         }
+        // What the process keeps once the folder's browser is gone and the work it left has ended.
+        double residentAfter = 0;
+        if (!columnsOnly) {
+            while (state.tasks().runningBodies() > 0)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents();
+            residentAfter = statusMiB("VmRSS");
+        }
         Figure column{"column", 300, {}}, wholeSort{"  whole sort", 0, {}}, columnListing{"  of it the catalog's listing", 0, {}},
             columnSort{"  of it the sort by name", 0, {}},
             columnBlocked{"  blocked", 50, {}}, resort{"re-sort", 0, {}}, resortBlocked{"  blocked", 50, {}},
@@ -508,7 +549,13 @@ int main(int argc, char** argv)
             columnPage.runs.push_back(worst);
         }
         settings.setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
+        while (state.tasks().runningBodies() > 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        const double residentAfterColumns = statusMiB("VmRSS");
         std::printf("locale %s\n", qPrintable(QLocale().name()));
+        std::printf("memory once the column browser closed: VmRSS %.0f MiB (peak VmHWM %.0f MiB)\n", residentAfterColumns,
+                    statusMiB("VmHWM"));
         for (const Figure* f : {&column, &wholeSort, &columnListing, &columnSort, &columnBlocked, &resort, &resortBlocked, &columnPage})
             report(*f);
         if (!columnsOnly) {
@@ -519,6 +566,8 @@ int main(int argc, char** argv)
             std::printf("gallery requests while paging: %d for %d tiles on screen (files without a picture at their "
                         "version)\n",
                         galleryRequests, galleryShown);
+            std::printf("memory once the folder's browser closed: VmRSS %.0f MiB (peak VmHWM %.0f MiB)\n", residentAfter,
+                        statusMiB("VmHWM"));
             std::printf("thumbnail requests while paging: %d over %lld runs of %lld pages\n", requests, (long long)runs,
                         (long long)pages);
         }

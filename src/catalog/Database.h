@@ -447,9 +447,10 @@ private:
         return m_readerQueue->sync([&] { return fn(*m_readerConn); });
     }
     std::unique_ptr<Connection> m_readerConn;
-    // A big folder's rows read as two halves (below `middle`, an id, and from it on), one on the
-    // main connection and one on the reader's; none when they do not come to `count` rows.
-    std::optional<std::vector<Entry>> childrenInHalves(int64_t parentId, std::size_t count, int64_t middle,
+    // A big folder's rows read as two halves (below the id at the middle of the folder's order,
+    // and from it on), one on the main connection and one on the reader's; none when they do not
+    // come to `count` rows.
+    std::optional<std::vector<Entry>> childrenInHalves(int64_t parentId, std::size_t count,
                                                        const std::stop_token& stop);
     // Reads of the drive rows so far; touched only on the reader's queue.
     uint64_t m_driveReads = 0;

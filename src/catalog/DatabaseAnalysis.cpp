@@ -1,11 +1,18 @@
 #include "catalog/Database.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 void Database::openAnalysisConnection()
 {
     // Opened once the main connection has set the file up (write-ahead log, schema), so it
     // needs no setup script of its own. Read-only, yet its temporary tables still work: they
     // live in the connection's own temporary database, not in the catalog file.
     m_analysisQueue = std::make_unique<SerialQueue>("Cairnkeeper.analysis");
+    // Its reads span the whole archive for work nobody waits on frame by frame (totals, duplicates,
+    // shared copies, media to picture), asked for by background tasks that yield to the desktop:
+    // on the tasks' terms, so a folder being opened meanwhile keeps the cores.
+    m_analysisQueue->sync([] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); });
     m_analysisQueue->sync([&] { m_analysisConn = openCatalogFile(file(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX); });
 }
 

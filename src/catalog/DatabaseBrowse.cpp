@@ -70,18 +70,10 @@ std::vector<Entry> Database::children(int64_t parentId, std::stop_token stop)
 {
     try {
         TaskCancelled::throwIfRequested(stop);
-        struct Shape {
-            std::size_t count = 0;
-            std::optional<int64_t> middle;
-        };
-        const Shape shape = m_queue->sync([&] {
-            Shape counted{std::size_t(m_conn->scalar(childCount, {parentId}).value_or(0)), std::nullopt};
-            if (counted.count >= childrenInHalvesFrom)
-                counted.middle = m_conn->scalar(childIdAt, {parentId, int64_t(counted.count / 2)});
-            return counted;
-        });
-        if (shape.middle) {
-            if (std::optional<std::vector<Entry>> halves = childrenInHalves(parentId, shape.count, *shape.middle, stop))
+        const std::size_t count =
+            m_queue->sync([&] { return std::size_t(m_conn->scalar(childCount, {parentId}).value_or(0)); });
+        if (count >= childrenInHalvesFrom) {
+            if (std::optional<std::vector<Entry>> halves = childrenInHalves(parentId, count, stop))
                 return std::move(*halves);
         }
         return m_queue->sync([&] {
@@ -89,7 +81,7 @@ std::vector<Entry> Database::children(int64_t parentId, std::stop_token stop)
             // Room for every row at once: the rows of a big folder are not moved again and again
             // as the list grows, and their memory comes in large pages. (Rows added since the
             // count only make the list grow.)
-            reserveLarge(list, shape.count);
+            reserveLarge(list, count);
             m_conn->query(entriesByParent, {parentId}, [&](const Row& row) {
                 if (list.size() % rowsBetweenStopChecks == 0)
                     TaskCancelled::throwIfRequested(stop);
@@ -103,14 +95,37 @@ std::vector<Entry> Database::children(int64_t parentId, std::stop_token stop)
     }
 }
 
-std::optional<std::vector<Entry>> Database::childrenInHalves(int64_t parentId, std::size_t count, int64_t middle,
+std::optional<std::vector<Entry>> Database::childrenInHalves(int64_t parentId, std::size_t count,
                                                              const std::stop_token& stop)
 {
+    // The id the upper half starts at is looked up on the catalog queue while the list is made
+    // here: tens of megabytes new to the process, whose pages take about as long to come as the
+    // look-up's walk through half the folder.
+    std::promise<std::optional<int64_t>> middleFound;
+    std::future<std::optional<int64_t>> middleFuture = middleFound.get_future();
+    m_queue->async([&] {
+        try {
+            middleFound.set_value(m_conn->scalar(childIdAt, {parentId, int64_t(count / 2)}));
+        } catch (...) {
+            middleFound.set_exception(std::current_exception());
+        }
+    });
     // Building the entries costs more than reading the rows, so the two halves are read and built
     // side by side, each on a connection of its own, into their places of one list.
     std::vector<Entry> list;
-    reserveLarge(list, count);
-    list.resize(count);
+    try {
+        reserveLarge(list, count);
+        list.resize(count);
+    } catch (...) {
+        // The look-up uses this frame.
+        middleFuture.wait();
+        throw;
+    }
+    // Rows gone since the count: the folder is read in one go.
+    const std::optional<int64_t> found = middleFuture.get();
+    if (!found)
+        return std::nullopt;
+    const int64_t middle = *found;
     const std::size_t half = count / 2;
     // Whether the half's rows exactly filled its places.
     const auto fill = [&](Connection& conn, const std::string& sql, std::size_t from, std::size_t to) {

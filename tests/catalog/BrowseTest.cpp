@@ -80,7 +80,7 @@ TEST_F(BrowseTest, AFolderOfAnySizeIsListedWholeInTheCatalogsOrder)
         const char* name;
         int rows;
     };
-    const Case cases[] = {{"empty", 0}, {"small", 3}, {"halves", 20000}, {"odd halves", 20001}};
+    const Case cases[] = {{"empty", 0}, {"small", 3}, {"just below halves", 19999}, {"halves", 20000}, {"odd halves", 20001}};
     rows->connection().exec("BEGIN");
     std::vector<std::pair<const Case*, int64_t>> folders;
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "core/LivePath.h"
 #include "platform/Settings.h"
+#include "ui/browser/ListingRelease.h"
 #include "ui/browser/QuickLook.h"
 
 #include <algorithm>
@@ -26,10 +27,17 @@ ColumnsState::~ColumnsState()
     // Listings still running for this browser are of no use to anyone.
     if (!m_state)
         return;
-    for (const auto& [id, folder] : m_folders) {
+    for (auto& [id, folder] : m_folders) {
         if (folder.task && m_state->tasks().isCurrent(*folder.task))
             m_state->tasks().cancel(TaskKind::columns, id);
+        releaseBig(std::move(folder.listing));
     }
+}
+
+void ColumnsState::releaseBig(std::shared_ptr<const BrowserListing> listing)
+{
+    if (listing && m_state && listing->size() >= ListingRelease::fromEntries)
+        ListingRelease::later(m_state->tasks(), std::move(listing));
 }
 
 void ColumnsState::setDrive(std::optional<Drive> drive)
@@ -371,6 +379,7 @@ void ColumnsState::trim()
         total -= it->second.listing->size();
         if (it->second.task && m_state && m_state->tasks().isCurrent(*it->second.task))
             m_state->tasks().cancel(TaskKind::columns, id);
+        releaseBig(std::move(it->second.listing));
         m_folders.erase(it);
     }
 }

@@ -136,6 +136,8 @@ private:
     void arrived(int64_t folderId, uint64_t serial, std::shared_ptr<const BrowserListing> listing,
                  const SortChoice& used, bool listed);
     void trim();
+    // A big folder's listing dropped from the cache is freed on a worker.
+    void releaseBig(std::shared_ptr<const BrowserListing> listing);
     void readSort();
     void settingChanged(const QString& key);
     std::optional<bool> keyResult(ArrowKeys::Key key);

@@ -7,12 +7,14 @@
 #include "core/TaskBoard.h"
 #include "platform/Settings.h"
 #include "ui/browser/FileManagerReveal.h"
+#include "ui/browser/ListingRelease.h"
 #include "ui/browser/ListingRows.h"
 #include "ui/browser/QuickLook.h"
 
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 const QString DriveBrowser::layoutKey = QStringLiteral("driveLayout");
 const QString DriveBrowser::scaleKey = QStringLiteral("browserScale");
@@ -52,6 +54,7 @@ DriveBrowser::~DriveBrowser()
     // of the drive started since is left alone.
     if (m_task && m_state && m_state->tasks().isCurrent(*m_task))
         m_state->tasks().cancel(TaskKind::browse, m_drive.id);
+    setListing(nullptr);
 }
 
 void DriveBrowser::setDrive(const Drive& drive)
@@ -208,7 +211,7 @@ void DriveBrowser::apply(uint64_t serial, Step step, std::shared_ptr<const Listi
         setPending(false);
     }
     m_path = std::move(step.path);
-    m_listing = std::move(listing);
+    setListing(std::move(listing));
     std::vector<int64_t> select;
     for (const int64_t id : step.select) {
         if (!step.onlyListed || row(id))
@@ -235,7 +238,7 @@ void DriveBrowser::completeListing(uint64_t serial, std::shared_ptr<const Listin
     m_firstRowsOf.reset();
     m_navigating = false;
     setPending(false);
-    m_listing = std::move(listing);
+    setListing(std::move(listing));
     emit itemsChanged();
     // What the browser selected (the folder just left, a revealed entry) moved with the whole
     // order: it is brought into view again, unless the person chose something else meanwhile.
@@ -261,12 +264,22 @@ void DriveBrowser::resort()
             if (!self || serial != self->m_serial)
                 return;
             self->setPending(false);
-            self->m_listing = std::move(listing);
+            self->setListing(std::move(listing));
             emit self->itemsChanged();
             if (order != self->m_sortOrder)
                 self->resort();
         });
     setPending(true);
+}
+
+void DriveBrowser::setListing(std::shared_ptr<const Listing> listing)
+{
+    std::shared_ptr<const Listing> old = std::exchange(m_listing, std::move(listing));
+    // A new order of the same folder shares its entries: only letting go of a big folder's
+    // entries frees anything worth a worker.
+    if (old && m_state && old->sorted.size() >= ListingRelease::fromEntries &&
+        (!m_listing || m_listing->sorted.entries != old->sorted.entries))
+        ListingRelease::later(m_state->tasks(), std::move(old));
 }
 
 void DriveBrowser::setPending(bool pending)
@@ -341,7 +354,7 @@ void DriveBrowser::loadRoot()
     m_navigating = false;
     setPending(false);
     m_path.clear();
-    m_listing.reset();
+    setListing(nullptr);
     emit itemsChanged();
     emit pathChanged();
 }

@@ -152,6 +152,8 @@ private:
     // The whole sort of a navigation whose first rows are shown: it replaces them in place.
     void completeListing(uint64_t serial, std::shared_ptr<const Listing> listing, const BrowserSortOrder& used);
     void resort();
+    // Shows `listing`; a big folder's listing let go of is freed on a worker.
+    void setListing(std::shared_ptr<const Listing> listing);
     void setPending(bool pending);
     void setSelectionFromBrowser(std::vector<int64_t> ids);
     void selectionDidChange();
