@@ -128,8 +128,7 @@ public:
     std::string_view nameAt(std::size_t k) const
     {
         // Each name ends where the next begins, less its NUL; an aside name keeps only the NUL.
-        const uint32_t begin = startAt(k);
-        const std::size_t end = endAt(k);
+        const auto [begin, end] = spanAt(k);
         if (end - begin > 1)
             return {m_bytes.data() + begin, end - begin - 1};
         return asideNameAt(k);
@@ -138,8 +137,7 @@ public:
     // aside or empty, whose bytes may hold a NUL themselves.
     const char* heldNameAt(std::size_t k) const
     {
-        const uint32_t begin = startAt(k);
-        const std::size_t end = endAt(k);
+        const auto [begin, end] = spanAt(k);
         return end - begin > 1 ? m_bytes.data() + begin : nullptr;
     }
     int64_t sizeAt(std::size_t k) const { return m_sizes[k] != bigSize ? int64_t(m_sizes[k]) : bigSizeAt(k); }
@@ -242,6 +240,20 @@ private:
         return offset != farOffset ? m_blockStarts[k / startBlock] + offset : farStartAt(k);
     }
     uint32_t farStartAt(std::size_t k) const;
+    // Where entry k's name begins and ends (its NUL included).
+    std::pair<std::size_t, std::size_t> spanAt(std::size_t k) const
+    {
+        const std::size_t next = k + 1;
+        if (next % startBlock != 0 && next < size()) [[likely]] {
+            const uint16_t offset = m_startOffsets[k];
+            const uint16_t nextOffset = m_startOffsets[next];
+            if (offset != farOffset && nextOffset != farOffset) [[likely]] {
+                const uint32_t base = m_blockStarts[k / startBlock];
+                return {base + offset, base + nextOffset};
+            }
+        }
+        return {startAt(k), endAt(k)};
+    }
     // Where entry k's name ends, its NUL included.
     std::size_t endAt(std::size_t k) const
     {
