@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -156,6 +157,21 @@ void report(const char* title, const std::vector<Sample>& samples)
     std::fflush(stdout);
 }
 
+// The process's peak resident memory so far, in MiB (the held names and what building them took).
+double peakMiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = -1;
+    while (f && std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atol(line + 6);
+    }
+    if (f)
+        std::fclose(f);
+    return double(kb) / 1024.0;
+}
+
 // Tells the catalog which drives are connected, where the catalog can be told.
 template <typename Catalog>
 void tellConnected(Catalog& db, int64_t driveId)
@@ -219,7 +235,8 @@ int main(int argc, char** argv)
         searcher.phase("start: names held");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         report("A start", searcher.stop());
-        std::printf("  names read in %.0f ms\n", loaded);
+        std::printf("  names read in %.0f ms; %.0f MiB held, peak resident %.0f MiB\n", loaded,
+                    double(db->nameIndexMemory()) / 1048576.0, peakMiB());
     }
 
     // A scan's end: a drive rescanned while searches come; after the scan, the refresh the
@@ -242,7 +259,8 @@ int main(int argc, char** argv)
         searcher.phase("after scan: names held");
         std::this_thread::sleep_for(std::chrono::seconds(2));
         report("A scan's end", searcher.stop());
-        std::printf("  from the switch to the end of the old rows' removal and the refresh: %.0f ms\n", refreshed);
+        std::printf("  from the switch to the end of the old rows' removal and the refresh: %.0f ms; peak resident %.0f MiB\n",
+                    refreshed, peakMiB());
     }
     return 0;
 }

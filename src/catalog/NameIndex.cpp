@@ -103,10 +103,11 @@ NameIndex::NameIndex(Source source) : m_source(source)
     // it the lists grow as the rows come (and a count beyond what positions hold then fails).
     constexpr int64_t trustedEntries = int64_t(1) << 25;
     const std::size_t entries = std::size_t(std::min(source.entries, trustedEntries));
-    m_starts.reserve(entries);
+    m_blockStarts.reserve((entries + startBlock - 1) / startBlock);
+    m_startOffsets.reserve(entries);
     m_parents.reserve(entries);
     m_sizes.reserve(entries);
-    m_types.reserve(entries);
+    m_narrowTypes.reserve(entries);
 }
 
 bool NameIndex::isPlain(std::string_view text)
@@ -150,23 +151,31 @@ void NameIndex::add(int64_t id, std::optional<int64_t> parentId, std::string_vie
                     int64_t itemCount, std::optional<std::string_view> uti)
 {
     const bool hasParent = parentId.has_value();
-    const uint32_t k = uint32_t(m_types.size());
-    if (m_types.empty())
+    const uint32_t k = uint32_t(m_startOffsets.size());
+    if (m_startOffsets.empty())
         m_idBase = id;
     if (id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()) ||
-        m_types.size() >= std::numeric_limits<uint32_t>::max())
+        m_startOffsets.size() >= std::numeric_limits<uint32_t>::max())
         throw std::length_error("ids too far apart for one index");
     const uint32_t offset = uint32_t(id - m_idBase);
     if (!m_idOffsets.empty()) {
         m_idOffsets.push_back(offset);
     } else if (offset != k) {
         // The first gap: from here on every offset is kept.
-        m_idOffsets.reserve(std::max<std::size_t>(m_starts.capacity(), k + 1));
+        m_idOffsets.reserve(std::max<std::size_t>(m_startOffsets.capacity(), k + 1));
         for (uint32_t before = 0; before < k; ++before)
             m_idOffsets.push_back(before);
         m_idOffsets.push_back(offset);
     }
-    m_starts.push_back(uint32_t(m_bytes.size()));
+    const auto start = uint32_t(m_bytes.size());
+    if (k % startBlock == 0)
+        m_blockStarts.push_back(start);
+    if (const uint32_t offset = start - m_blockStarts.back(); offset < farOffset) {
+        m_startOffsets.push_back(uint16_t(offset));
+    } else {
+        m_startOffsets.push_back(farOffset);
+        m_farStarts.emplace_back(k, start);
+    }
     if (!parentId)
         m_parents.push_back(noParent);
     else if (*parentId >= m_idBase && *parentId - m_idBase < int64_t(farParent))
@@ -210,16 +219,31 @@ void NameIndex::add(int64_t id, std::optional<int64_t> parentId, std::string_vie
             m_typeLookup.emplace(it, std::string(*uti), type);
         }
     }
-    m_types.push_back(type);
+    pushType(type);
+}
+
+void NameIndex::pushType(uint16_t type)
+{
+    if (m_wideTypes.empty() && type != folderType && type >= narrowFolder) {
+        // The first identifier past what a byte holds: every entry's type takes two bytes now.
+        m_wideTypes.reserve(std::max(m_narrowTypes.capacity(), m_narrowTypes.size() + 1));
+        for (const uint8_t narrow : m_narrowTypes)
+            m_wideTypes.push_back(narrow == narrowFolder ? folderType : narrow);
+        m_narrowTypes = {};
+    }
+    if (!m_wideTypes.empty())
+        m_wideTypes.push_back(type);
+    else
+        m_narrowTypes.push_back(type == folderType ? narrowFolder : uint8_t(type));
 }
 
 std::optional<std::size_t> NameIndex::positionOf(int64_t id) const
 {
-    if (m_types.empty() || id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()))
+    if (size() == 0 || id < m_idBase || id - m_idBase > int64_t(std::numeric_limits<uint32_t>::max()))
         return std::nullopt;
     const auto offset = uint32_t(id - m_idBase);
     if (m_idOffsets.empty())
-        return offset < m_types.size() ? std::optional<std::size_t>(offset) : std::nullopt;
+        return offset < size() ? std::optional<std::size_t>(offset) : std::nullopt;
     const auto it = std::lower_bound(m_idOffsets.begin(), m_idOffsets.end(), offset);
     if (it == m_idOffsets.end() || *it != offset)
         return std::nullopt;
@@ -276,13 +300,16 @@ void NameIndex::seal()
     m_used = m_bytes.size();
     m_bytes.append(padding, '\0');
     m_bytes.shrinkToFit();
-    m_starts.shrink_to_fit();
+    m_blockStarts.shrink_to_fit();
+    m_startOffsets.shrink_to_fit();
+    m_farStarts.shrink_to_fit();
     m_idOffsets.shrink_to_fit();
     m_parents.shrink_to_fit();
     m_farParents.shrink_to_fit();
     m_itemCounts.shrink_to_fit();
     m_sizes.shrink_to_fit();
-    m_types.shrink_to_fit();
+    m_narrowTypes.shrink_to_fit();
+    m_wideTypes.shrink_to_fit();
     m_aside.shrink_to_fit();
     m_typeLookup = {};
     buildRunSets();
@@ -291,7 +318,7 @@ void NameIndex::seal()
 void NameIndex::buildRunSets()
 {
     static_assert(pairBlock % groupBlock == 0 && pairWords * 64 == 1024 && groupWords * 64 == 2048);
-    const std::size_t n = m_starts.size();
+    const std::size_t n = size();
     m_pairs.assign((n + pairBlock - 1) / pairBlock * pairWords, 0);
     m_groups.assign((n + groupBlock - 1) / groupBlock * groupWords, 0);
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes.data());
@@ -299,14 +326,14 @@ void NameIndex::buildRunSets()
     // of pairBlock names.
     for (std::size_t first = 0; first < n; first += groupBlock) {
         const std::size_t last = std::min(n, first + groupBlock);
-        const std::size_t end = last < n ? m_starts[last] : m_used;
+        const std::size_t end = last < n ? startAt(last) : m_used;
         uint64_t* pairs = m_pairs.data() + first / pairBlock * pairWords;
         uint64_t* groups = m_groups.data() + first / groupBlock * groupWords;
         // The latest three bytes of the name being read, and how many of them it has had: a NUL
         // ends each name, and a window across it would span two names.
         uint32_t window = 0;
         uint32_t held = 0;
-        for (std::size_t i = m_starts[first]; i < end; ++i) {
+        for (std::size_t i = startAt(first); i < end; ++i) {
             const unsigned char c = lowered(bytes[i]);
             if (c == 0) {
                 held = 0;
@@ -324,9 +351,11 @@ void NameIndex::buildRunSets()
 
 std::size_t NameIndex::memory() const
 {
-    std::size_t bytes = m_bytes.capacity() + m_starts.capacity() * sizeof(uint32_t) +
+    std::size_t bytes = m_bytes.capacity() + m_blockStarts.capacity() * sizeof(uint32_t) +
+        m_startOffsets.capacity() * sizeof(uint16_t) + m_farStarts.capacity() * sizeof(m_farStarts[0]) +
         m_idOffsets.capacity() * sizeof(uint32_t) + m_sizes.capacity() * sizeof(uint32_t) +
-        m_bigSizes.capacity() * sizeof(m_bigSizes[0]) + m_types.capacity() * sizeof(uint16_t) +
+        m_bigSizes.capacity() * sizeof(m_bigSizes[0]) + m_narrowTypes.capacity() * sizeof(uint8_t) +
+        m_wideTypes.capacity() * sizeof(uint16_t) +
         m_parentless.capacity() * sizeof(uint32_t) + m_aside.capacity() * sizeof(m_aside[0]) +
         m_parents.capacity() * sizeof(uint32_t) + m_farParents.capacity() * sizeof(m_farParents[0]) +
         m_itemCounts.capacity() * sizeof(m_itemCounts[0]) + m_pairs.capacity() * sizeof(uint64_t) +
@@ -358,6 +387,29 @@ std::string_view NameIndex::asideNameAt(std::size_t k) const
     return name ? std::string_view(*name) : std::string_view();
 }
 
+uint32_t NameIndex::farStartAt(std::size_t k) const
+{
+    return *sideValue(m_farStarts, k);
+}
+
+std::size_t NameIndex::nameHolding(std::size_t at) const
+{
+    // Starts ascend (every name has at least its NUL): the last run beginning at or before `at`,
+    // then the last name of that run beginning there.
+    const std::size_t block =
+        std::size_t(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), at) - m_blockStarts.begin()) - 1;
+    std::size_t low = block * startBlock;
+    std::size_t high = std::min(size(), low + startBlock);
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (startAt(middle) <= at)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 int64_t NameIndex::bigSizeAt(std::size_t k) const
 {
     const int64_t* size = sideValue(m_bigSizes, k);
@@ -381,7 +433,7 @@ int64_t NameIndex::itemCountAt(std::size_t k) const
 
 std::vector<uint32_t> NameIndex::parentPositions() const
 {
-    const std::size_t n = m_types.size();
+    const std::size_t n = size();
     std::vector<uint32_t> parents(n, noPosition);
     if (n == 0)
         return parents;
@@ -426,13 +478,19 @@ std::vector<uint32_t> NameIndex::parentPositions() const
 void NameIndex::addTypeTotals(std::vector<std::pair<std::optional<std::string>, TypeSum>>& sums) const
 {
     std::vector<TypeSum> byCode(m_typeNames.size() + 1);
-    for (std::size_t k = 0; k < m_types.size(); ++k) {
-        const uint16_t type = m_types[k];
-        if (type == folderType)
-            continue;
-        byCode[type].count += 1;
-        byCode[type].bytes = Saturating::add(byCode[type].bytes, sizeAt(k));
-    }
+    const auto addUp = [&](const auto& types, auto folder) {
+        for (std::size_t k = 0; k < types.size(); ++k) {
+            const std::size_t type = types[k];
+            if (type == folder)
+                continue;
+            byCode[type].count += 1;
+            byCode[type].bytes = Saturating::add(byCode[type].bytes, sizeAt(k));
+        }
+    };
+    if (m_wideTypes.empty())
+        addUp(m_narrowTypes, std::size_t(narrowFolder));
+    else
+        addUp(m_wideTypes, std::size_t(folderType));
     for (std::size_t code = 0; code < byCode.size(); ++code) {
         if (byCode[code].count == 0)
             continue;
@@ -451,7 +509,7 @@ void NameIndex::addTypeTotals(std::vector<std::pair<std::optional<std::string>, 
 
 bool NameIndex::nameHolds(std::size_t name, const std::vector<std::string>& terms, std::size_t skip) const
 {
-    const char* begin = m_bytes.data() + m_starts[name];
+    const char* begin = m_bytes.data() + startAt(name);
     const std::size_t length = std::strlen(begin);
     for (std::size_t k = 0; k < terms.size(); ++k) {
         if (k == skip)
@@ -486,7 +544,7 @@ std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::st
                                                        std::size_t to) const
 {
     std::vector<uint32_t> hits;
-    to = std::min(to, m_starts.size());
+    to = std::min(to, size());
     if (max == 0 || rawTerms.empty() || from >= to)
         return hits;
     std::vector<std::string> terms;
@@ -515,14 +573,13 @@ std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::st
     const std::size_t vectorEnd = vectors ? m_used + padding - lastOffset - block : 0;
     // A match never spans two names (a term holds no NUL), so one that begins before a span's
     // last name ends lies inside the span; reads past that end stay inside the buffer.
-    std::size_t nextLook = m_starts[from] + stride;
+    std::size_t nextLook = startAt(from) + stride;
     const auto onMatch = [&](std::size_t position) -> std::size_t {
         // The name holding the match, then on past it: a name is a hit once.
-        const std::size_t name =
-            std::size_t(std::upper_bound(m_starts.begin(), m_starts.end(), uint32_t(position)) - m_starts.begin()) - 1;
+        const std::size_t name = nameHolding(position);
         if (nameHolds(name, terms, lead))
             hits.push_back(uint32_t(name));
-        return name + 1 < m_starts.size() ? m_starts[name + 1] : m_used;
+        return name + 1 < size() ? startAt(name + 1) : m_used;
     };
     // Reads the bytes of the names from `at` up to `end`; false when asked to stop.
     const auto scan = [&](std::size_t at, std::size_t end) {
@@ -555,7 +612,7 @@ std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::st
         }
         return true;
     };
-    const auto byteAt = [&](std::size_t k) { return k < m_starts.size() ? std::size_t(m_starts[k]) : m_used; };
+    const auto byteAt = [&](std::size_t k) { return k < size() ? std::size_t(startAt(k)) : m_used; };
 
     // The pairs and the three-byte groups every hit's name holds; a one-byte term has neither.
     uint64_t pairs[pairWords] = {};
@@ -578,8 +635,8 @@ std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::st
         }
     }
     // Sets made for other names than these (never so once sealed) are not asked.
-    anyPair = anyPair && m_pairs.size() == (m_starts.size() + pairBlock - 1) / pairBlock * pairWords;
-    anyGroup = anyGroup && m_groups.size() == (m_starts.size() + groupBlock - 1) / groupBlock * groupWords;
+    anyPair = anyPair && m_pairs.size() == (size() + pairBlock - 1) / pairBlock * pairWords;
+    anyGroup = anyGroup && m_groups.size() == (size() + groupBlock - 1) / groupBlock * groupWords;
     if (!anyPair && !anyGroup) {
         if (!scan(byteAt(from), byteAt(to)))
             return std::nullopt;

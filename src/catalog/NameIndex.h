@@ -54,7 +54,7 @@ public:
     void seal();
 
     const Source& source() const { return m_source; }
-    std::size_t size() const { return m_types.size(); }
+    std::size_t size() const { return m_startOffsets.size(); }
     // Bytes held.
     std::size_t memory() const;
 
@@ -83,7 +83,7 @@ public:
     template <typename F>
     void forEachSizedFileAt(std::size_t from, std::size_t to, F&& fn) const
     {
-        to = std::min(to, m_types.size());
+        to = std::min(to, size());
         std::size_t parentless =
             std::size_t(std::lower_bound(m_parentless.begin(), m_parentless.end(), from) - m_parentless.begin());
         for (std::size_t k = from; k < to; ++k) {
@@ -91,7 +91,7 @@ public:
                 ++parentless;
                 continue;
             }
-            if (m_types[k] == folderType)
+            if (isDirAt(k))
                 continue;
             const int64_t size = sizeAt(k);
             if (size > 0)
@@ -106,7 +106,7 @@ public:
     {
         std::size_t far = 0;
         std::size_t items = 0;
-        for (std::size_t k = 0; k < m_types.size(); ++k) {
+        for (std::size_t k = 0; k < size(); ++k) {
             std::optional<int64_t> parent;
             if (m_parents[k] == farParent) {
                 while (m_farParents[far].first != k)
@@ -120,7 +120,7 @@ public:
                 ++items;
             if (items < m_itemCounts.size() && m_itemCounts[items].first == k)
                 itemCount = m_itemCounts[items].second;
-            fn(idAt(k), parent, nameAt(k), m_types[k] == folderType, sizeAt(k), itemCount);
+            fn(idAt(k), parent, nameAt(k), isDirAt(k), sizeAt(k), itemCount);
         }
     }
 
@@ -128,8 +128,7 @@ public:
     std::string_view nameAt(std::size_t k) const
     {
         // Each name ends where the next begins, less its NUL; an aside name keeps only the NUL.
-        const uint32_t begin = m_starts[k];
-        const std::size_t end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_used != 0 ? m_used : m_bytes.size();
+        const auto [begin, end] = spanAt(k);
         if (end - begin > 1)
             return {m_bytes.data() + begin, end - begin - 1};
         return asideNameAt(k);
@@ -138,8 +137,7 @@ public:
     // aside or empty, whose bytes may hold a NUL themselves.
     const char* heldNameAt(std::size_t k) const
     {
-        const uint32_t begin = m_starts[k];
-        const std::size_t end = k + 1 < m_starts.size() ? m_starts[k + 1] : m_used != 0 ? m_used : m_bytes.size();
+        const auto [begin, end] = spanAt(k);
         return end - begin > 1 ? m_bytes.data() + begin : nullptr;
     }
     int64_t sizeAt(std::size_t k) const { return m_sizes[k] != bigSize ? int64_t(m_sizes[k]) : bigSizeAt(k); }
@@ -153,9 +151,10 @@ public:
     static constexpr std::size_t noType = SIZE_MAX;
     std::size_t typeAt(std::size_t k) const
     {
-        return m_types[k] == folderType || m_types[k] == nullType ? noType : std::size_t(m_types[k] - 1);
+        const uint16_t type = typeCodeAt(k);
+        return type == folderType || type == nullType ? noType : std::size_t(type - 1);
     }
-    bool isDirAt(std::size_t k) const { return m_types[k] == folderType; }
+    bool isDirAt(std::size_t k) const { return typeCodeAt(k) == folderType; }
     std::optional<int64_t> parentIdAt(std::size_t k) const;
     int64_t itemCountAt(std::size_t k) const;
 
@@ -205,8 +204,20 @@ private:
     // once sealed).
     std::vector<uint32_t> m_sizes;
     std::vector<std::pair<uint32_t, int64_t>> m_bigSizes;
-    // folderType, nullType, or 1 + the position of the identifier in m_typeNames.
-    std::vector<uint16_t> m_types;
+    // folderType, nullType, or 1 + the position of the identifier in m_typeNames: a byte each
+    // (narrowFolder for a folder) while the drive has fewer identifiers than a byte tells apart,
+    // as nearly every drive has; two bytes each once it has more. One of the two is empty.
+    static constexpr uint8_t narrowFolder = 0xFF;
+    std::vector<uint8_t> m_narrowTypes;
+    std::vector<uint16_t> m_wideTypes;
+    uint16_t typeCodeAt(std::size_t k) const
+    {
+        if (!m_wideTypes.empty())
+            return m_wideTypes[k];
+        const uint8_t type = m_narrowTypes[k];
+        return type == narrowFolder ? folderType : type;
+    }
+    void pushType(uint16_t type);
     std::vector<std::string> m_typeNames;
     std::vector<std::pair<std::string, uint16_t>> m_typeLookup;
     // Positions of entries without a parent (the root): never a search hit nor a duplicate.
@@ -214,7 +225,42 @@ private:
     // Every name followed by a NUL (an aside name as the NUL alone), then padding.
     MappedBytes m_bytes;
     std::size_t m_used = 0;
-    std::vector<uint32_t> m_starts;
+    // Where each name begins: the start of the first name of each run of startBlock names, and
+    // each name's distance from it in two bytes. A distance that does not fit (names of a run
+    // longer than 64 kilobytes together, which real names never are) is farOffset here and kept
+    // aside by position. Half the bytes of a four-byte start per entry.
+    static constexpr std::size_t startBlock = 64;
+    static constexpr uint16_t farOffset = 0xFFFF;
+    std::vector<uint32_t> m_blockStarts;
+    std::vector<uint16_t> m_startOffsets;
+    std::vector<std::pair<uint32_t, uint32_t>> m_farStarts;
+    uint32_t startAt(std::size_t k) const
+    {
+        const uint16_t offset = m_startOffsets[k];
+        return offset != farOffset ? m_blockStarts[k / startBlock] + offset : farStartAt(k);
+    }
+    uint32_t farStartAt(std::size_t k) const;
+    // Where entry k's name begins and ends (its NUL included).
+    std::pair<std::size_t, std::size_t> spanAt(std::size_t k) const
+    {
+        const std::size_t next = k + 1;
+        if (next % startBlock != 0 && next < size()) [[likely]] {
+            const uint16_t offset = m_startOffsets[k];
+            const uint16_t nextOffset = m_startOffsets[next];
+            if (offset != farOffset && nextOffset != farOffset) [[likely]] {
+                const uint32_t base = m_blockStarts[k / startBlock];
+                return {base + offset, base + nextOffset};
+            }
+        }
+        return {startAt(k), endAt(k)};
+    }
+    // Where entry k's name ends, its NUL included.
+    std::size_t endAt(std::size_t k) const
+    {
+        return k + 1 < size() ? startAt(k + 1) : m_used != 0 ? m_used : m_bytes.size();
+    }
+    // The entry whose name (its NUL included) holds the byte at `at`.
+    std::size_t nameHolding(std::size_t at) const;
     // Position and bytes of the names matched with SQLite's LIKE.
     std::vector<std::pair<uint32_t, std::string>> m_aside;
     // For each run of pairBlock names, a set of the byte pairs their bytes hold (ASCII letters

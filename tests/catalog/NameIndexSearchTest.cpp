@@ -1,12 +1,15 @@
 #include "CatalogFixture.h"
 
 #include "catalog/NameIndex.h"
+#include "catalog/Saturating.h"
 #include "catalog/SearchTerms.h"
 #include "support/QueueLatch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <limits>
+#include <map>
 #include <semaphore>
 #include <thread>
 
@@ -405,6 +408,119 @@ TEST(NameIndexTest, IdsWithAndWithoutGapsAreKeptExactly)
         index.forEachEntry([&](int64_t id, auto&&...) { seen.push_back(id); });
         EXPECT_EQ(seen, ids);
     }
+}
+
+} // namespace
+
+namespace {
+
+// What one entry was added with, as the index must give it back.
+struct HeldRow {
+    int64_t id;
+    std::optional<int64_t> parent;
+    std::string name;
+    bool isDir;
+    int64_t size;
+    int64_t itemCount;
+    std::optional<std::string> uti;
+};
+
+// Entries at the edges of what the compact arrays hold in place: runs of names too long for a
+// two-byte distance from their run's start, names kept aside (not UTF-8, a NUL inside, empty),
+// sizes at and past 32 bits, and more type identifiers than a byte tells apart, the widening
+// coming between entries already held.
+TEST(NameIndexTest, EntriesAtTheLimitsOfTheCompactFieldsComeBackAsAdded)
+{
+    std::vector<HeldRow> rows{{100, std::nullopt, "Volume", true, 0, 3, "public.volume"}};
+    const auto add = [&](std::optional<int64_t> parent, std::string name, bool isDir, int64_t size,
+                         std::optional<std::string> uti, int64_t itemCount = 0) {
+        rows.push_back({rows.back().id + 1, parent, std::move(name), isDir, size, itemCount, std::move(uti)});
+    };
+    add(100, "Folder", true, 0, std::nullopt, 7);
+    for (int i = 0; i < 100; ++i)
+        add(101, "short " + std::to_string(i) + ".jpg", false, i, "image/jpeg");
+    // 200 names of 3,000 bytes: every run of 64 of them spans 192 kilobytes.
+    for (int i = 0; i < 200; ++i)
+        add(101, std::string(2990, 'L') + " long " + std::to_string(i), false, 1, "text/plain");
+    const std::string asides[] = {"\xFF\xFE raw", std::string("nul\0inside", 10), "", "bad \xC3 byte", "\xEF\xBF\xBD"};
+    for (const std::string& aside : asides)
+        add(101, aside, false, 2, std::nullopt);
+    const int64_t sizes[] = {0, int64_t(UINT32_MAX) - 1, int64_t(UINT32_MAX), int64_t(1) << 40,
+                             std::numeric_limits<int64_t>::max(), -1};
+    for (const int64_t size : sizes)
+        add(101, "sized " + std::to_string(size), false, size, "video/mp4");
+    // 300 identifiers: the 255th and later take the types to two bytes; folders come before and
+    // after.
+    for (int i = 0; i < 300; ++i) {
+        add(101, "typed " + std::to_string(i), false, 3, "type/n" + std::to_string(i));
+        if (i % 100 == 0)
+            add(101, "sub " + std::to_string(i), true, 0, std::nullopt, 1);
+    }
+    add(101, "last short name", false, 4, "image/jpeg");
+
+    NameIndex index({1, 1, 100, int64_t(rows.size())});
+    for (const HeldRow& row : rows)
+        index.add(row.id, row.parent, row.name, row.isDir, row.size, row.itemCount, row.uti);
+    index.seal();
+
+    ASSERT_EQ(index.size(), rows.size());
+    std::size_t k = 0;
+    index.forEachEntry([&](int64_t id, std::optional<int64_t> parent, std::string_view name, bool isDir, int64_t size,
+                           int64_t itemCount) {
+        ASSERT_LT(k, rows.size());
+        const HeldRow& row = rows[k];
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(id, row.id);
+        EXPECT_EQ(parent, row.parent);
+        // The root's name is never searched and is not held.
+        const std::string_view held = row.parent ? std::string_view(row.name) : std::string_view();
+        EXPECT_EQ(name, held);
+        EXPECT_EQ(index.nameAt(k), held);
+        EXPECT_EQ(isDir, row.isDir);
+        EXPECT_EQ(index.isDirAt(k), row.isDir);
+        EXPECT_EQ(size, row.size);
+        EXPECT_EQ(index.sizeAt(k), row.size);
+        EXPECT_EQ(itemCount, row.itemCount);
+        EXPECT_EQ(index.itemCountAt(k), row.itemCount);
+        EXPECT_EQ(index.positionOf(row.id), k);
+        const std::size_t type = index.typeAt(k);
+        if (row.isDir || !row.uti)
+            EXPECT_EQ(type, NameIndex::noType);
+        else
+            EXPECT_EQ(index.typeNames().at(type), *row.uti);
+        ++k;
+    });
+    EXPECT_EQ(k, rows.size());
+
+    std::vector<std::pair<std::optional<std::string>, NameIndex::TypeSum>> sums;
+    index.addTypeTotals(sums);
+    std::map<std::optional<std::string>, std::pair<int64_t, int64_t>> expected;
+    for (const HeldRow& row : rows) {
+        if (row.isDir)
+            continue;
+        auto& [count, bytes] = expected[row.uti];
+        count += 1;
+        bytes = Saturating::add(bytes, row.size);
+    }
+    ASSERT_EQ(sums.size(), expected.size());
+    for (const auto& [uti, sum] : sums) {
+        SCOPED_TRACE(uti.value_or("NULL"));
+        EXPECT_EQ(sum.count, expected.at(uti).first);
+        EXPECT_EQ(sum.bytes, expected.at(uti).second);
+    }
+
+    // Names on either side of the long runs, in them, and kept aside, are found as the catalog
+    // finds them.
+    const auto idOf = [&](std::string_view name) {
+        return std::find_if(rows.begin(), rows.end(), [&](const HeldRow& row) { return row.name == name; })->id;
+    };
+    EXPECT_EQ(index.find({"short 99."}, 10, {}), std::vector<int64_t>{idOf("short 99.jpg")});
+    EXPECT_EQ(index.find({"l long 199"}, 10, {}), std::vector<int64_t>{idOf(std::string(2990, 'L') + " long 199")});
+    EXPECT_EQ(index.find({"long 17"}, 300, {}).value().size(), 11u);
+    EXPECT_EQ(index.find({"LAST SHORT"}, 10, {}), std::vector<int64_t>{idOf("last short name")});
+    EXPECT_EQ(index.find({"typed 299"}, 10, {}), std::vector<int64_t>{idOf("typed 299")});
+    EXPECT_EQ(index.find({"raw"}, 10, {}), std::vector<int64_t>{idOf("\xFF\xFE raw")});
+    EXPECT_EQ(index.find({"byte"}, 10, {}), std::vector<int64_t>{idOf("bad \xC3 byte")});
 }
 
 } // namespace
