@@ -100,16 +100,36 @@ std::optional<QByteArray> ThumbnailEncoders::encode(const QImage& image)
         sent = process.send(pixels.constScanLine(y), rowBytes, deadline);
     EncoderWire::Reply reply;
     if (!sent || !process.receive(&reply, sizeof reply, deadline) || reply.mark != EncoderWire::replyMark)
-        return encodeHere(image);
+        return failedExchange(image);
     if (reply.length < 0) {
-        ++program->encoded;
-        giveBack(std::move(program));
+        answered(std::move(program));
         return std::nullopt;
     }
     QByteArray heic(qsizetype(reply.length), Qt::Uninitialized);
     if (reply.length == 0 || !process.receive(heic.data(), std::size_t(heic.size()), deadline))
-        return encodeHere(image);
-    ++program->encoded;
-    giveBack(std::move(program));
+        return failedExchange(image);
+    answered(std::move(program));
     return heic;
+}
+
+void ThumbnailEncoders::answered(std::unique_ptr<Program> program)
+{
+    ++program->encoded;
+    {
+        std::lock_guard held(m_mutex);
+        m_failuresInARow = 0;
+    }
+    giveBack(std::move(program));
+}
+
+std::optional<QByteArray> ThumbnailEncoders::failedExchange(const QImage& image)
+{
+    {
+        std::lock_guard held(m_mutex);
+        // A program that fails every time (a broken installation) would otherwise be started
+        // anew for every image.
+        if (++m_failuresInARow >= failuresBeforeGivingUp)
+            m_unavailable = true;
+    }
+    return encodeHere(image);
 }

@@ -52,15 +52,22 @@ public:
 private:
     struct Program;
 
+    // Failed exchanges in a row after which no program is started any more.
+    static constexpr int failuresBeforeGivingUp = 3;
+
     std::optional<QByteArray> encodeHere(const QImage& image);
+    void answered(std::unique_ptr<Program> program);
+    std::optional<QByteArray> failedExchange(const QImage& image);
     std::unique_ptr<Program> takeProgram();
     void giveBack(std::unique_ptr<Program> program);
 
     Options m_options;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Program>> m_idle;
-    // Set once a program could not be started: the next images do not try again.
+    // Set once a program could not be started, or failed too often: the next images do not try
+    // again.
     bool m_unavailable = false;
+    int m_failuresInARow = 0;
     std::atomic<int> m_started{0};
     std::atomic<int> m_encodedHere{0};
 };

@@ -119,6 +119,20 @@ TEST(ThumbnailEncoders, AnImageIsStillEncodedWhenTheProgramCannotTakeIt)
     }
 }
 
+TEST(ThumbnailEncoders, AProgramThatFailsEveryTimeIsGivenUpAfterThreeTries)
+{
+    ThumbnailEncoders::Options options;
+    options.program = "/bin/true";
+    options.answerTimeout = patient;
+    ThumbnailEncoders encoders(options);
+    const QImage image = encodersPicture(64, 48, QImage::Format_RGB32);
+    const std::optional<QByteArray> expected = HeicCodec::encode(image);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(encoders.encode(image), expected) << i;
+    EXPECT_EQ(encoders.programsStarted(), 3);
+    EXPECT_EQ(encoders.encodedHere(), 6);
+}
+
 TEST(ThumbnailEncoders, ANullImageHasNoEncoding)
 {
     ThumbnailEncoders encoders;
