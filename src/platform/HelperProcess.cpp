@@ -31,6 +31,27 @@ bool ready(int socket, short events, std::chrono::steady_clock::time_point deadl
     }
 }
 
+// Moves all `size` bytes through `socket` with `step` (a send or a receive that never blocks),
+// waiting for the socket before each step; false once the socket fails, the child's end closes
+// or the deadline passes.
+template <typename Byte, typename Step>
+bool whole(int socket, Byte* bytes, std::size_t size, short events, std::chrono::steady_clock::time_point deadline,
+           Step step)
+{
+    while (size > 0) {
+        if (!ready(socket, events, deadline))
+            return false;
+        const ssize_t n = step(bytes, size);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<HelperProcess> HelperProcess::start(const std::string& program)
@@ -65,35 +86,15 @@ HelperProcess::~HelperProcess()
 
 bool HelperProcess::send(const void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
 {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        if (!ready(m_socket, POLLOUT, deadline))
-            return false;
-        // MSG_NOSIGNAL: a child that is gone must not end this process with SIGPIPE.
-        const ssize_t n = ::send(m_socket, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return whole(m_socket, static_cast<const char*>(data), size, POLLOUT, deadline,
+                 [this](const char* bytes, std::size_t left) {
+                     // MSG_NOSIGNAL: a child that is gone must not end this process with SIGPIPE.
+                     return ::send(m_socket, bytes, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+                 });
 }
 
 bool HelperProcess::receive(void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
 {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        if (!ready(m_socket, POLLIN, deadline))
-            return false;
-        const ssize_t n = ::recv(m_socket, bytes, size, MSG_DONTWAIT);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return whole(m_socket, static_cast<char*>(data), size, POLLIN, deadline,
+                 [this](char* bytes, std::size_t left) { return ::recv(m_socket, bytes, left, MSG_DONTWAIT); });
 }

@@ -14,11 +14,12 @@
 
 namespace {
 
-bool readAll(void* data, std::size_t size)
+// Moves all `size` bytes with `step` (a read or a write), as many calls as it takes.
+template <typename Byte, typename Step>
+bool whole(Byte* bytes, std::size_t size, Step step)
 {
-    auto* bytes = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t n = ::read(STDIN_FILENO, bytes, size);
+        const ssize_t n = step(bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -29,19 +30,16 @@ bool readAll(void* data, std::size_t size)
     return true;
 }
 
+bool readAll(void* data, std::size_t size)
+{
+    return whole(static_cast<char*>(data), size,
+                 [](char* bytes, std::size_t left) { return ::read(STDIN_FILENO, bytes, left); });
+}
+
 bool writeAll(const void* data, std::size_t size)
 {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return whole(static_cast<const char*>(data), size,
+                 [](const char* bytes, std::size_t left) { return ::write(STDOUT_FILENO, bytes, left); });
 }
 
 } // namespace
