@@ -166,9 +166,10 @@ Database& Database::shared()
     return *instance;
 }
 
-Database::Database(std::string folder)
+Database::Database(std::string folder, BackgroundPriority analysisPriority)
     : m_folder(std::move(folder))
     , m_queue(std::make_unique<SerialQueue>("Cairnkeeper.database"))
+    , m_analysisPriority(analysisPriority)
 {
 }
 
@@ -189,9 +190,9 @@ Database::~Database()
     }
 }
 
-std::unique_ptr<Database> Database::open(const std::string& folder)
+std::unique_ptr<Database> Database::open(const std::string& folder, BackgroundPriority analysis)
 {
-    std::unique_ptr<Database> db(new Database(folder));
+    std::unique_ptr<Database> db(new Database(folder, analysis));
     prepareFolder(folder);
     const std::string file = fileIn(folder);
     try {

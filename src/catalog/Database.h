@@ -11,6 +11,7 @@
 #include "catalog/NumberedDrives.h"
 #include "catalog/SearchResult.h"
 #include "catalog/ScannedEntry.h"
+#include "platform/BackgroundPriority.h"
 #include "platform/SerialQueue.h"
 
 #include "catalog/Duplicates.h"
@@ -74,8 +75,10 @@ public:
     static void setFatalStopHook(FatalStopHook hook);
 
     // Opens (creating and migrating when needed) the catalog in `folder`. Throws DBError, or
-    // FileSystemError when the folder cannot be created.
-    static std::unique_ptr<Database> open(const std::string& folder);
+    // FileSystemError when the folder cannot be created. `analysis` places the thread of the
+    // whole-archive reads.
+    static std::unique_ptr<Database> open(const std::string& folder,
+                                          BackgroundPriority analysis = BackgroundPriority::yielding);
 
     ~Database();
     Database(const Database&) = delete;
@@ -395,7 +398,7 @@ public:
     std::vector<SharedItem> sharedCopies(int64_t limit, int64_t minimumSize);
 
 private:
-    explicit Database(std::string folder);
+    Database(std::string folder, BackgroundPriority analysisPriority);
     // Opens the connections to `file`, setting it up and migrating it.
     void openFile(const std::string& file);
     void requireQueue() const;
@@ -524,6 +527,7 @@ private:
     std::unique_ptr<Connection> m_analysisConn;
     // Declared after its connection so it is joined before the connection closes.
     std::unique_ptr<SerialQueue> m_analysisQueue;
+    BackgroundPriority m_analysisPriority;
 
     // --- search connection ---
     void openSearchConnection();

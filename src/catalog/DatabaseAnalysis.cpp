@@ -1,8 +1,5 @@
 #include "catalog/Database.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 void Database::openAnalysisConnection()
 {
     // Opened once the main connection has set the file up (write-ahead log, schema), so it
@@ -12,7 +9,7 @@ void Database::openAnalysisConnection()
     // Its reads span the whole archive for work nobody waits on frame by frame (totals, duplicates,
     // shared copies, media to picture), asked for by background tasks that yield to the desktop:
     // on the tasks' terms, so a folder being opened meanwhile keeps the cores.
-    m_analysisQueue->sync([] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); });
+    m_analysisQueue->sync([priority = m_analysisPriority] { applyBackgroundPriority(priority); });
     m_analysisQueue->sync([&] { m_analysisConn = openCatalogFile(file(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX); });
 }
 

@@ -31,7 +31,7 @@ AppState::AppState(Services services, QObject* parent)
     , m_thumbCache(std::make_unique<ThumbnailImageCache>())
     , m_thumbReadGate(std::make_shared<ThumbnailReadGate>())
     , m_thumbReaders(std::make_unique<QThreadPool>())
-    , m_tasks(std::make_unique<TaskBoard>())
+    , m_tasks(std::make_unique<TaskBoard>(services.background))
 {
     // A couple of readers: a gallery's visible cells come in quickly without crowding the jobs.
     m_thumbReaders->setMaxThreadCount(2);

@@ -16,6 +16,7 @@
 #include "core/SectionDrag.h"
 #include "core/TaskKey.h"
 #include "core/UserPrompts.h"
+#include "platform/BackgroundPriority.h"
 #include "thumbnails/ThumbnailJobProgress.h"
 #include "volumes/MountedVolume.h"
 
@@ -74,6 +75,8 @@ public:
         LoginItem& loginItem;
         // Where the default thumbnails folder lies; empty: the catalog folder.
         std::string catalogFolder = {};
+        // How the workers of utility tasks stand beside the window's thread.
+        BackgroundPriority background = BackgroundPriority::yielding;
     };
 
     explicit AppState(Services services, QObject* parent = nullptr);

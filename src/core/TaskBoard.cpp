@@ -5,9 +5,6 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 struct TaskBoard::Worker {
     std::stop_source stop;
     std::thread thread;
@@ -34,9 +31,10 @@ void TaskBoard::Context::report(std::function<void()> fn) const
         Qt::QueuedConnection);
 }
 
-TaskBoard::TaskBoard(QObject* parent)
+TaskBoard::TaskBoard(BackgroundPriority utility, QObject* parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
+    , m_utilityPriority(utility)
 {
 }
 
@@ -63,11 +61,9 @@ TaskId TaskBoard::launch(TaskKind kind, int64_t drive, TaskPriority priority, Bo
         ++m_shared->running;
     }
     worker->thread = std::thread([this, id, priority, body = std::move(body), stop = worker->stop.get_token(),
-                                  shared = m_shared]() mutable {
-        if (priority == TaskPriority::utility) {
-            // Linux keeps a nice value per thread: only this worker yields.
-            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-        }
+                                  shared = m_shared, utility = m_utilityPriority]() mutable {
+        if (priority == TaskPriority::utility)
+            applyBackgroundPriority(utility);
         std::function<void()> finished;
         try {
             finished = body(Context(this, id, stop));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BackgroundPriority.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -73,7 +75,8 @@ public:
         std::stop_token m_stop;
     };
 
-    explicit TaskBoard(QObject* parent = nullptr);
+    // `utility` places the workers of utility tasks.
+    explicit TaskBoard(BackgroundPriority utility = BackgroundPriority::yielding, QObject* parent = nullptr);
     // Stops every task and waits for every body, however long that takes.
     ~TaskBoard() override;
 
@@ -128,5 +131,6 @@ private:
     std::map<Key, TaskId> m_current;
     std::map<uint64_t, std::unique_ptr<Worker>> m_workers;
     std::shared_ptr<Shared> m_shared;
+    BackgroundPriority m_utilityPriority;
     uint64_t m_lastSerial = 0;
 };

@@ -97,7 +97,7 @@ TEST(EndToEnd, APluggedDriveIsOfferedAddedScannedAndRescannedByPolicy)
         GTEST_SKIP() << loop.error();
 
     QTemporaryDir dir;
-    auto db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString());
+    auto db = Database::open(dir.filePath(QStringLiteral("catalog")).toStdString(), BackgroundPriority::even);
     Settings settings(dir.filePath(QStringLiteral("settings.ini")));
     settings.setValue(QStringLiteral("rescanPolicy"), QStringLiteral("everyConnect"));
     VolumeWatcher watcher;
@@ -113,7 +113,7 @@ TEST(EndToEnd, APluggedDriveIsOfferedAddedScannedAndRescannedByPolicy)
     FakeEjector ejector;
     FakeLoginItem loginItem;
     AppState state({*db, events, volumeAccess, prompts, scheduler, clock, settings, scanner, thumbnails, ejector,
-                    loginItem, dir.filePath(QStringLiteral("catalog")).toStdString()});
+                    loginItem, dir.filePath(QStringLiteral("catalog")).toStdString(), BackgroundPriority::even});
 
     const LoopVolume::ToolRun mount = loop.mount();
     if (!mount.ok)

@@ -40,7 +40,7 @@ protected:
     ~ScanEndReadsTest() override
     {
         m_writingScanner.released = true;
-        m_state.reset();
+        EXPECT_TRUE(endCoordinator(m_state)) << "a background task did not end";
     }
 
     AppState& startWithScan()
@@ -51,7 +51,8 @@ protected:
         m_watcher.mountedAtStart.push_back(v);
         m_state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler,
                                                                 m_clock, *m_settings, m_writingScanner, m_thumbs,
-                                                                m_ejector, m_loginItem, catalogFolder()});
+                                                                m_ejector, m_loginItem, catalogFolder(),
+                                                                BackgroundPriority::even});
         EXPECT_TRUE(waitUntil([&] { return !m_state->isCheckingCatalog(); }));
         m_state->startScan(m_driveId, true);
         EXPECT_TRUE(waitUntil([&] { return m_state->hasScanTask(m_driveId); }));

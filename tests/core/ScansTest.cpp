@@ -319,7 +319,7 @@ TEST_F(ScansTest, ACatalogFilledWhileTheScanInsertsSaysWhereAndThatThePreviousIn
     FolderScanner scanner(*m_db);
     m_state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock,
                                                             *m_settings, scanner, m_thumbs, m_ejector, m_loginItem,
-                                                            catalogFolder()});
+                                                            catalogFolder(), BackgroundPriority::even});
     AppState& state = *m_state;
     begin(id);
     finish(id);
@@ -546,7 +546,7 @@ TEST_F(ScansTest, ADamagedCatalogIsToldOfOnceAndItsScansFailForThatReason)
                                "INSERT INTO entries(drive_id, snapshot, name, is_dir) SELECT ?, 0, 'file '||x, 0 FROM n",
                                {id});
     });
-    ASSERT_TRUE(m_db->checkpoint(5000));
+    ASSERT_TRUE(m_db->checkpoint(failureBoundMs));
     const std::string file = m_db->file();
     m_db.reset();
     {
@@ -559,7 +559,7 @@ TEST_F(ScansTest, ADamagedCatalogIsToldOfOnceAndItsScansFailForThatReason)
         out.seekp((leaves[leaves.size() / 2] - 1) * raw.scalar("PRAGMA page_size").value_or(4096));
         out << std::string(4096, 'x');
     }
-    m_db = Database::open(catalogFolder());
+    m_db = Database::open(catalogFolder(), BackgroundPriority::even);
 
     AppState& state = start();
     ASSERT_TRUE(waitUntil([&] { return state.errorMessage().has_value(); }));

@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
+#include "support/EndCoordinator.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailStore.h"
 
@@ -25,7 +26,7 @@ public:
     {
         m_scanner.released = true;
         m_thumbs.released = true;
-        m_state.reset();
+        endCoordinator(m_state);
     }
     CoordinatorHarness(const CoordinatorHarness&) = delete;
     CoordinatorHarness& operator=(const CoordinatorHarness&) = delete;
@@ -46,14 +47,26 @@ public:
         return v;
     }
 
-    // Makes the coordinator, and waits until it has checked the catalog and written what waited
-    // for the check (the rows of drives mounted at the start).
+    // Lets the fakes' held runs go, and stops the coordinator's tasks and waits for them while the
+    // test's fixture is still whole: a test's callback on a worker may read any of its members.
+    bool endTasks()
+    {
+        m_scanner.released = true;
+        m_thumbs.released = true;
+        return stopTasks(m_state.get());
+    }
+
+    // Makes the coordinator and waits for its start-up. Its background work runs at normal
+    // priority, so that the suite's failure bound measures the work on a busy machine.
     AppState& start()
     {
-        m_state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler,
-                                                                m_clock, *m_settings, m_scanner, m_thumbs, m_ejector,
-                                                                m_loginItem, catalogFolder()});
-        EXPECT_TRUE(waitUntil([&] { return !m_state->isCheckingCatalog(); }));
+        // A coordinator still running would outlive its successor's start and, as it goes, take
+        // the damage and prompt handlers that start installed.
+        EXPECT_TRUE(endCoordinator(m_state));
+        m_state = std::make_unique<AppState>(
+            AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock, *m_settings, m_scanner,
+                               m_thumbs, m_ejector, m_loginItem, catalogFolder(), BackgroundPriority::even});
+        waitForStartUp(*m_state);
         return *m_state;
     }
 
@@ -68,7 +81,9 @@ public:
     // that a job for it reaches its body even without media files.
     void markScanned(int64_t driveId)
     {
-        m_db->sync([&] { m_db->connection().run("UPDATE drives SET root_id=? WHERE id=?", {driveId * 1000, driveId}); });
+        m_db->sync([&] {
+            m_db->connection().run("UPDATE drives SET root_id=? WHERE id=?", {driveId * 1000, driveId});
+        });
         for (const Drive& d : m_db->drives()) {
             if (d.id == driveId)
                 ThumbnailStore(thumbsFolder() + "/" + ThumbnailLibrary::storeFileName(d.volumeUUID));
@@ -114,8 +129,9 @@ public:
     void startOver()
     {
         ++m_generation;
-        m_state.reset();
-        m_db = Database::open(m_dir.filePath(QStringLiteral("catalog%1").arg(m_generation)).toStdString());
+        endCoordinator(m_state);
+        m_db = Database::open(m_dir.filePath(QStringLiteral("catalog%1").arg(m_generation)).toStdString(),
+                              BackgroundPriority::even);
         m_settings = std::make_unique<Settings>(m_dir.filePath(QStringLiteral("settings%1.ini").arg(m_generation)));
     }
 
@@ -137,5 +153,9 @@ private:
     int m_generation = 0;
 };
 
-// The harness as a test fixture.
-class CoordinatorFixture : public testing::Test, public CoordinatorHarness {};
+// The harness as a test fixture. A fixture's own teardown ends with this one, so that the tasks
+// have ended before the fixture's members go.
+class CoordinatorFixture : public testing::Test, public CoordinatorHarness {
+protected:
+    void TearDown() override { EXPECT_TRUE(endTasks()) << "a background task did not end"; }
+};

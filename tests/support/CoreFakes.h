@@ -10,6 +10,7 @@
 #include "core/UserPrompts.h"
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
+#include "support/FailureBound.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -484,15 +485,13 @@ inline void settle()
         QCoreApplication::sendPostedEvents();
 }
 
-// Runs the event loop until `done` holds (or a minute passed); gives whether it holds. The cap only
-// ends a test that would hang: on a loaded machine what must come can take seconds, and waiting
-// costs nothing when it comes at once.
+// Runs the event loop until `done` holds (or the failure bound passed); gives whether it holds.
 template <typename F>
 bool waitUntil(F done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 60'000) {
+    while (!done() && timer.elapsed() < failureBoundMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -1,5 +1,6 @@
 #include "BrowserFixture.h"
 
+#include "support/FailureBound.h"
 #include "support/OpenFiles.h"
 
 #include "ui/browser/BrowserKeys.h"
@@ -33,6 +34,7 @@ protected:
     {
         quickLook.reset();
         window.reset();
+        BrowserFixture::TearDown();
     }
 
     PreviewPanel& panel() { return *quickLook->panel(); }
@@ -57,7 +59,7 @@ protected:
         window->resize(1200, 700);
         window->show();
         window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), failureBoundMs));
         EXPECT_TRUE(settled(view->browser()));
         return *view;
     }
@@ -147,7 +149,7 @@ TEST_F(BrowserKeysTest, TheKeysWalkTheListingTheFoldersAndThePreview)
         if (c.panelOpen)
             panel().show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), failureBoundMs));
         v.setFocus();
         beeps = 0;
 
@@ -212,7 +214,7 @@ TEST_F(BrowserKeysTest, DownTypedInThePanelMovesTheTableAndThePreviewFollows)
     EXPECT_EQ(QApplication::activeWindow(), window.get());
 
     panel().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel(), failureBoundMs));
     const int64_t next = v.browser().item(std::size_t(*v.browser().row(a)) + 1).id;
     QTest::keyClick(&panel(), Qt::Key_Down);
     EXPECT_EQ(v.browser().selection(), std::vector<int64_t>{next});

@@ -80,9 +80,10 @@ TEST_F(DriveBrowserTest, ASpotReopensItsFolderAndEntryUntilARescanGivesANewRoot)
 TEST_F(DriveBrowserTest, ALayoutSwitchBackToTheOpenFolderKeepsItsListingAndSelection)
 {
     auto browser = this->browser();
-    int listings = 0;
-    browser->setLister([&](int64_t id, std::stop_token stop) {
-        ++listings;
+    // Counted on the listing's worker, which may outlive the test's body until the fixture ends.
+    const auto listings = std::make_shared<std::atomic<int>>(0);
+    browser->setLister([this, listings](int64_t id, std::stop_token stop) {
+        ++*listings;
         return m_db->children(id, stop);
     });
     browser->appearLoad();
@@ -91,14 +92,14 @@ TEST_F(DriveBrowserTest, ALayoutSwitchBackToTheOpenFolderKeepsItsListingAndSelec
     ASSERT_TRUE(settled(*browser));
     browser->setSelection({b});
     const std::vector<Entry> shown = browser->items();
-    const int listed = listings;
+    const int listed = *listings;
 
     // The spot the columns leave is the same folder with the same entry: nothing is read again.
     m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("columns"));
     browser->setSelection({});
     m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("gallery"));
     EXPECT_FALSE(browser->isLoading());
-    EXPECT_EQ(listings, listed);
+    EXPECT_EQ(*listings, listed);
     EXPECT_EQ(ids(browser->path()), (std::vector<int64_t>{root, dcim}));
     EXPECT_EQ(browser->items(), shown);
     EXPECT_EQ(browser->selection(), std::vector<int64_t>{b});
@@ -107,7 +108,7 @@ TEST_F(DriveBrowserTest, ALayoutSwitchBackToTheOpenFolderKeepsItsListingAndSelec
     m_state->browseSpots()[driveId] = BrowseSpot{root, {*m_db->entry(dcim), *m_db->entry(canon)}, m_db->entry(c)};
     m_state->settings().setValue(DriveBrowser::layoutKey, QStringLiteral("detail"));
     ASSERT_TRUE(settled(*browser));
-    EXPECT_EQ(listings, listed + 1);
+    EXPECT_EQ(*listings, listed + 1);
     EXPECT_EQ(ids(browser->path()), (std::vector<int64_t>{root, dcim, canon}));
     EXPECT_EQ(browser->selection(), std::vector<int64_t>{c});
 }

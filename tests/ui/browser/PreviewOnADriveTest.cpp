@@ -35,7 +35,12 @@ protected:
         build(true, mount);
         quickLook = std::make_unique<QuickLook>(m_state.get(), &window);
     }
-    void TearDown() override { quickLook.reset(); }
+    // The volume is unmounted once the tasks that may read it have ended.
+    void TearDown() override
+    {
+        quickLook.reset();
+        BrowserFixture::TearDown();
+    }
 
     QuickLook::Item photo()
     {

@@ -57,6 +57,7 @@ protected:
         quickLook->toggle(std::nullopt); // drops a pending answer or closes the panel
         quickLook.reset();
         qunsetenv("XDG_RUNTIME_DIR");
+        BrowserFixture::TearDown();
     }
 
     static void writeFile(const QString& path, const QByteArray& bytes)

@@ -2,6 +2,7 @@
 #include "catalog/SizeFormat.h"
 #include "core/TaskBoard.h"
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 #include "support/QueueLatch.h"
 #include "ui/insights/DriveStorageBar.h"
 #include "ui/insights/SegmentBar.h"
@@ -54,12 +55,13 @@ public:
         std::lock_guard lock(m_shared->mutex);
         return m_shared->calls.size();
     }
-    ~HeldTotals()
+    void releaseAll()
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->released = std::size_t(-1) / 2;
         m_shared->changed.notify_all();
     }
+    ~HeldTotals() { releaseAll(); }
 
 private:
     struct Shared {
@@ -89,6 +91,12 @@ protected:
 
 class DriveStorageBarTest : public CoordinatorFixture {
 protected:
+    // The coordinator's tasks end before the fixture's members go: a load still held is let go.
+    void TearDown() override
+    {
+        held.releaseAll();
+        CoordinatorFixture::TearDown();
+    }
 
     // The drive's record as a finished scan leaves it: 2 TB, nothing blocked.
     Drive scanned(int64_t id, double at = 100)
@@ -107,7 +115,7 @@ protected:
         bar->resize(width, bar->heightForWidth(width));
         bar->move(100, 100);
         bar->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar.get(), failureBoundMs));
         return bar;
     }
 

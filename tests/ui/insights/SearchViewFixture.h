@@ -28,6 +28,7 @@ protected:
         views.clear();
         held.releaseAll();
         EXPECT_TRUE(waitUntil([&] { return state->tasks().runningBodies() == 0; }));
+        CoordinatorFixture::TearDown();
     }
 
     SearchView& makeView(const QString& query, std::optional<int64_t> driveId = std::nullopt)

@@ -45,7 +45,11 @@ protected:
                  " ON drives BEGIN INSERT INTO writes(what) VALUES('" + column + "'); END");
         }
     }
-    void TearDown() override { view.reset(); }
+    void TearDown() override
+    {
+        view.reset();
+        LetteredDrives::TearDown();
+    }
 
     void startState()
     {

@@ -14,6 +14,7 @@
 #include "ui/settings/ThumbnailsPane.h"
 
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,6 +45,7 @@ protected:
     {
         ThumbnailsPane::folderChooser() = &ThumbnailsPane::openFolderDialog;
         m_thumbs.released = true;
+        CoordinatorFixture::TearDown();
     }
 
     // An archived, scanned drive whose volume is connected at start.
@@ -455,7 +457,7 @@ TEST_F(ThumbnailsPaneTest, LongNamesAndPathsKeepEveryControlInsideTheWindow)
     int measured = 0;
     QObject::connect(pane, &ThumbnailsPane::usageChanged, pane, [&] { ++measured; });
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, failureBoundMs));
     ASSERT_TRUE(waitUntil([&] { return measured > 0; }));
     settle();
 

@@ -5,6 +5,7 @@
 #include "core/Scheduler.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
+#include "support/EndCoordinator.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -27,14 +28,14 @@ public:
             scheduler = std::make_unique<TimerScheduler>();
         else
             scheduler = std::make_unique<FakeScheduler>();
-        db = Database::open(catalogFolder());
+        db = Database::open(catalogFolder(), BackgroundPriority::even);
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini")));
     }
     ~SceneWorld() override
     {
         scanner.released = true;
         thumbs.released = true;
-        state.reset();
+        endCoordinator(state);
     }
     SceneWorld(const SceneWorld&) = delete;
     SceneWorld& operator=(const SceneWorld&) = delete;
@@ -44,10 +45,10 @@ public:
     // Makes the coordinator, or makes it again over what the catalog now holds.
     AppState& start()
     {
-        state.reset();
+        endCoordinator(state);
         state = std::make_unique<AppState>(AppState::Services{*db, watcher, access, prompts, *scheduler, clock,
                                                               *settings, scanner, thumbs, ejector, loginItem,
-                                                              catalogFolder()});
+                                                              catalogFolder(), BackgroundPriority::even});
         return *state;
     }
 

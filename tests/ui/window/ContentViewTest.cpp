@@ -192,7 +192,11 @@ protected:
         view->setDetailViews(counted.views());
         window->show();
     }
-    void TearDown() override { window.reset(); }
+    void TearDown() override
+    {
+        window.reset();
+        CoordinatorFixture::TearDown();
+    }
 
     ToolbarRow& toolbar() const { return *view->toolbarRow(); }
     bool shown(QWidget* w) const { return w->isVisibleTo(window.get()); }

@@ -3,6 +3,7 @@
 // current through a scan.
 
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 #include "ui/window/DriveCard.h"
 #include "ui/window/DriveRow.h"
 #include "ui/window/DrivesGridView.h"
@@ -29,7 +30,11 @@ protected:
         m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
         state = &start();
     }
-    void TearDown() override { m_scanner.released = true; }
+    void TearDown() override
+    {
+        m_scanner.released = true;
+        CoordinatorFixture::TearDown();
+    }
 
     template <typename Tile>
     static QString heard(QWidget& view)
@@ -70,7 +75,7 @@ TEST_F(HeardFactsTest, CardsRowsAndSidebarRowsDescribeWhatTheyShowBeforeDuringAn
     sidebar->setGeometry(900, 0, 250, 600);
     window.resize(1150, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
     settle();
 
     const QString before = QStringLiteral("Photos: 2 TB · HDD · Seagate · 0.00 KB of 2.00 TB used · Connected · not scanned yet");

@@ -2,6 +2,7 @@
 
 #include "SteppedScanner.h"
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 #include "support/Numbered.h"
 #include "ui/window/DrivesGridView.h"
 
@@ -20,7 +21,8 @@ protected:
     {
         window.reset();
         scanner.fail("torn down");
-        state.reset();
+        EXPECT_TRUE(endCoordinator(state)) << "a background task did not end";
+        CoordinatorFixture::TearDown();
     }
 
     // The first `mounted` drives connected.
@@ -35,7 +37,7 @@ protected:
         m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
         state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler,
                                                               m_clock, *m_settings, scanner, m_thumbs, m_ejector,
-                                                              m_loginItem, catalogFolder()});
+                                                              m_loginItem, catalogFolder(), BackgroundPriority::even});
         settle();
     }
 
@@ -82,7 +84,7 @@ protected:
         view = new DrivesGridView(*state, quickLook.get(), window.get());
         layout->addWidget(view);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), failureBoundMs));
         settle();
         return *view;
     }

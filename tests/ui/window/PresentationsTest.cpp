@@ -30,7 +30,11 @@ protected:
         window = std::make_unique<MainWindow>(state);
         window->show();
     }
-    void TearDown() override { window.reset(); }
+    void TearDown() override
+    {
+        window.reset();
+        LetteredDrives::TearDown();
+    }
 
     Presentations& presentations() const { return window->contentView()->presentations(); }
     AlertDialog* alert() const { return presentations().openAlert(); }

@@ -1,5 +1,6 @@
 #include "ui/window/ScanStatusBar.h"
 
+#include "support/FailureBound.h"
 #include "support/ReduceMotion.h"
 #include "ui/kit/Motion.h"
 #include "ui/window/FadeUp.h"
@@ -67,9 +68,10 @@ protected:
     {
         window.reset();
         scanner.fail("torn down");
-        state.reset();
+        EXPECT_TRUE(endCoordinator(state)) << "a background task did not end";
         setReduceMotion(false);
         Motion::setInstant(true);
+        CoordinatorFixture::TearDown();
     }
 
     // Drives "Disk1" … that are mounted, each with some space used.
@@ -84,7 +86,7 @@ protected:
         state =
             std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler, m_clock,
                                                           *m_settings, scanner, m_thumbs, m_ejector, m_loginItem,
-                                                          catalogFolder()});
+                                                          catalogFolder(), BackgroundPriority::even});
         // No thumbnail jobs unless a test asks.
         m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
     }
@@ -99,7 +101,7 @@ protected:
         strip = new ScanStatusBar(*state, 4, window.get(), starts);
         layout->addWidget(strip);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), failureBoundMs));
         settle();
         return *strip;
     }
@@ -488,7 +490,7 @@ TEST_F(ScanStatusBarTest, ReduceMotionKeepsTheRevealAndTheSpinner)
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
         window.reset();
-        state.reset();
+        EXPECT_TRUE(endCoordinator(state));
         startOver();
         ids.clear();
         m_watcher.mountedAtStart.clear();

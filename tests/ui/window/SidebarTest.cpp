@@ -1,6 +1,7 @@
 #include "OverviewFixture.h"
 
 #include "core/DragPayload.h"
+#include "support/FailureBound.h"
 #include "ui/window/DriveReorder.h"
 #include "ui/window/DriveTileView.h"
 #include "ui/window/SidebarModel.h"
@@ -97,7 +98,7 @@ protected:
         sidebar = std::make_unique<SidebarView>(*state);
         sidebar->resize(260, 600);
         sidebar->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(sidebar.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sidebar.get(), failureBoundMs));
         settle();
         return *sidebar;
     }
@@ -512,7 +513,7 @@ TEST_F(SidebarTest, RightHandsTheFocusOnForTheOverviewAndScannedDrivesOnly)
         return true;
     });
     content.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&content, failureBoundMs));
     struct Case {
         std::optional<SidebarItem> selection;
         ArrowKeys::Key key;

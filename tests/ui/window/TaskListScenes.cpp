@@ -28,7 +28,7 @@ public:
     {
         delete m_strip;
         scanner.fail("scene over");
-        m_state.reset();
+        endCoordinator(m_state);
     }
 
     // A mounted drive with `used` bytes of 1 TB in use.
@@ -48,7 +48,7 @@ public:
         m_state = std::make_unique<AppState>(AppState::Services{
             *harness.m_db, harness.m_watcher, harness.m_access, harness.m_prompts, harness.m_scheduler, harness.m_clock,
             *harness.m_settings, scanner, harness.m_thumbs, harness.m_ejector, harness.m_loginItem,
-            harness.catalogFolder()});
+            harness.catalogFolder(), BackgroundPriority::even});
         return *m_state;
     }
 
