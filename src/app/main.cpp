@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -34,6 +35,17 @@ bool prepareCatalogFolder(const std::string& folder)
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     return std::filesystem::is_directory(path, ec);
+}
+
+// How long the instances of one catalog wait for each other: a second start for the running
+// instance's confirmation, the running instance for a second start's request. The defaults cover
+// a busy desktop; a machine loaded far beyond that (tests run beside other builds) sets its own
+// bound in CAIRNKEEPER_INSTANCE_ANSWER_MS, read only when set.
+std::optional<int> instanceWaitSet()
+{
+    bool ok = false;
+    const int set = qEnvironmentVariableIntValue("CAIRNKEEPER_INSTANCE_ANSWER_MS", &ok);
+    return ok && set > 0 ? std::optional<int>(set) : std::nullopt;
 }
 
 } // namespace
@@ -72,9 +84,12 @@ int main(int argc, char* argv[])
 
     const std::string folder = Database::directory();
     std::unique_ptr<SingleInstance> instance;
+    const std::optional<int> instanceWait = instanceWaitSet();
     if (prepareCatalogFolder(folder)) {
         int lockError = 0;
         instance = SingleInstance::claim(folder, &lockError);
+        if (instance && instanceWait)
+            instance->setPeerTimeout(*instanceWait);
         if (!instance && lockError != EWOULDBLOCK) {
             // Not another instance: the folder itself is unusable, and the catalog would be too.
             const QString message = QStringLiteral("Cairnkeeper could not open its catalog folder “%1”: %2")
@@ -85,7 +100,7 @@ int main(int argc, char* argv[])
         }
         if (!instance) {
             // Another start runs on this catalog: bring its window up instead.
-            if (SingleInstance::askToShow(folder, 5000))
+            if (SingleInstance::askToShow(folder, instanceWait.value_or(5000)))
                 return EXIT_SUCCESS;
             const QString message = QObject::tr("Cairnkeeper is already running with the catalog in “%1” but does not answer.")
                                         .arg(isolatedName(folder));

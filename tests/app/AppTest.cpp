@@ -2,6 +2,8 @@
 #include "app/SingleInstance.h"
 #include "catalog/Database.h"
 #include "core/AppState.h"
+#include "support/CoreFakes.h"
+#include "support/FailureBound.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/NotificationCenter.h"
 #include "ui/settings/MenuBarView.h"
@@ -26,6 +28,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/syscall.h>
 
 namespace {
 
@@ -46,6 +53,8 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A second start waits for the running instance as long as the tests wait for anything.
+        env.insert(QStringLiteral("CAIRNKEEPER_INSTANCE_ANSWER_MS"), QString::number(failureBoundMs));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         env.remove(QStringLiteral("DISPLAY"));
         return env;
@@ -152,6 +161,10 @@ TEST_F(AppTest, TheTrayMenuOpensAClosedMainWindowOnADrive)
 TEST_F(AppTest, ShuttingDownStopsPromptsAndRemovesThePreviewFolder)
 {
     ASSERT_TRUE(QDir().mkpath(QuickLook::previewFolder()));
+    // The start's own work has ended (on a loaded machine it can take longer than the quit's
+    // bounded wait): what is asserted is that the shutdown stops and tidies, not that a starved
+    // start-up ends within the bound.
+    ASSERT_TRUE(waitUntil([&] { return !m_app->busy(); }));
     EXPECT_TRUE(m_app->shutDown());
     EXPECT_TRUE(m_app->prompts().quitting());
     EXPECT_FALSE(QFile::exists(QuickLook::previewFolder()));
@@ -169,7 +182,7 @@ protected:
         process->setProcessEnvironment(m_user.environment());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(CK_PROGRAM), QStringList());
-        EXPECT_TRUE(process->waitForStarted(30000));
+        EXPECT_TRUE(process->waitForStarted(failureBoundMs));
         return process;
     }
     // Whether an instance listens in the runtime folder (its socket appears once it does).
@@ -214,6 +227,34 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndATermQuitsCleanly)
     EXPECT_EQ(alone.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name='drives'"), 1);
 }
 
+// Whether the program's main thread is asleep in its event loop's wait, as it is once the alert is
+// up and waits for the person (nothing before the alert runs an event loop). The kernel tells the
+// thread's current system call and state; a program that ended meanwhile is not waiting.
+bool waitsForEvents(const QProcess& program)
+{
+    const std::string thread = "/proc/" + std::to_string(program.processId()) + "/task/" +
+                               std::to_string(program.processId());
+    const auto asleepInPoll = [&] {
+        std::ifstream current(thread + "/syscall");
+        long number = -1;
+        current >> number;
+        if (number != SYS_poll && number != SYS_ppoll)
+            return false;
+        std::ifstream stat(thread + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // "tid (name) S ...": the state follows the name, which may hold anything.
+        const std::size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+    };
+    QDeadlineTimer deadline(failureBoundMs);
+    while (program.state() == QProcess::Running && !deadline.hasExpired()) {
+        if (asleepInPoll())
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 // The alert that the catalog cannot be opened waits for the person; a quit from the session or
 // the terminal ends it, and the start with it.
 TEST_F(ProgramTest, ATermEndsTheAlertThatTheCatalogCannotBeOpened)
@@ -227,7 +268,7 @@ TEST_F(ProgramTest, ATermEndsTheAlertThatTheCatalogCannotBeOpened)
     QProcess program;
     program.setProcessEnvironment(m_user.environment());
     program.start(QStringLiteral(CK_PROGRAM), QStringList());
-    ASSERT_TRUE(program.waitForStarted(30000));
+    ASSERT_TRUE(program.waitForStarted(failureBoundMs));
     // The message goes to standard error just before the alert shows.
     QByteArray said;
     QDeadlineTimer deadline(60000);
@@ -237,9 +278,7 @@ TEST_F(ProgramTest, ATermEndsTheAlertThatTheCatalogCannotBeOpened)
         said += program.readAllStandardError();
     }
     ASSERT_TRUE(said.contains("could not open its catalog")) << said.toStdString();
-    // Long enough for the alert to be up.
-    QThread::msleep(500);
-    ASSERT_EQ(program.state(), QProcess::Running);
+    ASSERT_TRUE(waitsForEvents(program)) << "the alert did not come up";
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(60000)) << "the alert stayed up";

@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "support/FailureBound.h"
 #include "volumes/OrdinaryUser.h"
 
 #include <QDir>
@@ -246,7 +247,7 @@ TEST_F(DatabaseTest, AfterACheckpointTheCatalogFileAloneHoldsTheArchive)
     db.addDrive(volume("A", "Photos"), std::nullopt, std::nullopt);
     // The application ends without closing its connections, readers included.
     EXPECT_EQ(db.drives().size(), 1u);
-    ASSERT_TRUE(db.checkpoint(5000));
+    ASSERT_TRUE(db.checkpoint(failureBoundMs));
     EXPECT_EQ(QFileInfo(QString::fromStdString(file() + "-wal")).size(), 0);
 
     // A backup that copies only the catalog file.

@@ -413,7 +413,7 @@ TEST_F(AppStateTest, ReloadsDoNotWaitForAWriterHoldingTheCatalog)
             m_db->transaction([&] {
                 m_db->connection().run("UPDATE drives SET note='written' WHERE id=?", {id});
                 holding.release();
-                letGo.try_acquire_for(std::chrono::seconds(10));
+                letGo.try_acquire_for(std::chrono::milliseconds(failureBoundMs));
             });
         });
         writerDone = true;

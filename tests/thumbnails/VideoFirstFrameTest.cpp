@@ -2,6 +2,7 @@
 #include "thumbnails/bridge/FirstFrame.h"
 
 #include "FfmpegCommand.h"
+#include "support/FailureBound.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,9 @@ protected:
         int width = 0;
         int height = 0;
     };
-    static Result firstFrame(const QString& file, int maxSize, int budgetMs = 8000)
+    // The budget is the suite's failure bound unless a test sets one: a decode that must succeed
+    // may take seconds on a loaded machine.
+    static Result firstFrame(const QString& file, int maxSize, int budgetMs = failureBoundMs)
     {
         auto* stale = reinterpret_cast<uint8_t*>(&budgetMs);
         uint8_t* buffer = stale;

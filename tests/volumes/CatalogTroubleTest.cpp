@@ -1,6 +1,7 @@
 // Scans into a catalog that cannot take them: a full disk and a damaged file. What the person is
 // told must carry the real cause and name the catalog, and the archive must never be lost.
 #include "catalog/Database.h"
+#include "support/FailureBound.h"
 #include "support/FakeTypeRegistry.h"
 #include "volumes/MountedVolume.h"
 #include "volumes/FileTree.h"
@@ -75,7 +76,7 @@ protected:
             m_tree.file("photos/IMG_" + std::to_string(n) + ".jpg", 100);
         open();
         ASSERT_EQ(scan().files, 3000);
-        ASSERT_TRUE(m_db->checkpoint(5000));
+        ASSERT_TRUE(m_db->checkpoint(failureBoundMs));
         const std::string file = Database::fileIn(m_catalogFolder);
         m_db.reset();
 

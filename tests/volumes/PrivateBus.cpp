@@ -1,5 +1,7 @@
 #include "PrivateBus.h"
 
+#include "support/FailureBound.h"
+
 #include <QFile>
 
 PrivateBus::PrivateBus()
@@ -27,12 +29,12 @@ PrivateBus::PrivateBus()
 
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted()) {
+    if (!m_daemon.waitForStarted(failureBoundMs)) {
         m_error = QStringLiteral("dbus-daemon did not start: ") + m_daemon.errorString();
         return;
     }
     while (!m_daemon.canReadLine()) {
-        if (!m_daemon.waitForReadyRead(30000)) {
+        if (!m_daemon.waitForReadyRead(failureBoundMs)) {
             m_error = QStringLiteral("dbus-daemon printed no address: ") + QString::fromUtf8(m_daemon.readAllStandardError());
             return;
         }

@@ -3,6 +3,7 @@
 #include "platform/DeviceProbe.h"
 #include "volumes/MountedVolume.h"
 
+#include "support/FailureBound.h"
 #include "support/LoopVolume.h"
 
 #include <QDir>
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -64,17 +68,28 @@ TEST(RealVolume, TheTestVolumeWaitsForAMomentarilyBusyMount)
     const auto loop = LoopVolume::mounted("busy", {}, reason);
     if (!loop)
         GTEST_SKIP() << reason;
+    // The looker stays until it is told to go, however slowly the machine gets to the first umount.
     QProcess looker;
     looker.setWorkingDirectory(loop->mountPoint());
-    looker.start(QStringLiteral("sleep"), {QStringLiteral("1")});
-    ASSERT_TRUE(looker.waitForStarted());
+    looker.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(looker.waitForStarted(failureBoundMs));
     const LoopVolume::ToolRun once = LoopVolume::run(QStringLiteral("umount"), {loop->mountPoint()});
+    if (once.ok)
+        looker.kill();
     ASSERT_FALSE(once.ok) << "the mount is busy while the looker stays in it";
 
+    // It leaves a moment after the unmount began; the unmount waits for it, however long that
+    // moment takes on a loaded machine.
+    const pid_t lookerId = pid_t(looker.processId());
+    std::thread leave([lookerId] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(lookerId, SIGKILL);
+    });
     const LoopVolume::ToolRun unmounted = loop->unmount();
+    leave.join();
     EXPECT_TRUE(unmounted.ok) << unmounted.output;
     EXPECT_FALSE(loop->isMounted());
-    looker.waitForFinished();
+    looker.waitForFinished(failureBoundMs);
 }
 
 } // namespace

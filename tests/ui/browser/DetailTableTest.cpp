@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "catalog/IsolatedName.h"
+#include "support/FailureBound.h"
 #include "support/SortMark.h"
 #include "thumbnails/HeicCodec.h"
 #include "thumbnails/ThumbnailLibrary.h"
@@ -63,7 +64,7 @@ protected:
         table = std::make_unique<DetailTable>(*m_state, *browser_);
         table->resize(800, 300);
         table->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get(), failureBoundMs));
     }
 
     QPoint centreOf(int64_t id, int column = 0)
@@ -199,7 +200,7 @@ TEST_F(DetailTableTest, ASelectionTheBrowserSetsBecomesCurrentAndVisible)
     table = std::make_unique<DetailTable>(*m_state, *browser_);
     table->resize(800, 300);
     table->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get(), failureBoundMs));
     browser_->open(*browser_->entry(many));
     ASSERT_TRUE(settled(*browser_));
     m_state->setReveal(RevealRequest{driveId, many, files[70]});
@@ -315,7 +316,7 @@ TEST_F(DetailTableThumbnailTest, OnlyRowsOnScreenAskAndEachAnswerRepaintsItsEntr
     table = std::make_unique<DetailTable>(*m_state, *browser_);
     table->resize(800, 200);
     table->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get(), failureBoundMs));
     QSignalSpy arrived(&table->thumbs(), &FileThumb::arrived);
     table->repaint();
     table->requestThumbnails();

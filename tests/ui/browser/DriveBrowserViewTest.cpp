@@ -2,6 +2,7 @@
 
 #include "catalog/IsolatedName.h"
 #include "platform/Settings.h"
+#include "support/FailureBound.h"
 #include "ui/browser/DetailTable.h"
 #include "ui/browser/DetailTableModel.h"
 #include "ui/browser/DriveBrowserView.h"
@@ -32,7 +33,7 @@ protected:
         view->browser().setFileShower([this](const std::string& path) { shown.push_back(path); });
         view->resize(1100, 700);
         view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), failureBoundMs));
         EXPECT_TRUE(settled(view->browser()));
         return view;
     }
@@ -108,7 +109,7 @@ TEST_F(DriveBrowserViewTest, AClickedCrumbTakesNoFocus)
     build(false);
     auto view = showView();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), failureBoundMs));
     view->browser().open(*view->browser().entry(dcim));
     ASSERT_TRUE(settled(view->browser()));
     view->table()->setFocus(Qt::TabFocusReason);

@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "platform/Settings.h"
+#include "support/FailureBound.h"
 #include "ui/browser/ColumnModel.h"
 #include "ui/browser/ColumnsState.h"
 #include "ui/browser/DriveBrowserView.h"
@@ -29,7 +30,7 @@ protected:
         auto view = std::make_unique<DriveBrowserView>(*m_state, drive());
         view->resize(700, 500);
         view->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), failureBoundMs));
         EXPECT_TRUE(view->columnsView());
         EXPECT_TRUE(settledColumns(*view));
         return view;
@@ -152,7 +153,7 @@ TEST_F(DriveColumnsViewTest, ArrowsTypedInTheWindowReachTheColumns)
 {
     auto view = showView();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), failureBoundMs));
     view->setFocus();
     ColumnsState& state = view->columnsView()->columnsState();
     QTest::keyClick(view.get(), Qt::Key_Down);

@@ -2,6 +2,7 @@
 
 #include "catalog/IsolatedName.h"
 #include "platform/Settings.h"
+#include "support/FailureBound.h"
 #include "ui/browser/DriveBackButton.h"
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/browser/DriveHeader.h"
@@ -40,7 +41,7 @@ protected:
         auto header = std::make_unique<DriveHeader>(*m_state, d);
         header->resize(900, header->sizeHint().height());
         header->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(header.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(header.get(), failureBoundMs));
         return header;
     }
 };

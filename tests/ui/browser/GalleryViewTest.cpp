@@ -3,6 +3,7 @@
 #include "catalog/IsolatedName.h"
 #include "catalog/SizeFormat.h"
 #include "platform/Settings.h"
+#include "support/FailureBound.h"
 #include "thumbnails/HeicCodec.h"
 #include "thumbnails/ThumbnailLibrary.h"
 #include "thumbnails/ThumbnailStore.h"
@@ -31,7 +32,7 @@ protected:
         gallery = std::make_unique<GalleryView>(*m_state, *browser_);
         gallery->resize(size);
         gallery->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(gallery.get(), failureBoundMs));
     }
 
     QPoint centreOf(int64_t id) { return gallery->tileRect(id)->center().toPoint(); }
@@ -254,7 +255,7 @@ TEST_F(GalleryViewTest, AZoomEndsWithThePicturesFittedAsAGalleryOpenedAtThatZoom
     GalleryView opened(*m_state, *browser_);
     opened.resize(gallery->size());
     opened.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened, failureBoundMs));
     opened.viewport()->repaint();
     ASSERT_TRUE(waitUntil([&] { return opened.hasPicture(files[0]); }));
     EXPECT_FALSE(opened.drawsFormerFits());

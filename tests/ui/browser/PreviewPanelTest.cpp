@@ -5,6 +5,7 @@
 #include "core/TaskBoard.h"
 #include "platform/TypeRegistry.h"
 #include "support/CoreFakes.h"
+#include "support/FailureBound.h"
 #include "support/TwiceThePixels.h"
 #include "thumbnails/HeicCodec.h"
 
@@ -148,7 +149,7 @@ TEST_F(PreviewContentTest, TheFirstPreviewFillsThePictureAreaAndAGrownPanelDecod
     quickLook.toggle(item);
     PreviewPanel& panel = *quickLook.panel();
     ASSERT_TRUE(panel.isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, failureBoundMs));
     EXPECT_TRUE(fillsPictureArea(panel));
     // Right the first time: once the room on screen was checked, nothing is decoded again.
     ASSERT_TRUE(waitUntil([&] { return panel.roomChecks() >= 1 && !panel.roomCheckPending(); }));
@@ -178,7 +179,7 @@ TEST(PreviewPanelPlace, OpensInsideTheScreenOfItsWindow)
     const QRect available = window.screen()->availableGeometry();
     window.setGeometry(available.left() + 40, available.bottom() - 200, 400, 150);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
     QuickLook quickLook(nullptr, &window);
     quickLook.toggle(QuickLook::Item{QUrl::fromLocalFile(QDir::tempPath()), QStringLiteral("Disk")});
     PreviewPanel& panel = *quickLook.panel();
@@ -199,14 +200,14 @@ TEST(PreviewPanelPlace, ALongTitleIsShortenedInItsMiddleAndNeverWidensThePanel)
 {
     QWidget window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
     QTemporaryDir first;
     QTemporaryDir second;
     QTemporaryDir third;
     QuickLook quickLook(nullptr, &window);
     quickLook.toggle(QuickLook::Item{QUrl::fromLocalFile(first.path()), QStringLiteral("Disk")});
     PreviewPanel& panel = *quickLook.panel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, failureBoundMs));
     const int normal = panel.width();
     const QRect available = panel.screen()->availableGeometry();
 

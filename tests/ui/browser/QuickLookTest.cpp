@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/browser/PreviewPanel.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
@@ -61,7 +62,7 @@ TEST(QuickLookPanel, IsMadeForItsWindowAndAnsweredForTheKeyboardHooks)
     EXPECT_EQ(quickLook->shownPanel(), nullptr);
     quickLook->closePanel(); // not shown: nothing happens
     panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, failureBoundMs));
     EXPECT_EQ(quickLook->shownPanel(), panel);
     ArrowKeys::previewPanel()->closePanel();
     EXPECT_FALSE(panel->isVisible());

@@ -1,6 +1,7 @@
 // One drive's storage bar for the screenshot program: its splits, its edge cases, the legend as a
 // row and as a grid, and its bubbles.
 
+#include "support/FailureBound.h"
 #include "ui/shots/Scene.h"
 #include "ui/shots/SceneWorld.h"
 
@@ -81,7 +82,7 @@ BarShown storageBarScene(const BarScene& scene)
     host->setFixedWidth(scene.width);
     host->resize(scene.width, host->heightForWidth(scene.width) + 90);
     host->show();
-    if (!QTest::qWaitForWindowExposed(host))
+    if (!QTest::qWaitForWindowExposed(host, failureBoundMs))
         qWarning("the scene's window was not exposed");
     QElapsedTimer timer;
     timer.start();

@@ -1,6 +1,7 @@
 #include "ui/kit/ArrowKeys.h"
 
 #include "support/CoreFakes.h"
+#include "support/FailureBound.h"
 #include "ui/kit/CurrentEvent.h"
 #include "ui/kit/PreviewPanelControl.h"
 
@@ -93,7 +94,7 @@ protected:
         });
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), failureBoundMs));
     }
     void TearDown() override
     {
@@ -235,9 +236,9 @@ TEST_F(ArrowKeysWindow, EscapeClosesAShownPreviewPanelAndGoesNoFurther)
     EXPECT_EQ(overview->keys, std::vector<int>{Qt::Key_Escape}); // no panel shown: passes
 
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, failureBoundMs));
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), failureBoundMs));
     type(Qt::Key_Escape);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(overview->keys, std::vector<int>{Qt::Key_Escape});
@@ -251,7 +252,7 @@ TEST_F(ArrowKeysWindow, KeysTypedInThePreviewPanelReachTheMainWindowsHooks)
     ArrowKeys::setPreviewPanel(&panel);
     panel.show();
     panel.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, failureBoundMs));
     type(Qt::Key_Down, {}, &panel);
     EXPECT_EQ(contentKeys, std::vector<Key>{Key::down});
     EXPECT_EQ(seenEvent, int(Qt::Key_Down));
@@ -269,7 +270,7 @@ TEST_F(ArrowKeysWindow, WithASheetOpenNoHookTakesKeys)
     sheet.setWindowModality(Qt::WindowModal);
     sheet.show();
     sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, failureBoundMs));
     type(Qt::Key_Down, {}, &sheet);
     EXPECT_TRUE(contentKeys.empty());
     EXPECT_TRUE(sidebarKeys.empty());

@@ -5,6 +5,7 @@
 #include "ui/kit/UsageBar.h"
 
 #include "support/CoreFakes.h"
+#include "support/FailureBound.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -115,7 +116,7 @@ TEST(UsageBar, BlockedSpaceBubbleOpensOnlyOverTheHatch)
     bar->setValues({4 * TB / 10, TB / 10, TB});
     window.resize(200, 60);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
     EXPECT_EQ(bar->height(), 7);
 
     // On the used part, outside the hatch's frame: nothing starts.

@@ -1,5 +1,6 @@
 // Scenes of the drive colours, the bars, the lamps and the hover bubble.
 
+#include "support/FailureBound.h"
 #include "ui/shots/PaintedScene.h"
 #include "ui/shots/Scene.h"
 
@@ -68,7 +69,7 @@ QWidget* focusedPicker(const QString& focus)
     QWidget* window = picker(QStringLiteral("navy"));
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window, failureBoundMs))
         qWarning("the picker's window did not become active");
     if (auto* p = window->findChild<ColorSwatchPicker*>())
         p->button(focus)->setFocus(Qt::TabFocusReason);
@@ -227,7 +228,7 @@ QWidget* bubbleOverHatch(bool composites)
     bar->setGeometry(40, 20, 150, 7);
     bar->setValues({4 * TB / 10, 2 * TB / 10, TB});
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, failureBoundMs))
         qWarning("the scene's window was not exposed");
     moveTo(bar, UsageBar::hatchFrame(bar->values(), bar->barRect()).center());
     WindowCompositing::override(nullptr);
@@ -262,7 +263,7 @@ CK_SCENE(bubble_long_title)
         },
         &atOnce());
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, failureBoundMs))
         qWarning("the scene's window was not exposed");
     moveTo(window, target.center());
     WindowCompositing::override(nullptr);

@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/kit/CommandScrollZoom.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ protected:
         zoom = new CommandScrollZoom(host, [this](double step) { steps.push_back(step); });
         window->resize(600, 300);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), failureBoundMs));
     }
 
     std::unique_ptr<QWidget> window;
@@ -96,7 +97,7 @@ TEST_F(CommandScrollZoomTest, AnotherWindowAndAHiddenHostPass)
     WheelSink other;
     other.resize(200, 200);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, failureBoundMs));
     // Even where it lies over the host's place on the screen.
     other.move(host->mapToGlobal(QPoint(0, 0)));
     EXPECT_TRUE(wheel(&other, Qt::ControlModifier, {}, {0, 120}));

@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/kit/CurrentEvent.h"
 
 #include <QTest>
@@ -14,7 +15,7 @@ TEST(CurrentEvent, KeepsTheLatestMouseOrKeyEventUntilTheNext)
     QWidget window;
     window.resize(100, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
 
     QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(CurrentEvent::last());

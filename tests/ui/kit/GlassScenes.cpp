@@ -3,6 +3,7 @@
 #include "ui/shots/Scene.h"
 
 #include "core/Scheduler.h"
+#include "support/FailureBound.h"
 #include "ui/kit/ControlBackground.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/GlassSearchField.h"
@@ -182,7 +183,7 @@ CK_SCENE(glass_search)
     QWidget* window = column({empty, filled, focused}, 700);
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window, failureBoundMs))
         qWarning("glass_search: the window did not become active");
     field3->lineEdit()->setFocus();
     return window;
@@ -211,7 +212,7 @@ CK_SCENE(glass_slider)
     // The field takes a new window's focus; here it is shown at rest.
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window, failureBoundMs))
         qWarning("glass_slider: the window did not become active");
     field->lineEdit()->clearFocus();
     return window;

@@ -1,4 +1,5 @@
 #include "support/CoreFakes.h"
+#include "support/FailureBound.h"
 #include "ui/kit/Appearance.h"
 #include "ui/kit/CurrentEvent.h"
 #include "ui/kit/GlassSearchField.h"
@@ -64,7 +65,7 @@ protected:
     {
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, failureBoundMs));
         QTest::keyRelease(&window, Qt::Key_Shift);
         ASSERT_FALSE(CurrentEvent::isLeftMouseDown());
     }

@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/kit/GlassSegmented.h"
 #include "ui/kit/GlassTextSegmented.h"
 #include "ui/kit/Motion.h"
@@ -158,7 +159,7 @@ TEST(GlassSegmented, PressesStayInTheControlAndTheFocusStaysWhereItWas)
     column->addWidget(control);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, failureBoundMs));
     list->setFocus();
     ASSERT_TRUE(list->hasFocus());
 

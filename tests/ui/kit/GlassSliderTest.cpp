@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/kit/GlassSlider.h"
 #include "ui/kit/ScaleSlider.h"
 #include "ui/kit/Appearance.h"
@@ -76,7 +77,7 @@ TEST(ScaleSlider, APressIsTheSlidersAndTheDragGoesOnOutside)
     control->setValue(0.6);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, failureBoundMs));
     list->setFocus();
     QSignalSpy edited(control, &GlassSlider::valueEdited);
 

@@ -3,6 +3,7 @@
 
 #include "platform/WindowCompositing.h"
 #include "support/CoreFakes.h"
+#include "support/FailureBound.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,7 +25,7 @@ protected:
             host, 0.55, [this] { return target; },
             [] { return new StorageBubble(std::nullopt, QStringLiteral("Blocked space"), 1'500'000'000); }, &scheduler);
         host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host, failureBoundMs));
     }
     void TearDown() override { delete host; }
 

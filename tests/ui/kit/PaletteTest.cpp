@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/kit/ColorMenuItems.h"
 #include "ui/kit/ColorSwatchPicker.h"
 #include "ui/kit/Palette.h"
@@ -172,9 +173,9 @@ TEST_F(ColorMenu, ChoosingASwatchReportsItOnceAndClosesTheMenuChain)
     QMenu* colours = parent.addMenu(QStringLiteral("Color"));
     ColorMenuItems::addTo(*colours, QStringLiteral("teal"), record);
     parent.popup(QPoint(40, 40));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, failureBoundMs));
     colours->popup(QPoint(200, 40));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(colours));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(colours, failureBoundMs));
 
     ColorMenuSwatch* navy = nullptr;
     for (ColorMenuSwatch* s : swatches(*colours)) {
@@ -230,7 +231,7 @@ TEST_F(ColorMenu, SwatchesAreChosenByKeyboard)
         QMenu menu;
         ColorMenuItems::addTo(menu, c.selection, record);
         menu.popup(QPoint(40, 40));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, failureBoundMs));
         for (const Qt::Key key : c.keys)
             menuKey(menu, key);
         EXPECT_EQ(focusedSwatch(menu), c.focused);
@@ -245,7 +246,7 @@ TEST_F(ColorMenu, SwatchesAreChosenByKeyboard)
     QMenu menu;
     ColorMenuItems::addTo(menu, std::nullopt, record);
     menu.popup(QPoint(40, 40));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, failureBoundMs));
     menuKey(menu, Qt::Key_Down);
     menuKey(menu, Qt::Key_Down);
     ASSERT_EQ(focusedSwatch(menu), QStringLiteral("rose"));
@@ -261,7 +262,7 @@ TEST_F(ColorMenu, DefaultColorShowsACheckMarkNotABox)
         QMenu menu;
         ColorMenuItems::addTo(menu, selection, record);
         menu.popup(QPoint(40, 40));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu, failureBoundMs));
         const QRect item = menu.actionGeometry(defaultColor(menu));
         // The part of the item before its text, where the tick stands.
         // (Inside the menu's frame, which the first item's rect includes.)
@@ -308,7 +309,7 @@ TEST(ColorSwatchPicker, ChosenByKeyboard)
     picker->setSelection(QStringLiteral("navy"));
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, failureBoundMs));
     QSignalSpy changed(picker, &ColorSwatchPicker::selectionChanged);
     const auto focused = [] {
         auto* button = qobject_cast<ColorSwatchButton*>(QApplication::focusWidget());
@@ -373,7 +374,7 @@ TEST_F(ColorMenu, AFocusedSwatchShowsTheFocusRing)
     QMenu menu;
     ColorMenuItems::addTo(menu, QStringLiteral("teal"), record);
     menu.popup(QPoint(40, 40));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, failureBoundMs));
     ColorMenuSwatch* rose = swatches(menu).front();
     ASSERT_EQ(rose->id(), QStringLiteral("rose"));
     const QRgb plain = ringAt(&menu, rose);
@@ -394,7 +395,7 @@ TEST_F(ColorMenu, AFocusedSwatchShowsTheFocusRing)
     column->addWidget(picker);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, failureBoundMs));
     ColorSwatchButton* navy = picker->button(QStringLiteral("navy"));
     const QRgb bare = ringAt(&window, navy);
     navy->setFocus();
@@ -406,7 +407,7 @@ TEST(ColorSwatchPicker, ClickWritesTheSelectionAndMovesTheRing)
     ColorSwatchPicker picker;
     QSignalSpy changed(&picker, &ColorSwatchPicker::selectionChanged);
     picker.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker, failureBoundMs));
     ASSERT_NE(picker.button(std::nullopt), nullptr);
     EXPECT_TRUE(picker.button(std::nullopt)->ringed());
     EXPECT_EQ(picker.button(std::nullopt)->toolTip(), QStringLiteral("Default"));

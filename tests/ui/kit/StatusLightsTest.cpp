@@ -3,6 +3,7 @@
 #include "ui/kit/StatusLights.h"
 #include "ui/kit/ThemeColors.h"
 
+#include "support/FailureBound.h"
 #include "support/ReduceMotion.h"
 
 #include <QPainter>
@@ -105,7 +106,7 @@ TEST_F(Blinking, ReduceMotionHoldsTheLampSteady)
     setReduceMotion(true);
     StatusLights lights;
     lights.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lights));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lights, failureBoundMs));
     lights.setScanning(true);
     EXPECT_FALSE(lights.blinking());
     EXPECT_EQ(lights.scanOpacity(), 1);
@@ -123,7 +124,7 @@ TEST_F(Blinking, EndingAScanRestoresFullOpacityAtOnce)
 {
     StatusLights lights;
     lights.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lights));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lights, failureBoundMs));
     lights.setScanning(true);
     ASSERT_TRUE(lights.blinking());
     ASSERT_TRUE(QTest::qWaitFor([&] { return lights.scanOpacity() < 0.9; }, 60'000));
@@ -140,7 +141,7 @@ TEST_F(Blinking, OnlyShownScanningLampsRunATimer)
 {
     StatusLights idle;
     idle.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&idle));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&idle, failureBoundMs));
     idle.setOnline(true);
     EXPECT_FALSE(idle.blinking());
 
@@ -148,7 +149,7 @@ TEST_F(Blinking, OnlyShownScanningLampsRunATimer)
     hidden.setScanning(true);
     EXPECT_FALSE(hidden.blinking());
     hidden.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden, failureBoundMs));
     EXPECT_TRUE(hidden.blinking());
     hidden.hide();
     EXPECT_FALSE(hidden.blinking());
@@ -159,7 +160,7 @@ TEST(StatusLightsInTests, TheTestSwitchRunsNoLoop)
     ASSERT_TRUE(Motion::instant());
     StatusLights lights;
     lights.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lights));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lights, failureBoundMs));
     lights.setScanning(true);
     EXPECT_FALSE(lights.blinking());
     EXPECT_EQ(lights.scanOpacity(), 1);

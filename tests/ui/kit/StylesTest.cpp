@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/kit/AppearanceMode.h"
 #include "ui/kit/SectionHeader.h"
 #include "ui/kit/Shapes.h"
@@ -229,7 +230,7 @@ TEST_F(LightLook, TechButtonTakesClicksOverItsWholeRectAndNoFocus)
     const QSize hint = button.sizeHint();
     button.resize(hint);
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, failureBoundMs));
     int clicks = 0;
     QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
     // A corner lies outside the capsule but inside the rect.
@@ -246,7 +247,7 @@ TEST_F(LightLook, PlainButtonDarkensWhilePressed)
     TechButton button(QStringLiteral("Browse"));
     button.resize(button.sizeHint());
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, failureBoundMs));
     const QPoint inside(4, button.height() / 2);
     const int rest = qRed(button.grab().toImage().pixel(inside));
     QTest::mousePress(&button, Qt::LeftButton, {}, inside);

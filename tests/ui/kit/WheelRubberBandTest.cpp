@@ -1,5 +1,6 @@
 #include "ui/kit/WheelRubberBand.h"
 
+#include "support/FailureBound.h"
 #include "support/ReduceMotion.h"
 #include "ui/kit/Motion.h"
 
@@ -99,7 +100,7 @@ protected:
         band = new WheelRubberBand(area.get());
         band->setClock([this] { return now; });
         area->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get(), failureBoundMs));
     }
     void TearDown() override
     {

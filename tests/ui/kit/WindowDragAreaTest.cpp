@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/kit/WindowDragArea.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ protected:
             return systemMoves;
         });
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), failureBoundMs));
     }
 
     QWindow* handle() const { return window->windowHandle(); }

@@ -1,5 +1,6 @@
 // Scenes of the new-drive notice for the screenshot program.
 
+#include "support/FailureBound.h"
 #include "ui/shots/PaintedScene.h"
 #include "ui/shots/Scene.h"
 
@@ -98,7 +99,7 @@ CK_SCENE(notice_add_focused)
     // Clicked into, then Tab pressed: the ring shows.
     FlagPanel* panel = notice(t7())->panel();
     panel->activateWindow();
-    if (!QTest::qWaitForWindowActive(panel))
+    if (!QTest::qWaitForWindowActive(panel, failureBoundMs))
         qWarning("the notice was not activated");
     panel->card()->addButton()->setFocus(Qt::TabFocusReason);
     return panel;

@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "platform/Settings.h"
 #include "support/CoreFakes.h"
+#include "support/FailureBound.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/settings/AppSettingsView.h"
 #include "ui/settings/MenuBarView.h"
@@ -150,7 +151,7 @@ CK_SCENE(settings_switches)
     QWidget* window = settingsColumn({box}, 400);
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window, failureBoundMs))
         qWarning("settings_switches: the window did not become active");
     // Reached by the keyboard, as the ring is shown for.
     on->switchButton()->setFocus(Qt::OtherFocusReason);

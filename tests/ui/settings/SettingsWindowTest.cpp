@@ -6,6 +6,7 @@
 #include "ui/settings/MenuBarView.h"
 
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -127,12 +128,12 @@ TEST(AppSettingsView, OpensCentredOverTheMainWindowInsideTheAvailableArea)
         if (!c.mainAt.isEmpty()) {
             main.setGeometry(c.mainAt);
             main.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, failureBoundMs));
         }
         const QRect over = c.mainAt.isEmpty() ? available : main.geometry();
         AppSettingsView view(state, *core.m_settings);
         view.showOver(c.mainAt.isEmpty() ? nullptr : &main);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, failureBoundMs));
         EXPECT_TRUE(available.contains(view.frameGeometry()))
             << view.frameGeometry().x() << ", " << view.frameGeometry().y() << " " << view.frameGeometry().width()
             << " x " << view.frameGeometry().height();

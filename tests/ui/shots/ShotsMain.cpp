@@ -20,6 +20,7 @@
 
 #include "Scene.h"
 
+#include "support/FailureBound.h"
 #include "ui/kit/AppearanceMode.h"
 #include "ui/kit/Motion.h"
 
@@ -190,7 +191,7 @@ bool render(const Options& o, const std::vector<std::string>& names, int ratio)
                 continue;
             }
             main->show();
-            if (!QTest::qWaitForWindowExposed(main))
+            if (!QTest::qWaitForWindowExposed(main, failureBoundMs))
                 std::fprintf(stderr, "ck_shots: scene %s was not exposed\n", name.c_str());
             QApplication::processEvents();
             const QImage image = capture(main);

@@ -1,6 +1,7 @@
 #include "ui/window/AddMenu.h"
 
 #include "core/LetteredDrives.h"
+#include "support/FailureBound.h"
 #include "ui/kit/AlertDialog.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
@@ -81,7 +82,7 @@ TEST_F(AddMenuTest, IsARoundPlusButtonWithItsHelpAndGrowsWhileHovered)
     start();
     AddMenu button(*m_state);
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, failureBoundMs));
     EXPECT_EQ(button.size(), QSize(32, 32));
     EXPECT_EQ(ControlBackground::of(&button)->glassRect(), QRectF(1, 1, 30, 30));
     EXPECT_EQ(button.toolTip(), QStringLiteral("Add a drive or create a group"));
@@ -185,7 +186,7 @@ TEST_F(AddMenuTest, NewGroupFromTheToolbarGroupsExactlyTheSelectedDrives)
     start();
     MainWindow window(m_state.get());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
     auto* button = qobject_cast<AddMenu*>(window.contentView()->toolbarRow()->addMenu());
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());

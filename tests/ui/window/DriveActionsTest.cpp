@@ -5,6 +5,7 @@
 
 #include "catalog/Drive.h"
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 #include "ui/kit/GlyphButton.h"
 #include "ui/kit/LinearProgress.h"
 #include "ui/kit/TechButton.h"
@@ -113,7 +114,7 @@ TEST(DriveActions, ShowWhatTheFactsAllow)
         if (c.scanning)
             actions.setProgress(ScanProgress{1234, 10, 500'000, "DCIM", 0});
         actions.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions)) << c.name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions, failureBoundMs)) << c.name;
 
         EXPECT_EQ(actions.progressBar() != nullptr, c.placement.showsProgress) << c.name;
         EXPECT_EQ(actions.progressBar() && actions.progressBar()->isVisible(), c.shown.progress) << c.name;
@@ -175,7 +176,7 @@ TEST(DriveActions, ButtonWidthSetsTheGlyphFrameAndTheButtons)
         DriveActions actions(true, w.buttonWidth, false);
         actions.setDrive(driveWith(true));
         actions.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions, failureBoundMs));
         for (GlyphButton* button : {actions.scanButton(), actions.browseButton(), actions.ejectButton()}) {
             EXPECT_DOUBLE_EQ(button->frameWidth(), w.glyph) << w.buttonWidth;
             EXPECT_EQ(button->width(), w.button) << w.buttonWidth;
@@ -200,7 +201,7 @@ TEST(DriveActions, ButtonsCallTheirHandlersWithTheDrive)
     actions.setDrive(driveWith(true));
     actions.setConnected(true);
     actions.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions, failureBoundMs));
 
     QTest::mouseClick(actions.scanButton(), Qt::LeftButton);
     QTest::mouseClick(actions.browseButton(), Qt::LeftButton);
@@ -223,7 +224,7 @@ TEST(ScanControls, OfferTheScanOrShowItsProgress)
     controls.setDrive(driveWith(false));
     controls.setConnected(true);
     controls.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controls));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controls, failureBoundMs));
 
     EXPECT_TRUE(controls.scanButton()->isVisible());
     EXPECT_EQ(controls.scanButton()->text(), QStringLiteral("Scan"));
@@ -271,7 +272,7 @@ TEST_F(DriveControlsBinderTest, TheHeadersActionsFollowTheCoordinatorThroughASca
     new ScanControlsBinder(state, &controls, id);
     actions.show();
     controls.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions, failureBoundMs));
     EXPECT_FALSE(actions.scanButton()->isEnabled());
     EXPECT_FALSE(controls.scanButton()->isEnabled());
 
@@ -316,7 +317,7 @@ TEST_F(DriveControlsBinderTest, EjectAsksTheSystemForTheDrivesVolumeAndNoScanIsO
     ScanControls controls;
     new ScanControlsBinder(state, &controls, id);
     actions.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&actions, failureBoundMs));
     ASSERT_TRUE(actions.ejectButton()->isEnabled());
     ASSERT_TRUE(actions.scanButton()->isEnabled());
     ASSERT_TRUE(controls.scanButton()->isEnabled());
@@ -351,7 +352,7 @@ TEST_F(DriveControlsBinderTest, OpeningShowsTheDrivesBrowser)
     card.setOnSelect([&](int64_t driveId, Qt::KeyboardModifiers) { selected.push_back(driveId); });
     card.resize(230, card.heightForWidth(230));
     card.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card, failureBoundMs));
     const QPointF at = card.parts().icon.center();
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
                                     QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {

@@ -1,3 +1,4 @@
+#include "support/FailureBound.h"
 #include "ui/window/DriveCard.h"
 #include "ui/window/DriveRow.h"
 
@@ -57,7 +58,7 @@ std::unique_ptr<View> shown(qreal scale, int width)
     view->setDrive(sampleDrive());
     view->resize(width, view->heightForWidth(width));
     view->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), failureBoundMs));
     return view;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/LetteredDrives.h"
 #include "support/DesktopOpener.h"
+#include "support/FailureBound.h"
 #include "support/FakeFileManager.h"
 #include "ui/kit/ColorMenuItems.h"
 #include "ui/kit/DriveIcon.h"
@@ -383,7 +384,7 @@ TEST_F(DriveContextMenuTest, ACardOpensTheMenuOfItsDriveAndTheMenuOutlivesTheCar
     DriveContextMenu::attach(*m_state, *card);
     DriveContextMenu::attach(*m_state, *row);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
 
     for (DriveTileView* view : {static_cast<DriveTileView*>(row), static_cast<DriveTileView*>(card)}) {
         const QPoint at = view->rect().center();

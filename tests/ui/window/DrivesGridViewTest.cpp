@@ -4,6 +4,7 @@
 #include "SteppedScanner.h"
 #include "catalog/IsolatedName.h"
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
 #include "ui/kit/GlyphButton.h"
@@ -368,7 +369,7 @@ TEST_F(DrivesGridViewTest, KeysClicksAndEscapeInTheWindow)
     startWith(5, 1);
     DrivesGridView& v = show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), failureBoundMs));
     ASSERT_EQ(ArrowKeys::contentHook(), v.keys());
     const auto type = [&](Qt::Key key) {
         QTest::keyClick(window->windowHandle(), key);
@@ -521,7 +522,7 @@ TEST_F(DrivesGridViewTest, ExactlyOneVisibleTaskListInEveryPlacement)
     };
     content->setDetailViews(views);
     main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), failureBoundMs));
     state->setThumbNotice(QStringLiteral("The thumbnail storage is full."));
 
     const auto visibleTaskLists = [&] {

@@ -2,6 +2,7 @@
 
 #include "OverviewFixture.h"
 #include "core/AppState.h"
+#include "support/FailureBound.h"
 #include "ui/kit/AppearanceMode.h"
 #include "ui/kit/ThemeColors.h"
 #include "ui/window/DriveTileView.h"
@@ -218,7 +219,7 @@ TEST_F(GroupSectionTest, RenamingInPlace)
     auto* elsewhere = new QLineEdit(window.get());
     window->layout()->addWidget(elsewhere);
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), failureBoundMs));
     countRenames();
     ASSERT_EQ(section(std::nullopt)->title(), QStringLiteral("LOOSE DRIVES"));
 

@@ -4,6 +4,7 @@
 
 #include "catalog/IsolatedName.h"
 #include "core/LetteredDrives.h"
+#include "support/FailureBound.h"
 #include "ui/browser/DriveHeader.h"
 #include "ui/browser/PathBar.h"
 #include "ui/kit/ShortenedLabel.h"
@@ -58,7 +59,7 @@ TEST_F(LongNamesTest, ALongDriveNameIsShortenedInItsMiddleWhereverItStandsAlone)
     MainWindow window(&state);
     window.resize(1024, 700);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
     state.setSelection(SidebarItem::drive(driveId));
     DriveHeader* header = nullptr;
     PathBar* bar = nullptr;
@@ -72,7 +73,7 @@ TEST_F(LongNamesTest, ALongDriveNameIsShortenedInItsMiddleWhereverItStandsAlone)
     ASSERT_NE(add, nullptr);
     QMenu* menu = add->items();
     menu->popup(add->mapToGlobal(QPoint(0, add->height())));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, failureBoundMs));
     QAction* item = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->text().contains(QStringLiteral("Start")))

@@ -1,6 +1,7 @@
 #include "ui/window/MainWindow.h"
 
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 #include "ui/window/ContentView.h"
 
 #include <QMenuBar>
@@ -53,7 +54,7 @@ TEST(MainWindow, OpensInsideTheAvailableAreaOfItsScreenWithItsMenuBar)
     ASSERT_LT(available.width(), MainWindow::firstSize.width());
     window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("Quit"));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, failureBoundMs));
     EXPECT_TRUE(available.contains(window.frameGeometry()))
         << window.frameGeometry().width() << " x " << window.frameGeometry().height();
     EXPECT_LE(window.minimumSizeHint().width(), window.width());

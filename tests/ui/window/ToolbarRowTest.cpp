@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "platform/Settings.h"
+#include "support/FailureBound.h"
 #include "ui/browser/ColumnSortMenu.h"
 #include "ui/kit/LayerOpacity.h"
 #include "ui/kit/Motion.h"
@@ -34,7 +35,7 @@ protected:
         m_row.setSortMenu(new ColumnSortMenu(m_settings));
         m_row.resize(700, ToolbarRow::rowHeight);
         m_row.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_row));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_row, failureBoundMs));
         Motion::setInstant(false);
     }
     void TearDown() override { Motion::setInstant(true); }
@@ -99,7 +100,7 @@ TEST(ToolbarRowTest, WithoutMotionTheSortMenuComesAndGoesAtOnce)
     Settings settings(dir.filePath(QStringLiteral("settings.ini")));
     ToolbarRow row(scheduler);
     row.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row, failureBoundMs));
     // Set after the items: it takes their word.
     row.showItems(columnsItems(true));
     row.setSortMenu(new ColumnSortMenu(settings));

@@ -1,6 +1,7 @@
 #include "ui/window/UnarchivedRow.h"
 
 #include "support/CoordinatorHarness.h"
+#include "support/FailureBound.h"
 #include "ui/kit/TechButton.h"
 #include "ui/window/DriveControlsBinder.h"
 
@@ -60,7 +61,7 @@ TEST(UnarchivedRow, ButtonsHandTheVolumeOn)
     row.setOnAdd([&](const MountedVolume& v) { calls.push_back("add " + v.uuid); });
     row.resize(600, row.heightForWidth(600));
     row.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row, failureBoundMs));
     // "Add & Scan" is its label, not a mnemonic for Alt+S.
     EXPECT_EQ(row.addButton()->text(), QStringLiteral("Add & Scan"));
     EXPECT_EQ(row.addButton()->accessibleName(), QStringLiteral("Add & Scan"));
@@ -107,7 +108,7 @@ TEST_F(UnarchivedRowAddTest, AQuestionThatRemovesTheRowLeavesNothingDangling)
         connectUnarchivedRow(state, *row);
         row->resize(600, row->heightForWidth(600));
         container.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&container, failureBoundMs));
 
         if (answered)
             m_prompts.details = DriveDetails{Manufacturer::seagate, DriveKind::hdd, IconStyle::seagate, std::nullopt};
@@ -141,7 +142,7 @@ TEST_F(UnarchivedRowAddTest, IgnoreTakesTheVolumeOutOfTheList)
     connectUnarchivedRow(state, row);
     row.resize(600, row.heightForWidth(600));
     row.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row, failureBoundMs));
     QTest::mouseClick(row.ignoreButton(), Qt::LeftButton);
     ASSERT_EQ(state.visibleUnarchivedVolumes().size(), 1u);
     EXPECT_EQ(state.visibleUnarchivedVolumes()[0].uuid, "B");
