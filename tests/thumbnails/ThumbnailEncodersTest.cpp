@@ -179,7 +179,7 @@ std::string standIn(const QTemporaryDir& dir, const QString& name, QByteArray bo
     return path.toStdString();
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
+bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -236,7 +236,7 @@ TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProg
     switch (c.fault) {
     case Fault::stalledTogether:
         // Programs started while the stall lasts never answer: the deadline ends their exchanges.
-        ASSERT_TRUE(writeFile(stall, {}));
+        ASSERT_TRUE(writeBytes(stall, {}));
         options.program = standIn(dir, QStringLiteral("stalling"),
                                   "if [ -e '{dir}/stall' ]; then exec sleep 600; fi\nexec '{encoder}'\n");
         stalling->store(true);
@@ -253,8 +253,8 @@ TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProg
         // its header ends the exchange before the (patient) deadline.
         EncoderWire::Reply reply;
         reply.length = 1 << 30;
-        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("reply")),
-                              QByteArray(reinterpret_cast<const char*>(&reply), sizeof reply)));
+        ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("reply")),
+                               QByteArray(reinterpret_cast<const char*>(&reply), sizeof reply)));
         options.program = standIn(
             dir, QStringLiteral("claiming"),
             "if mkdir '{dir}/claimed' 2>/dev/null; then cat '{dir}/reply'; exec sleep 600; fi\nexec '{encoder}'\n");
@@ -303,6 +303,8 @@ TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProg
     EXPECT_TRUE(toldDuringFault[0].contains(QLatin1String(c.cause))) << toldDuringFault[0].toStdString();
     if (!c.passes) {
         EXPECT_EQ(encoders.encodedHere(), c.images);
+        // Tried less and less often: at the 1st, 3rd, 6th, 11th and 20th image.
+        EXPECT_EQ(encoders.programsStarted(), 5);
         // Said once, however many images went on failing.
         EXPECT_EQ(toldDuringFault.size(), 1u);
         return;
