@@ -3,10 +3,10 @@
 #include "catalog/NameLoadOrder.h"
 #include "catalog/ReadTransaction.h"
 #include "catalog/SearchTerms.h"
+#include "platform/MemoryRelease.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <malloc.h>
 #include <limits>
 #include <thread>
 #include <unordered_set>
@@ -569,7 +569,7 @@ void Database::refreshNameIndexes(std::stop_token stop)
         return;
     // Building grew and copied arrays of hundreds of megabytes; what they left free goes back to
     // the system rather than staying with the process.
-    ::malloc_trim(0);
+    MemoryRelease::afterLargeWork();
 }
 
 std::size_t Database::nameIndexMemory() const

@@ -8,6 +8,7 @@
 #include "core/Scheduler.h"
 #include "core/VolumeAccess.h"
 #include "core/VolumeEvents.h"
+#include "platform/PacedMemoryRelease.h"
 #include "platform/Settings.h"
 #include "platform/TypeRegistry.h"
 #include "thumbnails/ThumbnailLibrary.h"
@@ -31,6 +32,7 @@ AppState::AppState(Services services, QObject* parent)
     , m_thumbCache(std::make_unique<ThumbnailImageCache>())
     , m_thumbReadGate(std::make_shared<ThumbnailReadGate>())
     , m_thumbReaders(std::make_unique<QThreadPool>())
+    , m_listingMemoryRelease(std::make_unique<PacedMemoryRelease>())
     , m_tasks(std::make_unique<TaskBoard>(services.background))
 {
     // A couple of readers: a gallery's visible cells come in quickly without crowding the jobs.

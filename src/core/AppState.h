@@ -40,6 +40,7 @@ class Clock;
 class Database;
 class DriveScanner;
 class LoginItem;
+class PacedMemoryRelease;
 class Scheduler;
 class Settings;
 class TaskBoard;
@@ -86,6 +87,9 @@ public:
     Database& db() const { return m_services.db; }
     // Background work: scans, the start-up clean-up and what later joins them.
     TaskBoard& tasks() { return *m_tasks; }
+    // Gives back the memory of big listings the browsers let go of, however many, at most once
+    // every few seconds.
+    PacedMemoryRelease& listingMemoryRelease() { return *m_listingMemoryRelease; }
     // Makes the type registry in the background, so that the first search's rows find it made
     // rather than wait for it on their worker. The application calls it once at its start; a
     // coordinator made for a single view or test has no need to pay for it.
@@ -645,6 +649,9 @@ private:
     void startNextSettingsSave();
     std::deque<DriveSettingsEdit> m_settingsSaves;
     bool m_savingSettings = false;
+
+    // Shared by every browser's releases; the board's workers use it, so it is declared before it.
+    std::unique_ptr<PacedMemoryRelease> m_listingMemoryRelease;
 
     // Declared last: it goes first, stopping and joining every worker before the state they
     // report to. (Held through a pointer: the thread headers are more than moc can parse.)

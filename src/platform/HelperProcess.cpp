@@ -65,13 +65,21 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const std::string& program)
     ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // A group of its own: a terminal's Ctrl-C goes to this process, which ends its helpers itself,
+    // rather than to helpers in the middle of an exchange.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int failed = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     if (failed != 0) {
         ::close(ends[0]);
+        errno = failed;
         return nullptr;
     }
     return std::unique_ptr<HelperProcess>(new HelperProcess(pid, ends[0]));

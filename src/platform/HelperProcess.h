@@ -13,8 +13,10 @@
 // a thread; a helper that dies reads as a failed exchange, never as a signal to this process.
 class HelperProcess {
 public:
-    // Starts `program` (an absolute path, run without a shell and with no arguments); absent
-    // when it cannot be started. The child inherits no other descriptor of this process.
+    // Starts `program` (an absolute path, run without a shell and with no arguments) in a process
+    // group of its own; absent when it cannot be started, with errno telling why. Besides its
+    // socket the child keeps this process's standard error, so that what it says lands where
+    // ours does, and inherits no other descriptor.
     static std::unique_ptr<HelperProcess> start(const std::string& program);
 
     // Ends the child at once and reaps it: a helper holds nothing that could be lost.

@@ -14,6 +14,10 @@ constexpr uint32_t replyMark = 0x43'4b'45'52; // "CKER"
 // Thumbnails are at most 512 pixels on a side; anything far beyond that is no request of ours.
 constexpr uint32_t longestSide = 4096;
 
+// Far more bytes of HEIC than a thumbnail takes (some tens of kilobytes at 512 pixels): a reply
+// that claims more is no answer of ours, not something to allocate and wait for.
+constexpr int32_t longestReply = 16 << 20;
+
 struct Request {
     uint32_t mark = requestMark;
     uint32_t width = 0;

@@ -4,17 +4,37 @@
 #include "thumbnails/EncoderWire.h"
 #include "thumbnails/HeicCodec.h"
 
+#include <QDebug>
+
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 struct ThumbnailEncoders::Program {
     std::unique_ptr<HelperProcess> process;
     int encoded = 0;
+    // The failures counted when it was taken for the current image.
+    uint64_t failuresSeen = 0;
 };
+
+namespace {
+
+QString secondsText(std::chrono::milliseconds duration)
+{
+    return QString::number(double(duration.count()) / 1000.0);
+}
+
+} // namespace
 
 ThumbnailEncoders::ThumbnailEncoders(Options options) : m_options(std::move(options))
 {
+    if (m_options.program.empty())
+        tell(QtWarningMsg,
+             QStringLiteral("No thumbnail encoder program was found beside Cairnkeeper: thumbnails are encoded in "
+                            "Cairnkeeper itself (its memory grows by about 1.4 kB with each)."));
 }
 
 ThumbnailEncoders::~ThumbnailEncoders() = default;
@@ -45,24 +65,38 @@ std::optional<QByteArray> ThumbnailEncoders::encodeHere(const QImage& image)
 
 std::unique_ptr<ThumbnailEncoders::Program> ThumbnailEncoders::takeProgram()
 {
+    uint64_t failuresSeen = 0;
     {
         std::lock_guard held(m_mutex);
+        if (m_givenUp || m_options.program.empty())
+            return nullptr;
+        if (m_restingImages > 0) {
+            --m_restingImages;
+            return nullptr;
+        }
+        failuresSeen = m_failuresCounted;
         if (!m_idle.empty()) {
             std::unique_ptr<Program> program = std::move(m_idle.back());
             m_idle.pop_back();
+            program->failuresSeen = failuresSeen;
             return program;
         }
-        if (m_unavailable || m_options.program.empty())
-            return nullptr;
     }
-    auto process = HelperProcess::start(m_options.program);
+    std::unique_ptr<HelperProcess> process =
+        m_options.start ? m_options.start(m_options.program) : HelperProcess::start(m_options.program);
     if (!process) {
-        std::lock_guard held(m_mutex);
-        m_unavailable = true;
+        const int error = errno;
+        failed(failuresSeen, true,
+               QStringLiteral("could not be started (%1: %2)")
+                   .arg(QString::fromStdString(m_options.program), QString::fromLocal8Bit(std::strerror(error))));
         return nullptr;
     }
     ++m_started;
-    return std::make_unique<Program>(Program{std::move(process), 0});
+    {
+        std::lock_guard held(m_mutex);
+        m_startFailuresInARow = 0;
+    }
+    return std::make_unique<Program>(Program{std::move(process), 0, failuresSeen});
 }
 
 void ThumbnailEncoders::giveBack(std::unique_ptr<Program> program)
@@ -93,21 +127,34 @@ std::optional<QByteArray> ThumbnailEncoders::encode(const QImage& image)
     request.channels = alpha ? 4 : 3;
     const std::size_t rowBytes = std::size_t(request.width) * request.channels;
 
-    const auto deadline = std::chrono::steady_clock::now() + m_options.answerTimeout;
+    const std::chrono::milliseconds timeout =
+        m_options.currentAnswerTimeout ? m_options.currentAnswerTimeout() : m_options.answerTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto broken = [&] {
+        return std::chrono::steady_clock::now() >= deadline
+            ? QStringLiteral("did not answer within %1 s").arg(secondsText(timeout))
+            : QStringLiteral("ended without answering");
+    };
     HelperProcess& process = *program->process;
     bool sent = process.send(&request, sizeof request, deadline);
     for (int y = 0; sent && y < pixels.height(); ++y)
         sent = process.send(pixels.constScanLine(y), rowBytes, deadline);
     EncoderWire::Reply reply;
-    if (!sent || !process.receive(&reply, sizeof reply, deadline) || reply.mark != EncoderWire::replyMark)
-        return failedExchange(image);
+    if (!sent || !process.receive(&reply, sizeof reply, deadline))
+        return failedExchange(std::move(program), image, broken());
+    if (reply.mark != EncoderWire::replyMark)
+        return failedExchange(std::move(program), image, QStringLiteral("answered something other than an image"));
     if (reply.length < 0) {
         answered(std::move(program));
         return std::nullopt;
     }
+    // Checked before anything is allocated for it.
+    if (reply.length == 0 || reply.length > EncoderWire::longestReply)
+        return failedExchange(std::move(program), image,
+                              QStringLiteral("announced an image of %1 bytes").arg(reply.length));
     QByteArray heic(qsizetype(reply.length), Qt::Uninitialized);
-    if (reply.length == 0 || !process.receive(heic.data(), std::size_t(heic.size()), deadline))
-        return failedExchange(image);
+    if (!process.receive(heic.data(), std::size_t(heic.size()), deadline))
+        return failedExchange(std::move(program), image, broken());
     answered(std::move(program));
     return heic;
 }
@@ -115,21 +162,69 @@ std::optional<QByteArray> ThumbnailEncoders::encode(const QImage& image)
 void ThumbnailEncoders::answered(std::unique_ptr<Program> program)
 {
     ++program->encoded;
+    bool again = false;
     {
         std::lock_guard held(m_mutex);
-        m_failuresInARow = 0;
+        // Only an exchange begun after the last failure shows the trouble over; one begun before
+        // it may have been lucky.
+        if (program->failuresSeen == m_failuresCounted && m_failuresInARow > 0) {
+            m_failuresInARow = 0;
+            again = true;
+        }
     }
+    if (again)
+        tell(QtInfoMsg, QStringLiteral("Thumbnails are encoded in the thumbnail encoder program again."));
     giveBack(std::move(program));
 }
 
-std::optional<QByteArray> ThumbnailEncoders::failedExchange(const QImage& image)
+std::optional<QByteArray> ThumbnailEncoders::failedExchange(std::unique_ptr<Program> program, const QImage& image,
+                                                            const QString& cause)
 {
+    const uint64_t failuresSeen = program->failuresSeen;
+    // Ended before anything else: a program that failed an exchange is of no further use.
+    program.reset();
+    failed(failuresSeen, false, cause);
+    return encodeHere(image);
+}
+
+void ThumbnailEncoders::failed(uint64_t failuresSeen, bool start, const QString& cause)
+{
+    QString news;
+    std::vector<std::unique_ptr<Program>> unused;
     {
         std::lock_guard held(m_mutex);
-        // A program that fails every time (a broken installation) would otherwise be started
-        // anew for every image.
-        if (++m_failuresInARow >= failuresBeforeGivingUp)
-            m_unavailable = true;
+        if (m_givenUp || failuresSeen != m_failuresCounted)
+            return;
+        ++m_failuresCounted;
+        const int inARow = ++m_failuresInARow;
+        if (start && ++m_startFailuresInARow >= startFailuresBeforeGivingUp) {
+            m_givenUp = true;
+            unused.swap(m_idle);
+            news = QStringLiteral("The thumbnail encoder program %1, %2 times in a row: the rest of this job's "
+                                  "thumbnails are encoded in Cairnkeeper itself (its memory grows by about 1.4 kB "
+                                  "with each).")
+                       .arg(cause)
+                       .arg(m_startFailuresInARow);
+        } else {
+            m_restingImages = std::max(m_options.imagesBeforeRetry, 0) << std::min(inARow - 1, retryDoublings);
+            if (inARow == 1)
+                news = QStringLiteral("Thumbnails are encoded in Cairnkeeper itself for now (its memory grows by about "
+                                      "1.4 kB with each): the thumbnail encoder program %1. It is tried again after "
+                                      "%2 images, less often while it keeps failing.")
+                           .arg(cause)
+                           .arg(m_restingImages);
+        }
     }
-    return encodeHere(image);
+    if (!news.isEmpty())
+        tell(QtWarningMsg, news);
+}
+
+void ThumbnailEncoders::tell(QtMsgType type, const QString& message) const
+{
+    if (m_options.log)
+        m_options.log(message);
+    else if (type == QtInfoMsg)
+        qInfo().noquote() << message;
+    else
+        qWarning().noquote() << message;
 }

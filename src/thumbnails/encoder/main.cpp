@@ -48,6 +48,10 @@ int main()
 {
     // A caller that went away is an ordinary end, reported by the failed write.
     std::signal(SIGPIPE, SIG_IGN);
+    // Started in a process group of its own, which a terminal counts as in the background: were
+    // the terminal to stop background writers, a message of the encoder's on standard error would
+    // stop the program in the middle of an image.
+    std::signal(SIGTTOU, SIG_IGN);
     while (true) {
         EncoderWire::Request request;
         if (!readAll(&request, sizeof request))

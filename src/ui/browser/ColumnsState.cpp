@@ -37,7 +37,7 @@ ColumnsState::~ColumnsState()
 void ColumnsState::releaseBig(std::shared_ptr<const BrowserListing> listing)
 {
     if (listing && m_state && listing->size() >= ListingRelease::fromEntries)
-        ListingRelease::later(m_state->tasks(), std::move(listing));
+        ListingRelease::later(m_state->tasks(), m_state->listingMemoryRelease(), std::move(listing));
 }
 
 void ColumnsState::setDrive(std::optional<Drive> drive)

@@ -279,7 +279,7 @@ void DriveBrowser::setListing(std::shared_ptr<const Listing> listing)
     // entries frees anything worth a worker.
     if (old && m_state && old->sorted.size() >= ListingRelease::fromEntries &&
         (!m_listing || m_listing->sorted.entries != old->sorted.entries))
-        ListingRelease::later(m_state->tasks(), std::move(old));
+        ListingRelease::later(m_state->tasks(), m_state->listingMemoryRelease(), std::move(old));
 }
 
 void DriveBrowser::setPending(bool pending)

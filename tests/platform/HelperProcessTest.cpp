@@ -1,0 +1,47 @@
+#include "platform/HelperProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// However loaded the machine, an answer comes long before this.
+constexpr std::chrono::minutes patientHelper{10};
+
+TEST(HelperProcess, TheHelperAnswersOnItsSocketFromAProcessGroupOfItsOwn)
+{
+    const auto helper = HelperProcess::start("/bin/cat");
+    ASSERT_NE(helper, nullptr);
+    // A terminal's Ctrl-C goes to the foreground group, this process's: not to the helper.
+    EXPECT_EQ(::getpgid(helper->pid()), helper->pid());
+    EXPECT_NE(::getpgid(helper->pid()), ::getpgid(0));
+
+    const std::string words = "through the helper and back";
+    const auto deadline = std::chrono::steady_clock::now() + patientHelper;
+    ASSERT_TRUE(helper->send(words.data(), words.size(), deadline));
+    std::string back(words.size(), '\0');
+    ASSERT_TRUE(helper->receive(back.data(), back.size(), deadline));
+    EXPECT_EQ(back, words);
+}
+
+TEST(HelperProcess, AProgramThatCannotBeStartedSaysWhy)
+{
+    errno = 0;
+    EXPECT_EQ(HelperProcess::start("/nowhere/at/all/helper"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(HelperProcess, AHelperThatEndedFailsTheExchangeBeforeTheDeadline)
+{
+    const auto helper = HelperProcess::start("/bin/true");
+    ASSERT_NE(helper, nullptr);
+    char byte = 0;
+    EXPECT_FALSE(helper->receive(&byte, 1, std::chrono::steady_clock::now() + patientHelper));
+}
+
+} // namespace
