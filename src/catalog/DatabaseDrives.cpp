@@ -6,11 +6,6 @@
 
 namespace {
 
-int64_t usedSpace(const MountedVolume& volume)
-{
-    return std::max<int64_t>(volume.capacity - volume.available, 0);
-}
-
 SQLValue rawText(std::optional<Manufacturer> manufacturer)
 {
     return manufacturer ? SQLValue(std::string(manufacturer->rawValue())) : SQLValue();
@@ -71,7 +66,7 @@ int64_t Database::addDrive(const MountedVolume& volume, std::optional<Manufactur
             m_conn->run("INSERT INTO drives(id, volume_uuid, name, kind, capacity, used, filesystem, added_at,\n"
                         "                   manufacturer, model, icon_style, kind_manual, icon_manual)\n"
                         "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                        {id, volume.uuid, volume.name, rawText(kind), volume.capacity, usedSpace(volume),
+                        {id, volume.uuid, volume.name, rawText(kind), volume.capacity, volume.usedSpace(),
                          volume.filesystem, Date::now().secondsSince1970, rawText(maker), volume.model,
                          std::string(icon.rawValue()), kindManual, iconManual});
         });
@@ -83,7 +78,7 @@ void Database::refreshDrive(int64_t driveId, const MountedVolume& volume)
 {
     m_queue->sync([&] {
         m_conn->run("UPDATE drives SET name=?, capacity=?, used=?, filesystem=? WHERE id=?",
-                    {volume.name, volume.capacity, usedSpace(volume), volume.filesystem, driveId});
+                    {volume.name, volume.capacity, volume.usedSpace(), volume.filesystem, driveId});
         if (volume.manufacturer)
             m_conn->run("UPDATE drives SET manufacturer=? WHERE id=? AND manufacturer IS NULL",
                         {rawText(volume.manufacturer), driveId});

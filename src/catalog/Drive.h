@@ -48,8 +48,30 @@ struct Drive {
     // Space in use that the index does not account for (trash, hidden and system files,
     // skipped items); 0 unless it is more than 1 GB, or 1 % on drives with 100 GB in use.
     int64_t blockedBytes() const;
-    // "2 TB · SSD · Samsung"; a card shows its medium ("SD") instead of SSD or HDD.
-    QString cardSubtitle() const;
+
+    // The space the drive's mounted volume reports now: its size and the part of it in use.
+    struct Space {
+        int64_t capacity = 0;
+        int64_t used = 0;
+        friend bool operator==(const Space&, const Space&) = default;
+    };
+    // The figures of the drive's space that its card, row and header show, and the overview sums:
+    // the indexed and the blocked bytes as above, and the capacity. Each is Saturating::unknown
+    // when none is known.
+    struct Usage {
+        int64_t indexed = 0;
+        int64_t blocked = 0;
+        int64_t capacity = 0;
+        friend bool operator==(const Usage&, const Usage&) = default;
+    };
+    // `live`: what the volume reports while the drive is connected. A stored figure that is no
+    // figure (negative, or at the bound where a sum stopped) feeds no figure here: the volume's
+    // stands in for it where the drive is connected, else the figure is unknown and the blocked
+    // bytes are 0.
+    Usage usage(const std::optional<Space>& live) const;
+    // "2 TB · SSD · Samsung"; a card shows its medium ("SD") instead of SSD or HDD. The capacity
+    // is the one `usage` gives.
+    QString cardSubtitle(const std::optional<Space>& live = std::nullopt) const;
     // The subtitle of a drive or of a volume not in the archive yet.
     static QString subtitle(int64_t capacity, const QString& typeLabel, std::optional<Manufacturer> manufacturer);
     // "<first> of <second> used", each a short size text.

@@ -23,11 +23,41 @@ int64_t Drive::blockedBytes() const
     return difference > used / 100 ? difference : 0;
 }
 
-QString Drive::cardSubtitle() const
+Drive::Usage Drive::usage(const std::optional<Space>& live) const
+{
+    using Saturating::isFigure;
+    const auto liveCapacity = live && isFigure(live->capacity) ? std::optional(live->capacity) : std::nullopt;
+    const auto liveUsed = live && isFigure(live->used) ? std::optional(live->used) : std::nullopt;
+    // The mount writes the volume's figures into the row; one stored that is no figure is one that
+    // write has not reached (yet, or ever, in a catalog that takes no writes).
+    const int64_t size = isFigure(capacity) ? capacity : liveCapacity.value_or(Saturating::unknown);
+    const int64_t inUse = isFigure(used) ? used : liveUsed.value_or(Saturating::unknown);
+
+    Usage u;
+    u.capacity = size;
+    // The capacity must not stand in for an index whose total is unknown, as a bare min() would
+    // let it: the space the volume has in use now is the next best figure, and offline there is
+    // none.
+    int64_t indexed = inUse;
+    if (lastScanAt)
+        indexed = isFigure(totalSize) ? totalSize : liveUsed.value_or(Saturating::unknown);
+    u.indexed = isFigure(indexed) && isFigure(size) ? std::min(indexed, size) : indexed;
+
+    if (lastScanAt && isFigure(totalSize) && isFigure(size) && isFigure(inUse)) {
+        const int64_t difference = std::min(size, inUse) - u.indexed;
+        if (inUse < 100'000'000'000)
+            u.blocked = difference > 1'000'000'000 ? difference : 0;
+        else
+            u.blocked = difference > inUse / 100 ? difference : 0;
+    }
+    return u;
+}
+
+QString Drive::cardSubtitle(const std::optional<Space>& live) const
 {
     const QString typeLabel =
         iconStyle.cardLabel().value_or(kind == DriveKind::ssd ? QStringLiteral("SSD") : QStringLiteral("HDD"));
-    return subtitle(capacity, typeLabel, manufacturer);
+    return subtitle(usage(live).capacity, typeLabel, manufacturer);
 }
 
 QString Drive::subtitle(int64_t capacity, const QString& typeLabel, std::optional<Manufacturer> manufacturer)

@@ -38,4 +38,14 @@ inline bool isFigure(int64_t n)
     return n >= 0 && n != std::numeric_limits<int64_t>::max();
 }
 
+// A figure nobody knows is carried as the upper bound: every text shows it as unknown.
+inline constexpr int64_t unknown = std::numeric_limits<int64_t>::max();
+
+// A total shown over drives is unknown as soon as one of its parts is: a part that is no figure
+// would otherwise pass into it unseen (the bound less a negative part is a figure again).
+inline int64_t addFigures(int64_t total, int64_t part)
+{
+    return isFigure(total) && isFigure(part) ? add(total, part) : unknown;
+}
+
 } // namespace Saturating

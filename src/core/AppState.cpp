@@ -320,6 +320,14 @@ bool AppState::isConnected(const Drive& drive) const
     return m_mounted.contains(drive.volumeUUID);
 }
 
+std::optional<Drive::Space> AppState::liveSpace(const Drive& drive) const
+{
+    const auto it = m_mounted.find(drive.volumeUUID);
+    if (it == m_mounted.end())
+        return std::nullopt;
+    return Drive::Space{it->second.capacity, it->second.usedSpace()};
+}
+
 bool AppState::isScanning(const Drive& drive) const
 {
     return m_scans.contains(drive.id);

@@ -183,6 +183,8 @@ public:
     std::optional<Drive> drive(int64_t id) const;
     std::optional<MountedVolume> mountedVolume(const Drive& drive) const;
     bool isConnected(const Drive& drive) const;
+    // The space the drive's volume reports while it is mounted.
+    std::optional<Drive::Space> liveSpace(const Drive& drive) const;
     bool isScanning(const Drive& drive) const;
     bool hasActiveTask(const Drive& drive) const;
     std::optional<int64_t> searchScopeDriveId() const;

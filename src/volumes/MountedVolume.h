@@ -3,7 +3,9 @@
 #include "catalog/DriveKind.h"
 #include "catalog/IconStyle.h"
 #include "catalog/Manufacturer.h"
+#include "catalog/Saturating.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +38,8 @@ struct MountedVolume {
     int rootError = 0;
 
     const std::string& id() const { return uuid; }
+    // The space in use: what the file system does not offer as available.
+    int64_t usedSpace() const { return std::max<int64_t>(Saturating::sub(capacity, available), 0); }
 
     // The description of the volume mounted at `mountPoint`; none when that mount is not a volume
     // or its file system cannot be asked for its size.

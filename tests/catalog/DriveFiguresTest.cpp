@@ -46,6 +46,57 @@ TEST(DriveFigures, IndexedAndBlockedBytes)
     }
 }
 
+// A stored figure at the 64-bit bound (where a sum stopped, or a hand put it) or below 0 feeds no
+// figure shown: what the mounted volume reports stands in for it, and offline it is unknown.
+TEST(DriveFigures, AStoredFigureThatIsNoneFeedsNoShownFigure)
+{
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
+    constexpr int64_t GB = 1'000'000'000;
+    constexpr std::nullopt_t offline = std::nullopt;
+    constexpr std::nullopt_t unscanned = std::nullopt;
+    // 500 GB with 120 GB in use, of which the index finds 100 GB: 20 GB blocked.
+    const Drive::Space live{500 * GB, 120 * GB};
+    const Drive::Space nonsense{top, -1};
+    struct Case {
+        const char* what;
+        int64_t capacity, used;
+        std::optional<int64_t> total;
+        std::optional<Drive::Space> live;
+        Drive::Usage shown;
+    };
+    const Case cases[] = {
+        {"every figure known, offline", 500 * GB, 120 * GB, 100 * GB, offline, {100 * GB, 20 * GB, 500 * GB}},
+        {"every figure known, connected", 500 * GB, 120 * GB, 100 * GB, live, {100 * GB, 20 * GB, 500 * GB}},
+        {"capacity at the bound, offline", top, 120 * GB, 100 * GB, offline, {100 * GB, 0, top}},
+        {"capacity at the bound, connected", top, 120 * GB, 100 * GB, live, {100 * GB, 20 * GB, 500 * GB}},
+        {"used space at the bound, offline", 500 * GB, top, 100 * GB, offline, {100 * GB, 0, 500 * GB}},
+        {"used space at the bound, connected", 500 * GB, top, 100 * GB, live, {100 * GB, 20 * GB, 500 * GB}},
+        // The index's total once stood in as the whole capacity: a full bar.
+        {"index total at the bound, offline", 500 * GB, 120 * GB, top, offline, {top, 0, 500 * GB}},
+        {"index total at the bound, connected", 500 * GB, 120 * GB, top, live, {120 * GB, 0, 500 * GB}},
+        {"all at the bound, offline", top, top, top, offline, {top, 0, top}},
+        {"all at the bound, connected", top, top, top, live, {120 * GB, 0, 500 * GB}},
+        {"all below 0, offline", -5, -10, -100, offline, {top, 0, top}},
+        {"all below 0, connected", -5, -10, -100, live, {120 * GB, 0, 500 * GB}},
+        {"never scanned, used at the bound, offline", 500 * GB, top, unscanned, offline, {top, 0, 500 * GB}},
+        {"never scanned, used at the bound, connected", 500 * GB, top, unscanned, live, {120 * GB, 0, 500 * GB}},
+        // Only a figure that is none gives way: known ones stand as stored.
+        {"stored figures other than the volume's", 400 * GB, 90 * GB, 100 * GB, live, {100 * GB, 0, 400 * GB}},
+        {"a volume that reports no figure", 500 * GB, 120 * GB, 100 * GB, nonsense, {100 * GB, 20 * GB, 500 * GB}},
+    };
+    for (const Case& c : cases) {
+        const Drive d = drive(c.capacity, c.used, c.total);
+        const Drive::Usage got = d.usage(c.live);
+        EXPECT_EQ(got.indexed, c.shown.indexed) << c.what;
+        EXPECT_EQ(got.blocked, c.shown.blocked) << c.what;
+        EXPECT_EQ(got.capacity, c.shown.capacity) << c.what;
+    }
+
+    const Drive saturated = drive(top, top, top);
+    EXPECT_EQ(saturated.cardSubtitle(), QStringLiteral("— · SSD"));
+    EXPECT_EQ(saturated.cardSubtitle(live), QStringLiteral("500 GB · SSD"));
+}
+
 class LocaleTest : public testing::Test {
 protected:
     void TearDown() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -137,6 +188,13 @@ TEST_F(Figures, NegativeCountsAreUnknownAndSumsStopAtTheBoundsOf64Bits)
         EXPECT_EQ(Saturating::add(a, b), sum) << a << " + " << b;
         EXPECT_EQ(Saturating::mul(a, b), product) << a << " × " << b;
     }
+
+    // A total shown is unknown once a part is: the bound less a negative part is no figure either.
+    const std::tuple<int64_t, int64_t, int64_t> totals[] = {
+        {3, 4, 7}, {0, 0, 0}, {top - 1, 5, top}, {top, -7, top}, {-7, top, top}, {5, -1, top}, {top, 0, top},
+    };
+    for (const auto& [total, part, sum] : totals)
+        EXPECT_EQ(Saturating::addFigures(total, part), sum) << total << " + " << part;
 }
 
 TEST(Dates, OnlyFiniteDatesInTheYears1To9999AreShown)

@@ -169,8 +169,10 @@ void DriveHeader::refresh()
     m_back->setScanning(m_state.hasActiveTask(m_drive));
 
     m_name->setText(isolatedName(m_drive.displayName()));
-    m_description->setText(m_drive.cardSubtitle() + QStringLiteral(" · ") +
-                           Drive::usageText(m_drive.indexedBytes(), m_drive.capacity, 2) + QStringLiteral(" · ") +
+    const std::optional<Drive::Space> live = m_state.liveSpace(m_drive);
+    const Drive::Usage usage = m_drive.usage(live);
+    m_description->setText(m_drive.cardSubtitle(live) + QStringLiteral(" · ") +
+                           Drive::usageText(usage.indexed, usage.capacity, 2) + QStringLiteral(" · ") +
                            (connected ? tr("Connected") : tr("Offline")));
 
     if (m_drive.lastScanAt) {
@@ -183,7 +185,7 @@ void DriveHeader::refresh()
     m_lastScan->setVisible(m_drive.lastScanAt.has_value());
     showScanTime();
 
-    const int64_t blocked = m_drive.blockedBytes();
+    const int64_t blocked = usage.blocked;
     m_blocked->setBytes(std::max<int64_t>(blocked, 1));
     m_blocked->setVisible(blocked > 0);
     if (blocked <= 0)

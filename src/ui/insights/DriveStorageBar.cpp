@@ -26,6 +26,7 @@ DriveStorageBar::DriveStorageBar(AppState& state, const Drive& drive, QWidget* p
     column->addWidget(m_bar);
     column->addWidget(m_legend);
     setAccessibleName(tr("Storage by category"));
+    connect(&state, &AppState::mountedChanged, this, &DriveStorageBar::refresh);
     refresh();
 }
 
@@ -41,6 +42,12 @@ void DriveStorageBar::setDrive(const Drive& drive)
         load();
 }
 
+Drive::Usage DriveStorageBar::usage() const
+{
+    // The figures the header above shows.
+    return m_drive.usage(m_state.liveSpace(m_drive));
+}
+
 std::vector<StorageSegments::Segment> DriveStorageBar::segments() const
 {
     const std::vector<FileTypeTotal>* totals = &m_totals;
@@ -50,7 +57,7 @@ std::vector<StorageSegments::Segment> DriveStorageBar::segments() const
         static const std::vector<FileTypeTotal> none;
         totals = cached != cache.end() ? &cached->second : &none;
     }
-    return StorageSegments::segments(*totals, m_drive.blockedBytes());
+    return StorageSegments::segments(*totals, usage().blocked);
 }
 
 void DriveStorageBar::showEvent(QShowEvent* event)
@@ -99,8 +106,9 @@ void DriveStorageBar::setTotals(std::vector<FileTypeTotal> totals)
 void DriveStorageBar::refresh()
 {
     const std::vector<StorageSegments::Segment> parts = segments();
-    const int64_t available = StorageSegments::availableBytes(m_drive);
-    m_bar->setContent({parts, m_drive.capacity, available});
+    const Drive::Usage shown = usage();
+    const int64_t available = StorageSegments::availableBytes(shown);
+    m_bar->setContent({parts, shown.capacity, available});
     m_legend->setSegments(parts);
     // What the painted bar shows, for assistive technology.
     QStringList spoken;

@@ -38,6 +38,8 @@ public:
     const std::vector<FileTypeTotal>& totals() const { return m_totals; }
     // The segments drawn now: from the own totals, else the coordinator's cache entry.
     std::vector<StorageSegments::Segment> segments() const;
+    // The drive's space as its header shows it, the volume's figures standing in while connected.
+    Drive::Usage usage() const;
 
     SegmentBar* bar() const { return m_bar; }
     StorageLegend* legend() const { return m_legend; }

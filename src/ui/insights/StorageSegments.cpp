@@ -44,6 +44,13 @@ int64_t availableBytes(const Drive& drive)
     return std::max<int64_t>(left, 0);
 }
 
+int64_t availableBytes(const Drive::Usage& usage)
+{
+    if (!Saturating::isFigure(usage.capacity) || !Saturating::isFigure(usage.indexed))
+        return Saturating::unknown;
+    return std::max<int64_t>(usage.capacity - usage.indexed - usage.blocked, 0);
+}
+
 qreal width(int64_t bytes, int64_t capacity, qreal barWidth)
 {
     const double divisor = double(std::max<int64_t>(capacity, 1));

@@ -37,6 +37,9 @@ std::vector<Segment> segments(const std::vector<FileTypeTotal>& totals, int64_t 
 // What the "Available" bubble says: the capacity less the indexed and the blocked bytes, never
 // below 0. It need not match the width left over in the bar.
 int64_t availableBytes(const Drive& drive);
+// The same of the figures a drive's header shows (Drive::usage): unknown where the capacity or the
+// indexed bytes are.
+int64_t availableBytes(const Drive::Usage& usage);
 
 // Gap between neighbouring rectangles; the narrowest a segment is drawn.
 inline constexpr qreal spacing = 1.5;

@@ -16,8 +16,9 @@
 
 UsageBar::Widths UsageBar::widths(const Values& values, qreal w, qreal h)
 {
-    // No capacity, or none known (negative, or at the bound where a sum stopped): nothing to fill.
-    if (values.capacity < 1 || !Saturating::isFigure(values.capacity))
+    // No capacity, or none known (negative, or at the bound where a sum stopped), or no known
+    // space in use: nothing to fill, as the texts beside the bar read unknown.
+    if (values.capacity < 1 || !Saturating::isFigure(values.capacity) || !Saturating::isFigure(values.used))
         return {};
     const double capacity = double(values.capacity);
     const double u = double(values.used) / capacity;

@@ -108,7 +108,7 @@ DriveCard::Parts DriveCard::partsFor(qreal width) const
     p.usageBar = QRectF(left, y, inner, usageBarHeight);
     y = p.usageBar.bottom() + 4;
     p.usageText = QRectF(left, y, inner, lineHeight(usageFont()));
-    p.usage = fitUsage(drive().indexedBytes(), drive().capacity, inner);
+    p.usage = fitUsage(usage().indexed, usage().capacity, inner);
     y = p.usageText.bottom() + p.spacing;
 
     if (showsStatus(s)) {
@@ -178,9 +178,9 @@ void DriveCard::paintParts(QPainter& painter, Appearance appearance)
                      QFontMetricsF(p.titleFont).elidedText(title, Qt::ElideRight, p.title.width()));
     painter.setPen(dim);
     painter.setFont(p.subtitleFont);
-    painter.drawText(
-        p.subtitle, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetricsF(p.subtitleFont).elidedText(drive().cardSubtitle(), Qt::ElideRight, p.subtitle.width()));
+    painter.drawText(p.subtitle, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(p.subtitleFont)
+                         .elidedText(drive().cardSubtitle(liveSpace()), Qt::ElideRight, p.subtitle.width()));
 
     paintUsageBar(painter, appearance);
     painter.setFont(usageFont());

@@ -106,7 +106,7 @@ QPainterPath DriveRow::hitShape() const
 
 QString DriveRow::usageText() const
 {
-    const QString text = Drive::usageText(drive().indexedBytes(), drive().capacity, 2);
+    const QString text = Drive::usageText(usage().indexed, usage().capacity, 2);
     return QFontMetricsF(m_parts.usageFont).elidedText(text, Qt::ElideRight, m_parts.usageText.width());
 }
 
@@ -132,9 +132,9 @@ void DriveRow::paintParts(QPainter& painter, Appearance appearance)
                          QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width()));
     };
     line(p.title, p.titleFont, colors.text.resolve(appearance), isolatedName(drive().displayName()));
-    line(p.subtitle, p.subtitleFont, dim, drive().cardSubtitle());
+    line(p.subtitle, p.subtitleFont, dim, drive().cardSubtitle(liveSpace()));
     line(p.status, p.statusFont, dim, statusLine());
 
     paintUsageBar(painter, appearance);
-    line(p.usageText, p.usageFont, dim, Drive::usageText(drive().indexedBytes(), drive().capacity, 2));
+    line(p.usageText, p.usageFont, dim, Drive::usageText(usage().indexed, usage().capacity, 2));
 }

@@ -75,15 +75,29 @@ void DriveTileView::setDrive(const Drive& drive)
     m_drive = drive;
     m_actions->setDrive(drive);
     setAccessibleName(QString::fromStdString(drive.displayName()));
+    refigure();
+}
+
+void DriveTileView::setLiveSpace(const std::optional<Drive::Space>& live)
+{
+    if (live == m_live)
+        return;
+    m_live = live;
+    refigure();
+}
+
+void DriveTileView::refigure()
+{
+    m_usage = m_drive.usage(m_live);
     describe();
-    if (drive.blockedBytes() > 0 && !m_bubble) {
+    if (m_usage.blocked > 0 && !m_bubble) {
         m_bubble = new HoverBubble(
             this, UsageBar::bubbleDelay,
             [this] {
-                const UsageBar::Values values{m_drive.indexedBytes(), m_drive.blockedBytes(), m_drive.capacity};
+                const UsageBar::Values values{m_usage.indexed, m_usage.blocked, m_usage.capacity};
                 return UsageBar::hatchFrame(values, usageBarArea());
             },
-            [this] { return new StorageBubble(std::nullopt, tr("Blocked space"), m_drive.blockedBytes()); });
+            [this] { return new StorageBubble(std::nullopt, tr("Blocked space"), m_usage.blocked); });
     }
     relayout();
 }
@@ -148,8 +162,8 @@ QString DriveTileView::statusLine() const
 
 QString DriveTileView::shownFacts() const
 {
-    return m_drive.cardSubtitle() + QStringLiteral(" · ")
-           + Drive::usageText(m_drive.indexedBytes(), m_drive.capacity, 2) + QStringLiteral(" · ") + statusLine();
+    return m_drive.cardSubtitle(m_live) + QStringLiteral(" · ") +
+        Drive::usageText(m_usage.indexed, m_usage.capacity, 2) + QStringLiteral(" · ") + statusLine();
 }
 
 void DriveTileView::describe()
@@ -291,8 +305,7 @@ void DriveTileView::paintLamps(QPainter& painter, Appearance appearance) const
 
 void DriveTileView::paintUsageBar(QPainter& painter, Appearance appearance) const
 {
-    UsageBar::paint(painter, usageBarArea(), {m_drive.indexedBytes(), m_drive.blockedBytes(), m_drive.capacity},
-                    appearance);
+    UsageBar::paint(painter, usageBarArea(), {m_usage.indexed, m_usage.blocked, m_usage.capacity}, appearance);
 }
 
 void DriveTileView::paintEvent(QPaintEvent*)

@@ -19,10 +19,11 @@ class HoverBubble;
 class TileState;
 
 // What a drive's card and its list row share: the facts their container pushes (the drive's
-// record, whether it is connected, has a task running or is being scanned, whether it is selected,
-// and the zoom), the clicks, the hover and the tile with its shadow. Neither reads the coordinator:
-// with hundreds of drives and a progress report every 0.25 s per scan, the container pushes only
-// the facts that flipped, and the view repaints only the part they change.
+// record, whether it is connected and what its volume reports, has a task running or is being
+// scanned, whether it is selected, and the zoom), the clicks, the hover and the tile with its
+// shadow. Neither reads the coordinator: with hundreds of drives and a progress report every
+// 0.25 s per scan, the container pushes only the facts that flipped, and the view repaints only
+// the part they change.
 //
 // Clicks: the release of a left click inside the hit shape that did not become a drag selects
 // (onSelect, with the release's modifiers); a double click then opens the drive (onOpen), without
@@ -41,6 +42,9 @@ public:
     // --- facts ---
     void setDrive(const Drive& drive);
     void setConnected(bool connected);
+    // What the drive's volume reports while it is connected (none offline): where it gives a
+    // figure the stored record lacks, the view shows it.
+    void setLiveSpace(const std::optional<Drive::Space>& live);
     // A scan or a thumbnail job of the drive runs: the lower lamp blinks.
     void setActiveTask(bool active);
     // A scan of the drive runs: the actions offer to cancel it.
@@ -51,6 +55,9 @@ public:
     void setActionHandlers(const DriveActionHandlers& handlers);
 
     const Drive& drive() const { return m_drive; }
+    const std::optional<Drive::Space>& liveSpace() const { return m_live; }
+    // The figures of the drive's space as shown.
+    const Drive::Usage& usage() const { return m_usage; }
     bool connected() const { return m_connected; }
     bool activeTask() const { return m_activeTask; }
     bool scanning() const { return m_scanning; }
@@ -137,8 +144,11 @@ private:
     void setHover(bool hover);
     void relayout();
     void describe();
+    void refigure();
 
     Drive m_drive;
+    std::optional<Drive::Space> m_live;
+    Drive::Usage m_usage;
     bool m_connected = false;
     bool m_activeTask = false;
     bool m_scanning = false;

@@ -437,8 +437,11 @@ DrivesGridView::Flags DrivesGridView::flagsOf(int64_t id) const
 {
     Flags f;
     if (const auto record = m_recordIndex.find(id);
-        record != m_recordIndex.end() && record->second < m_state.drives().size())
-        f.connected = m_state.isConnected(m_state.drives()[record->second]);
+        record != m_recordIndex.end() && record->second < m_state.drives().size()) {
+        const Drive& drive = m_state.drives()[record->second];
+        f.connected = m_state.isConnected(drive);
+        f.live = m_state.liveSpace(drive);
+    }
     f.scanning = m_state.scans().contains(id);
     f.ejecting = m_state.isEjecting(id);
     f.active = f.scanning || m_state.thumbJobs().contains(id);
@@ -464,6 +467,7 @@ void DrivesGridView::pushFacts(DriveTileView* tile, int64_t id, double zoom)
     const Flags f = flagsOf(id);
     m_flags[id] = f;
     tile->setConnected(f.connected);
+    tile->setLiveSpace(f.live);
     tile->setScanning(f.scanning);
     tile->setEjecting(f.ejecting);
     tile->setActiveTask(f.active);
@@ -492,6 +496,7 @@ void DrivesGridView::updateFlags()
         flags = now;
         if (DriveTileView* t = tile(id)) {
             t->setConnected(now.connected);
+            t->setLiveSpace(now.live);
             t->setScanning(now.scanning);
             t->setEjecting(now.ejecting);
             t->setActiveTask(now.active);

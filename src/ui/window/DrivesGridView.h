@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/Drive.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/ArrowKeys.h"
 #include "ui/kit/Motion.h"
@@ -134,6 +135,7 @@ private:
     // The facts of one drive's tile, as last pushed.
     struct Flags {
         bool connected = false;
+        std::optional<Drive::Space> live;
         bool scanning = false;
         bool ejecting = false;
         bool active = false;

@@ -215,9 +215,11 @@ Figures summaryFigures(const AppState& state)
         ++f.drives;
         if (state.isConnected(d))
             ++f.connected;
-        f.capacity = Saturating::add(f.capacity, d.capacity);
-        f.used = Saturating::add(f.used, d.indexedBytes());
-        f.files = Saturating::add(f.files, d.fileCount);
+        // As the drive's card shows it.
+        const Drive::Usage usage = d.usage(state.liveSpace(d));
+        f.capacity = Saturating::addFigures(f.capacity, usage.capacity);
+        f.used = Saturating::addFigures(f.used, usage.indexed);
+        f.files = Saturating::addFigures(f.files, d.fileCount);
     }
     return f;
 }

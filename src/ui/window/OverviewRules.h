@@ -103,6 +103,9 @@ struct Figures {
     int64_t files = 0;
     friend bool operator==(const Figures&, const Figures&) = default;
 };
+// The sums of what the drives' cards show. A sum of which one drive's part is unknown is unknown
+// (Saturating::unknown): a total that leaves a drive out, or takes in a figure no drive has, would
+// read as known.
 Figures summaryFigures(const AppState& state);
 QString summaryText(const Figures& figures);
 

@@ -14,6 +14,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <limits>
+#include <string>
+#include <vector>
+
 namespace {
 
 // Five drives in the states a header shows: a connected SSD, an offline disk with a note, a
@@ -115,5 +119,60 @@ CK_SCENE(drive_header_help)
     view->show();
     QApplication::processEvents();
     header->blockedNote()->setShowsHelp(true);
+    return view;
+}
+
+// Headers of drives whose stored figures were left at the 64-bit bound: a connected one with all
+// of them there (its volume's capacity and space in use stand in), a connected one with only its
+// index's total there (the volume's space in use stands in for it, no blocked space), and an
+// offline one with all of them there (unknown, an em dash each).
+CK_SCENE(drive_header_bound_figures)
+{
+    auto* world = new SceneWorld;
+    std::vector<int64_t> ids;
+    const char* names[] = {"Scratch", "Field Recorder", "Old Archive"};
+    for (int i = 0; i < 3; ++i) {
+        MountedVolume v;
+        v.uuid = "BOUND-" + std::to_string(i);
+        v.name = names[i];
+        v.url = "/media/user/" + v.name;
+        v.capacity = i == 0 ? 57'380'864 : 1'000'000'000'000;
+        v.available = i == 0 ? 52'680'704 : 640'000'000'000;
+        v.filesystem = "ext4";
+        v.detectedKind = i == 2 ? DriveKind::hdd : DriveKind::ssd;
+        v.isDiskImage = i == 0;
+        ids.push_back(
+            world->db->addDrive(v, i == 1 ? std::optional(Manufacturer::sandisk) : std::nullopt, std::nullopt));
+        if (i != 2)
+            world->watcher.mountedAtStart.push_back(v);
+        world->db->sync([&] {
+            world->db->connection().run("UPDATE drives SET last_scan_at=?, file_count=23, folder_count=4, "
+                                        "total_size=used*9/10 WHERE id=?",
+                                        {world->clock.current.secondsSince1970 - 2 * 3600, ids.back()});
+        });
+    }
+    world->start();
+    // After the mounts have written their figures into the rows.
+    if (!waitUntil([&] { return !world->state->isCheckingCatalog(); }))
+        qWarning("the scene's catalog check did not end");
+    const int64_t top = std::numeric_limits<int64_t>::max();
+    world->db->sync([&] {
+        Connection& c = world->db->connection();
+        for (const int64_t id : {ids[0], ids[2]})
+            c.run("UPDATE drives SET capacity=?, used=?, total_size=?, file_count=?, folder_count=? WHERE id=?",
+                  {top, top, top, top, top, id});
+        c.run("UPDATE drives SET total_size=? WHERE id=?", {top, ids[1]});
+    });
+    world->state->reloadDrives();
+
+    auto* view = new HeaderBackdrop;
+    world->setParent(view);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(4, 14, 24, 14);
+    column->setSpacing(22);
+    for (const int64_t id : ids)
+        column->addWidget(new DriveHeader(*world->state, *world->state->drive(id), view));
+    column->addStretch(1);
+    view->resize(1000, 520);
     return view;
 }

@@ -320,3 +320,37 @@ CK_SCENE(drive_cards_unknown_figures)
     place<DriveCard>(host, grid, 2, 0, 1.0, w, full, true);
     return host;
 }
+
+// A drive of 57.38 MB with 4.7 MB in use whose stored figures were left at the 64-bit bound: all
+// of them, only its index's total, only its capacity. Connected (above) its volume's figures stand
+// in for them; offline (below) each reads unknown and fills no bar. Last, the list row of the
+// connected drive with all of them at the bound.
+CK_SCENE(drive_cards_bound_figures)
+{
+    auto* host = new ShadowHost;
+    QGridLayout* grid = gridOf(host);
+    const int w = cellWidth(1.0);
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
+    const Drive::Space live{57'380'864, 4'700'160};
+    Drive scratch = drive(10, "Scratch", IconStyle::auto_, std::nullopt);
+    scratch.capacity = live.capacity;
+    scratch.used = live.used;
+    scratch.totalSize = 4'200'000;
+    scratch.fileCount = 23;
+    Drive all = scratch;
+    all.capacity = all.used = all.totalSize = all.fileCount = all.folderCount = top;
+    Drive total = scratch;
+    total.totalSize = top;
+    Drive capacity = scratch;
+    capacity.capacity = top;
+    int column = 0;
+    for (const Drive& d : {all, total, capacity}) {
+        place<DriveCard>(host, grid, 0, column, 1.0, w, d, true)->setLiveSpace(live);
+        place<DriveCard>(host, grid, 1, column, 1.0, w, d, false);
+        ++column;
+    }
+    auto* row = place<DriveRow>(host, grid, 2, 0, 1.0, 3 * w + 24, all, true);
+    row->setLiveSpace(live);
+    grid->addWidget(row, 2, 0, 1, 3, Qt::AlignTop);
+    return host;
+}

@@ -1,5 +1,6 @@
 // The overview of all drives: 500 drives in 20 groups at the grid's and the list's zooms, a
-// collapsed group, and volumes not in the archive over the empty state.
+// collapsed group, volumes not in the archive over the empty state, and drives whose stored
+// figures are at the 64-bit bound.
 
 #include "ui/shots/Scene.h"
 #include "ui/shots/SceneWorld.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -171,5 +173,25 @@ CK_SCENE(overview_unarchived_over_empty)
     disk.suggestedIcon = IconStyle::myBook;
     world->watcher.mountedAtStart = {card, disk};
     world->start();
+    return world->window();
+}
+
+// Drives whose stored figures were left at the 64-bit bound among two whose figures are known:
+// "Drive 2" connected (its volume's capacity and space in use stand in for its figures), "Drive
+// 4" offline (every figure unknown, no bar filled); the summary counts the connected one's space
+// as its card shows it, and reads unknown wherever the offline one has no figure to give.
+CK_SCENE(overview_bound_figures)
+{
+    auto* world = new OverviewWorld(4, 0, 2);
+    if (!waitUntil([&] { return !world->state->isCheckingCatalog(); }))
+        qWarning("the scene's catalog check did not end");
+    const int64_t top = std::numeric_limits<int64_t>::max();
+    world->db->sync([&] {
+        for (const int64_t id : {world->ids[1], world->ids[3]})
+            world->db->connection().run(
+                "UPDATE drives SET capacity=?, used=?, total_size=?, file_count=?, folder_count=? WHERE id=?",
+                {top, top, top, top, top, id});
+    });
+    world->state->reloadDrives();
     return world->window();
 }
