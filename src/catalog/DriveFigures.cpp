@@ -8,6 +8,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// The part of `difference` (space in use the index does not account for) worth showing: more
+// than 1 GB, or 1 % of what is in use on drives with 100 GB in use.
+int64_t blockedShown(int64_t inUse, int64_t difference)
+{
+    if (inUse < 100'000'000'000)
+        return difference > 1'000'000'000 ? difference : 0;
+    return difference > inUse / 100 ? difference : 0;
+}
+
+} // namespace
+
 int64_t Drive::indexedBytes() const
 {
     return std::min(lastScanAt ? totalSize : used, capacity);
@@ -17,10 +30,7 @@ int64_t Drive::blockedBytes() const
 {
     if (!lastScanAt)
         return 0;
-    const int64_t difference = Saturating::sub(std::min(capacity, used), indexedBytes());
-    if (used < 100'000'000'000)
-        return difference > 1'000'000'000 ? difference : 0;
-    return difference > used / 100 ? difference : 0;
+    return blockedShown(used, Saturating::sub(std::min(capacity, used), indexedBytes()));
 }
 
 Drive::Usage Drive::usage(const std::optional<Space>& live) const
@@ -43,13 +53,8 @@ Drive::Usage Drive::usage(const std::optional<Space>& live) const
         indexed = isFigure(totalSize) ? totalSize : liveUsed.value_or(Saturating::unknown);
     u.indexed = isFigure(indexed) && isFigure(size) ? std::min(indexed, size) : indexed;
 
-    if (lastScanAt && isFigure(totalSize) && isFigure(size) && isFigure(inUse)) {
-        const int64_t difference = std::min(size, inUse) - u.indexed;
-        if (inUse < 100'000'000'000)
-            u.blocked = difference > 1'000'000'000 ? difference : 0;
-        else
-            u.blocked = difference > inUse / 100 ? difference : 0;
-    }
+    if (lastScanAt && isFigure(totalSize) && isFigure(size) && isFigure(inUse))
+        u.blocked = blockedShown(inUse, std::min(size, inUse) - u.indexed);
     return u;
 }
 
