@@ -320,7 +320,13 @@ public:
     // Unmounted, or refused because programs hold the drive.
     void answer(bool unmounted)
     {
-        answer(unmounted ? std::nullopt : std::optional<EjectRefusal>(EjectRefusal{EjectRefusal::Cause::busy, {}}));
+        // Two calls, not one with a conditional argument: GCC 12 takes the move of an optional
+        // that may be empty for a read of an uninitialised refusal (-Wmaybe-uninitialized) when
+        // optimising.
+        if (unmounted)
+            answer(std::nullopt);
+        else
+            answer(EjectRefusal{EjectRefusal::Cause::busy, {}});
     }
     // "eject <mount point>" or "force <mount point>" for every request still waiting.
     std::vector<std::string> waiting() const
