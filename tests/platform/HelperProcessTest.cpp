@@ -1,5 +1,7 @@
 #include "platform/HelperProcess.h"
 
+#include "support/Emulator.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -31,6 +33,9 @@ TEST(HelperProcess, TheHelperAnswersOnItsSocketFromAProcessGroupOfItsOwn)
 
 TEST(HelperProcess, AProgramThatCannotBeStartedSaysWhy)
 {
+    if (underEmulator())
+        GTEST_SKIP() << "qemu-user starts a program as fork does where posix_spawn asks for vfork: the start "
+                        "returns before the program is run and never hears why it could not be";
     errno = 0;
     EXPECT_EQ(HelperProcess::start("/nowhere/at/all/helper"), nullptr);
     EXPECT_EQ(errno, ENOENT);

@@ -1,6 +1,7 @@
 #include "thumbnails/ThumbnailEncoders.h"
 
 #include "platform/HelperProcess.h"
+#include "support/Emulator.h"
 #include "thumbnails/EncoderWire.h"
 #include "thumbnails/HeicCodec.h"
 
@@ -20,6 +21,11 @@ namespace {
 
 // However loaded the machine, an answer comes long before this.
 constexpr std::chrono::milliseconds patient = std::chrono::minutes(10);
+
+// Why a test of the real encoder program skips under a user-mode emulator.
+constexpr const char* encoderCannotStart =
+    "the encoder program is an arm64 program too, and the kernel starts one only through a handler for "
+    "arm64 programs registered with it: qemu-user runs this test program alone";
 
 // Soft shapes and grain: something an encoder has real work on.
 QImage encodersPicture(int width, int height, QImage::Format format, int alpha = 255)
@@ -52,6 +58,8 @@ class ThumbnailEncodersPictures : public testing::TestWithParam<Picture> { };
 
 TEST_P(ThumbnailEncodersPictures, TheProgramGivesTheBytesOfAnEncodeInThisProcess)
 {
+    if (underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     ThumbnailEncoders::Options options;
     ASSERT_FALSE(options.program.empty()) << "the build makes the encoder program";
     options.answerTimeout = patient;
@@ -77,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ThumbnailEncoders, AProgramIsEndedAfterItsImagesAndTheNextOneTakesOver)
 {
+    if (underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     ThumbnailEncoders::Options options;
     options.imagesPerProgram = 2;
     options.answerTimeout = patient;
@@ -116,7 +126,12 @@ TEST(ThumbnailEncoders, AnImageIsStillEncodedWhenTheProgramCannotTakeIt)
     };
     const QImage image = encodersPicture(300, 200, QImage::Format_RGB32);
     const std::optional<QByteArray> expected = HeicCodec::encode(image);
+    // Under qemu-user the start returns before the program is run (fork where vfork is asked):
+    // whether it could be run is never heard.
+    const bool startFailuresHeard = !underEmulator();
     for (const Program& program : programs) {
+        if (!program.path.empty() && program.started == 0 && !startFailuresHeard)
+            continue;
         ThumbnailEncoders::Options options;
         options.program = program.path;
         options.answerTimeout = std::chrono::milliseconds(300);
@@ -125,6 +140,9 @@ TEST(ThumbnailEncoders, AnImageIsStillEncodedWhenTheProgramCannotTakeIt)
         EXPECT_EQ(encoders.encodedHere(), 1) << program.what;
         EXPECT_EQ(encoders.programsStarted(), program.started) << program.what;
     }
+    if (!startFailuresHeard)
+        GTEST_SKIP() << "qemu-user starts a program as fork does where posix_spawn asks for vfork: a start never "
+                        "hears that the program was missing; every other case ran";
 }
 
 TEST(ThumbnailEncoders, AProgramThatFailsEveryTimeIsTriedLessAndLessOften)
@@ -212,6 +230,9 @@ class ThumbnailEncoderFaults : public testing::TestWithParam<FaultCase> { };
 TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProgramsInUse)
 {
     const FaultCase& c = GetParam();
+    // Only the crashing stand-in does without the real program.
+    if (c.fault != Fault::crashEveryImage && underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_FALSE(ThumbnailEncoders::installedProgram().empty()) << "the build makes the encoder program";
@@ -339,6 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ThumbnailEncoders, MakersThatFailTogetherCountAsOneFailure)
 {
+    if (underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     // The first three starts fail only once all three makers are in them: one trouble met by
     // every maker at once, as a descriptor limit would be.
     constexpr int makers = 3;
