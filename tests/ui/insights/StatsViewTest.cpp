@@ -360,7 +360,8 @@ TEST_F(StatsViewTest, ThePopoverStandsOnTheTrailingSideElseTheLeadingOneAndAlway
         {"right to left, room on the left", Qt::RightToLeft, 800 - 260, false, false},
         {"right to left, room on the right only", Qt::RightToLeft, 20, true, true},
     };
-    const StorageFigures::Slice used = StorageFigures::slices(m_state->drives(), std::nullopt).front();
+    const StorageFigures::Slice used =
+        StorageFigures::slices(m_state->drives(), StorageFigures::liveSpaceOf(*m_state), std::nullopt).front();
     for (const Case& c : cases) {
         QWidget host;
         host.setLayoutDirection(c.direction);
