@@ -468,6 +468,8 @@ TEST(ThumbnailEncoders, StartsThatNeverWorkAreGivenUpForTheJob)
 
 TEST(ThumbnailEncoders, AProgramBusyWhenTheProgramsAreGivenUpIsEndedAfterItsImage)
 {
+    if (underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     const auto told = std::make_shared<Told>();
     const auto working = std::make_shared<std::atomic<pid_t>>(0);
     const auto whileBusy = std::make_shared<std::function<void()>>();
