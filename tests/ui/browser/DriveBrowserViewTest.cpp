@@ -7,6 +7,7 @@
 #include "ui/browser/DetailTableModel.h"
 #include "ui/browser/DriveBrowserView.h"
 #include "ui/browser/PathBar.h"
+#include "ui/browser/PreviewPanel.h"
 #include "ui/browser/QuickLook.h"
 #include "core/TaskBoard.h"
 #include "ui/insights/DriveStorageBar.h"

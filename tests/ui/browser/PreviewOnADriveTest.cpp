@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 

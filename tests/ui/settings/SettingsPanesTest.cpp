@@ -2,6 +2,7 @@
 #include "ui/kit/AppIconChoice.h"
 #include "ui/kit/AppearanceMode.h"
 #include "ui/kit/GlassTextPicker.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/kit/WheelRubberBand.h"
 #include "ui/settings/AppSettingsView.h"
 #include "ui/kit/Glyphs.h"

@@ -8,12 +8,14 @@
 #include "thumbnails/ThumbnailStore.h"
 #include "ui/kit/AlertDialog.h"
 #include "ui/settings/AppSettingsView.h"
+#include "ui/settings/SettingsBox.h"
 #include "ui/settings/ThumbnailsPane.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 

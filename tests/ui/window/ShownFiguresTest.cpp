@@ -20,6 +20,7 @@
 #include "ui/window/OverviewRules.h"
 #include "ui/window/SidebarModel.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLocale>
 

@@ -4,6 +4,8 @@
 #include "platform/Settings.h"
 #include "support/FailureBound.h"
 #include "ui/browser/ColumnSortMenu.h"
+#include "ui/kit/GlassSlider.h"
+#include "ui/kit/GlassTextSegmented.h"
 #include "ui/kit/LayerOpacity.h"
 #include "ui/kit/Motion.h"
 
