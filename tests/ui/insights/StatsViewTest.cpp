@@ -1,4 +1,5 @@
 #include "catalog/Connection.h"
+#include "catalog/Database.h"
 #include "core/TaskBoard.h"
 #include "support/CoordinatorHarness.h"
 #include "support/Numbered.h"
@@ -27,6 +28,27 @@
 #include <numbers>
 
 namespace {
+
+// Holds the catalog's queue (a drive's deletion waits there) and the analysis queue. The page's
+// loads never use the catalog queue: they read the analysis connection, or add up the indexes held
+// in memory once they have read the drive rows there, so only the latter keeps them in flight.
+class HeldReads {
+public:
+    explicit HeldReads(Database& db)
+        : m_catalog(db.queue())
+        , m_analysis(db.analysisQueue())
+    {
+    }
+    void release()
+    {
+        m_catalog.release();
+        m_analysis.release();
+    }
+
+private:
+    QueueLatch m_catalog;
+    QueueLatch m_analysis;
+};
 
 class StatsViewTest : public CoordinatorFixture {
 protected:
@@ -111,7 +133,7 @@ TEST_F(StatsViewTest, TheFiguresCountDrivesFilesAndCopies)
                                {ids[0], ids[1]});
     });
     state.reloadDrives();
-    QueueLatch held(m_db->queue());
+    HeldReads held(*m_db);
     const auto page = shownPage();
     std::vector<FigureTile*> tiles = page->figureGrid()->tiles();
     ASSERT_EQ(tiles.size(), 4u);
@@ -145,7 +167,7 @@ TEST_F(StatsViewTest, ShowingLoadsEachAbsentAnalysisOnceAndAResetWhileShownOnceM
     AppState& state = startWith(2);
     std::optional<TaskId> first;
     {
-        QueueLatch held(m_db->queue());
+        HeldReads held(*m_db);
         const auto page = shownPage();
         EXPECT_EQ(duplicateLoads, 1);
         first = fileTypesLoad();
@@ -158,7 +180,7 @@ TEST_F(StatsViewTest, ShowingLoadsEachAbsentAnalysisOnceAndAResetWhileShownOnceM
         held.release();
         ASSERT_TRUE(analysesLoaded());
 
-        QueueLatch again(m_db->queue());
+        HeldReads again(*m_db);
         state.removeDrive(state.drives().back());
         EXPECT_EQ(duplicateLoads, 2);
         ASSERT_TRUE(fileTypesLoad());
@@ -178,7 +200,7 @@ TEST_F(StatsViewTest, AHiddenPageLoadsNothingUntilItShowsAgain)
     page->hide();
     const int loads = duplicateLoads;
     {
-        QueueLatch held(m_db->queue());
+        HeldReads held(*m_db);
         state.removeDrive(state.drives().back());
         EXPECT_EQ(duplicateLoads, loads);
         EXPECT_FALSE(fileTypesLoad());

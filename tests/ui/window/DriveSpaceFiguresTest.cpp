@@ -9,6 +9,7 @@
 #include "OverviewFixture.h"
 
 #include "catalog/Saturating.h"
+#include "support/EndCoordinator.h"
 #include "ui/browser/DetailCells.h"
 #include "ui/browser/DetailTable.h"
 #include "ui/browser/DriveBrowser.h"
@@ -52,7 +53,7 @@ protected:
     {
         window.reset();
         view = nullptr;
-        state.reset();
+        ASSERT_TRUE(endCoordinator(state));
         startOver();
         m_watcher.mountedAtStart.clear();
         m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
@@ -77,8 +78,10 @@ protected:
 
         state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler,
                                                               m_clock, *m_settings, scanner, m_thumbs, m_ejector,
-                                                              m_loginItem, catalogFolder()});
-        ASSERT_TRUE(waitUntil([&] { return !state->isCheckingCatalog(); }));
+                                                              m_loginItem, catalogFolder(), BackgroundPriority::even});
+        // The start-up's clean-up and the writes that waited for the check are done before the
+        // rows are set to the bound.
+        waitForStartUp(*state);
         m_db->sync([&] {
             for (const QString& column : columns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 m_db->connection().run("UPDATE drives SET " + column.toStdString() + "=? WHERE id=?",
