@@ -34,11 +34,7 @@ namespace {
 // in memory once they have read the drive rows there, so only the latter keeps them in flight.
 class HeldReads {
 public:
-    explicit HeldReads(Database& db)
-        : m_catalog(db.queue())
-        , m_analysis(db.analysisQueue())
-    {
-    }
+    explicit HeldReads(Database& db) : m_catalog(db.queue()), m_analysis(db.analysisQueue()) { }
     void release()
     {
         m_catalog.release();
