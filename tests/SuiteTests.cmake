@@ -5,13 +5,18 @@
 # for leaks; with a process per test that was most of a test run on a machine of few cores.
 #
 # Expects TEST_EXECUTABLE, TEST_PREFIX (the program's name), WORKING_DIRECTORY, TIMEOUT and
-# CTEST_FILE.
-execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+# CTEST_FILE; TEST_EMULATOR, empty unless cross-compiling, is the command that runs the program.
+if(TEST_EMULATOR)
+  set(list_timeout 600)
+else()
+  set(list_timeout 60)
+endif()
+execute_process(COMMAND ${TEST_EMULATOR} "${TEST_EXECUTABLE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKING_DIRECTORY}"
                 OUTPUT_VARIABLE listing
                 ERROR_VARIABLE errors
                 RESULT_VARIABLE result
-                TIMEOUT 60)
+                TIMEOUT ${list_timeout})
 if(NOT result EQUAL 0)
   file(REMOVE "${CTEST_FILE}")
   message(FATAL_ERROR "${TEST_EXECUTABLE} could not list its tests (${result}):\n${listing}\n${errors}")
@@ -19,6 +24,10 @@ endif()
 
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+set(command "")
+foreach(word IN LISTS TEST_EMULATOR ITEMS "${TEST_EXECUTABLE}")
+  string(APPEND command "[==[${word}]==] ")
+endforeach()
 set(script "")
 set(suites 0)
 foreach(line IN LISTS lines)
@@ -29,7 +38,7 @@ foreach(line IN LISTS lines)
     if(suite MATCHES "(^|/)DISABLED_")
       continue()
     endif()
-    string(APPEND script "add_test([==[${TEST_PREFIX}.${suite}]==] [==[${TEST_EXECUTABLE}]==] "
+    string(APPEND script "add_test([==[${TEST_PREFIX}.${suite}]==] ${command}"
                          "[==[--gtest_filter=${suite}.*]==])\n"
                          "set_tests_properties([==[${TEST_PREFIX}.${suite}]==] PROPERTIES "
                          "WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] TIMEOUT ${TIMEOUT})\n")

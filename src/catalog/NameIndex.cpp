@@ -5,8 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -42,36 +40,6 @@ bool holdsAt(const char* name, const std::string& term)
     return true;
 }
 
-// Candidates of one block: positions where the first and the last byte of the term fit.
-struct Probe {
-    unsigned char first;
-    unsigned char last;
-    unsigned char firstFold;
-    unsigned char lastFold;
-};
-
-__attribute__((target("avx2"))) uint32_t candidates32(const char* at, std::size_t lastOffset, const Probe& p)
-{
-    const __m256i a =
-        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi8(char(p.firstFold)));
-    const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + lastOffset)),
-                                      _mm256_set1_epi8(char(p.lastFold)));
-    const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(a, _mm256_set1_epi8(char(p.first))),
-                                         _mm256_cmpeq_epi8(b, _mm256_set1_epi8(char(p.last))));
-    return uint32_t(_mm256_movemask_epi8(hit));
-}
-
-uint32_t candidates16(const char* at, std::size_t lastOffset, const Probe& p)
-{
-    const __m128i a =
-        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8(char(p.firstFold)));
-    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + lastOffset)),
-                                   _mm_set1_epi8(char(p.lastFold)));
-    const __m128i hit =
-        _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(char(p.first))), _mm_cmpeq_epi8(b, _mm_set1_epi8(char(p.last))));
-    return uint32_t(_mm_movemask_epi8(hit));
-}
-
 // The bit of a window of bytes (already folded, the earliest in the highest byte) in a run's set
 // of `setBits` bits, 1024 or 2048.
 template <uint32_t setBits>
@@ -84,12 +52,6 @@ uint32_t windowBit(uint32_t window)
 void setBit(uint64_t* words, uint32_t bit)
 {
     words[bit >> 6] |= uint64_t(1) << (bit & 63);
-}
-
-bool hasAvx2()
-{
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
 }
 
 } // namespace
@@ -562,11 +524,10 @@ std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::st
     const std::string& term = terms[lead];
     const std::size_t lastOffset = term.size() - 1;
     const auto foldOf = [](unsigned char c) { return isLower(c) ? 0x20 : 0; };
-    const Probe probe{static_cast<unsigned char>(term.front()), static_cast<unsigned char>(term.back()),
-                      static_cast<unsigned char>(foldOf(static_cast<unsigned char>(term.front()))),
-                      static_cast<unsigned char>(foldOf(static_cast<unsigned char>(term.back())))};
-    const bool wide = hasAvx2();
-    const std::size_t block = wide ? 32 : 16;
+    const CandidateProbe probe{static_cast<unsigned char>(term.front()), static_cast<unsigned char>(term.back()),
+                               static_cast<unsigned char>(foldOf(static_cast<unsigned char>(term.front()))),
+                               static_cast<unsigned char>(foldOf(static_cast<unsigned char>(term.back())))};
+    const std::size_t block = m_candidates.width;
     const char* bytes = m_bytes.data();
     // The last position where a whole vector of both bytes can be read.
     const bool vectors = m_used + padding >= lastOffset + block;
@@ -590,8 +551,14 @@ std::optional<std::vector<uint32_t>> NameIndex::findAt(const std::vector<std::st
                 nextLook = at + stride;
             }
             if (vectors && at <= vectorEnd) {
-                uint32_t mask =
-                    wide ? candidates32(bytes + at, lastOffset, probe) : candidates16(bytes + at, lastOffset, probe);
+                // Blocks without a candidate are passed over inside the scan, up to the next
+                // look at `stopped` or the end.
+                const CandidateBlock found =
+                    m_candidates.next(bytes, at, std::min({vectorEnd, end - 1, nextLook - 1}), lastOffset, probe);
+                at = found.at;
+                uint32_t mask = found.mask;
+                if (mask == 0)
+                    continue;
                 // Positions before `resume` belong to a name already taken.
                 std::size_t resume = at;
                 while (mask != 0 && hits.size() < max) {

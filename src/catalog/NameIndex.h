@@ -2,6 +2,7 @@
 
 #include "catalog/Duplicates.h"
 #include "catalog/MappedBytes.h"
+#include "catalog/NameCandidates.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -68,6 +69,11 @@ public:
     std::optional<std::vector<uint32_t>> findAt(const std::vector<std::string>& terms, std::size_t max,
                                                 const std::function<bool()>& stopped, std::size_t from,
                                                 std::size_t to) const;
+    // How find reads the names for candidates: the fastest way the processor has unless set.
+    // Every way gives the same hits; tests set each in turn. Throws std::invalid_argument for a
+    // way the processor does not have.
+    void setCandidatePath(CandidatePath path) { m_candidates = candidateScan(path); }
+    CandidatePath candidatePath() const { return m_candidates.path; }
     // The position of the entry with this id; absent when it is not among the drive's entries.
     std::optional<std::size_t> positionOf(int64_t id) const;
 
@@ -188,6 +194,7 @@ private:
     static constexpr uint32_t bigSize = 0xFFFFFFFF;
 
     Source m_source;
+    CandidateScan m_candidates = candidateScan(fastestCandidatePath());
     int64_t m_idBase = 0;
     // Empty while the ids follow one another from m_idBase, as a drive scanned alone has them:
     // then each entry's offset is its position, and tens of megabytes are never taken.

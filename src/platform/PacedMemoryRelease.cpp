@@ -17,6 +17,29 @@ void PacedMemoryRelease::ask()
     m_owed = true;
 }
 
+void PacedMemoryRelease::expect()
+{
+    std::lock_guard held(m_mutex);
+    ++m_expected;
+}
+
+void PacedMemoryRelease::letGo(bool owes)
+{
+    {
+        std::lock_guard held(m_mutex);
+        --m_expected;
+        if (owes)
+            m_owed = true;
+    }
+    m_letGo.notify_all();
+}
+
+bool PacedMemoryRelease::waitForExpected(std::stop_token stop)
+{
+    std::unique_lock held(m_mutex);
+    return m_letGo.wait(held, stop, [this] { return m_expected == 0; });
+}
+
 std::optional<PacedMemoryRelease::Clock::time_point> PacedMemoryRelease::releaseWhenDue()
 {
     {

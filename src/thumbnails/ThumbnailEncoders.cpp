@@ -101,11 +101,17 @@ std::unique_ptr<ThumbnailEncoders::Program> ThumbnailEncoders::takeProgram()
 
 void ThumbnailEncoders::giveBack(std::unique_ptr<Program> program)
 {
+    {
+        std::lock_guard held(m_mutex);
+        // One that was in an exchange when the programs were given up would otherwise wait for
+        // the end of the job with nobody to take it.
+        if (program->encoded < m_options.imagesPerProgram && !m_givenUp) {
+            m_idle.push_back(std::move(program));
+            return;
+        }
+    }
     // Ended outside the lock: reaping a child is a system call the other makers need not wait for.
-    if (program->encoded >= m_options.imagesPerProgram)
-        return;
-    std::lock_guard held(m_mutex);
-    m_idle.push_back(std::move(program));
+    program.reset();
 }
 
 std::optional<QByteArray> ThumbnailEncoders::encode(const QImage& image)
@@ -165,6 +171,9 @@ void ThumbnailEncoders::answered(std::unique_ptr<Program> program)
     bool again = false;
     {
         std::lock_guard held(m_mutex);
+        // Any answer shows the program installed and able to run: starts that failed before it
+        // were a lack of processes or descriptors, not a broken installation.
+        m_startFailuresInARow = 0;
         // Only an exchange begun after the last failure shows the trouble over; one begun before
         // it may have been lucky.
         if (program->failuresSeen == m_failuresCounted && m_failuresInARow > 0) {

@@ -26,7 +26,8 @@ class HelperProcess;
 // A failure is most often a passing one (a stall of a loaded machine, no process or descriptor
 // to spare for a moment): the programs then rest for a number of images, encoded here, and are
 // tried again, resting longer while the failures go on. They are given up for the rest of the
-// job only when they cannot even be started through all of that: a broken installation.
+// job only when they cannot even be started through all of that, and no program answers
+// meanwhile: a broken installation.
 class ThumbnailEncoders {
 public:
     struct Options {
@@ -46,15 +47,17 @@ public:
         // Where the changes of where images are encoded are told (otherwise Qt's log).
         std::function<void(const QString& message)> log;
         // The time-out of each exchange as it begins, in place of answerTimeout: short only while
-        // a test's programs stall, so that the answers of working ones never race it.
+        // a test's programs stall, so that the answers of working ones never race it. Asked with
+        // the program taken and nothing sent yet: a test may act there while a program is busy.
         std::function<std::chrono::milliseconds()> currentAnswerTimeout;
     };
 
     // The longest rest after failures is this many doublings of the first: with the defaults
     // 2,048 images, so a program that fails every image costs a start as often as one that works.
     static constexpr int retryDoublings = 7;
-    // Failed starts in a row after which no program is started for the rest of the job: the
-    // failures went on through every doubling of the rest.
+    // Failed starts in a row, with no program answering meanwhile, after which no program is
+    // started for the rest of the job. Through failed starts alone the last of them comes after
+    // the rest of 1,024 images (with the defaults: rests of 16, 32, ... 1,024 images, 2,032 in all).
     static constexpr int startFailuresBeforeGivingUp = retryDoublings + 1;
 
     ThumbnailEncoders() : ThumbnailEncoders(Options{}) { }
@@ -100,7 +103,7 @@ private:
     int m_startFailuresInARow = 0;
     // Images still to be encoded here before a program is tried again.
     int m_restingImages = 0;
-    // Set once starts failed through every doubling of the rest: the next images do not try again.
+    // Set once starts kept failing with no program answering: the next images do not try again.
     bool m_givenUp = false;
     std::atomic<int> m_started{0};
     std::atomic<int> m_encodedHere{0};

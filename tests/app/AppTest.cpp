@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "support/CoreFakes.h"
 #include "support/FailureBound.h"
+#include "support/SystemCalls.h"
 #include "ui/browser/QuickLook.h"
 #include "ui/kit/NotificationCenter.h"
 #include "ui/settings/MenuBarView.h"
@@ -232,13 +233,16 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndATermQuitsCleanly)
 // thread's current system call and state; a program that ended meanwhile is not waiting.
 bool waitsForEvents(const QProcess& program)
 {
-    const std::string thread = "/proc/" + std::to_string(program.processId()) + "/task/" +
-                               std::to_string(program.processId());
+    const std::string thread =
+        "/proc/" + std::to_string(program.processId()) + "/task/" + std::to_string(program.processId());
     const auto asleepInPoll = [&] {
-        std::ifstream current(thread + "/syscall");
-        long number = -1;
-        current >> number;
-        if (number != SYS_poll && number != SYS_ppoll)
+        const long number = SystemCalls::current(thread);
+#ifdef SYS_poll
+        const bool inPoll = number == SYS_poll || number == SYS_ppoll;
+#else
+        const bool inPoll = number == SYS_ppoll;
+#endif
+        if (!inPoll)
             return false;
         std::ifstream stat(thread + "/stat");
         const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -259,6 +263,8 @@ bool waitsForEvents(const QProcess& program)
 // the terminal ends it, and the start with it.
 TEST_F(ProgramTest, ATermEndsTheAlertThatTheCatalogCannotBeOpened)
 {
+    if (!SystemCalls::numbersAreOwn())
+        GTEST_SKIP() << "whether the alert is up cannot be seen: " << SystemCalls::notOwnReason;
     QDir().mkpath(m_user.path("catalog"));
     QFile notACatalog(m_user.path("catalog") + QStringLiteral("/catalog.sqlite"));
     ASSERT_TRUE(notACatalog.open(QIODevice::WriteOnly));

@@ -239,6 +239,18 @@ std::vector<int64_t> plainScan(const std::vector<std::string>& names, const std:
     return positions;
 }
 
+// Each row of a table of terms with each way the processor has of reading the names.
+std::vector<std::pair<std::vector<std::string>, CandidatePath>>
+withEveryWay(const std::vector<std::vector<std::string>>& table)
+{
+    std::vector<std::pair<std::vector<std::string>, CandidatePath>> rows;
+    for (const std::vector<std::string>& terms : table) {
+        for (const CandidatePath path : runnableCandidatePaths())
+            rows.emplace_back(terms, path);
+    }
+    return rows;
+}
+
 // Names that hold a term's letters in other names of the same run, or across the end of one
 // name and the start of the next, must not be taken for hits; runs that lack them are passed
 // over. The reference compares every name byte by byte, ASCII letters caseless.
@@ -264,13 +276,15 @@ TEST(HeldSearchTest, RunsPassedOverForTheirPairsHideNoHit)
         index.add(1 + k, int64_t(1), name, false, 1, 0, std::nullopt);
     }
     index.seal();
-    for (const std::vector<std::string>& terms :
-         std::vector<std::vector<std::string>>{{"kilimanjaro"}, {"KILIMANJARO", "summit"}, {"manjaro", "256"},
-                                               {"maNJ"}, {"ki"}, {"k"}, {"jaro"}, {"qqxyzzy"}, {"file 1", "9"}}) {
+    const std::vector<std::vector<std::string>> table{
+        {"kilimanjaro"}, {"KILIMANJARO", "summit"}, {"manjaro", "256"}, {"maNJ"}, {"ki"}, {"k"}, {"jaro"}, {"qqxyzzy"},
+        {"file 1", "9"}};
+    for (const auto& [terms, path] : withEveryWay(table)) {
         std::vector<int64_t> expected = plainScan(names, terms);
         for (int64_t& id : expected)
             ++id;
-        SCOPED_TRACE(terms.front());
+        SCOPED_TRACE(testing::Message() << terms.front() << " way " << int(path));
+        index.setCandidatePath(path);
         EXPECT_EQ(index.find(terms, 10000, {}), expected);
         for (const std::size_t from : {std::size_t(0), std::size_t(200), std::size_t(256), std::size_t(1000)}) {
             std::vector<uint32_t> inRange;
@@ -318,11 +332,12 @@ TEST(HeldSearchTest, RunsPassedOverForTheirGroupsOfThreeHideNoHit)
         {"2017"},   {"2017", "wedding", "shoot"}, {"017"},    {"201"},  {"20"},     {"7"},       {"wed"},
         {"WEDDING"}, {"img_1"},                    {".cr2", "999"}, {"dsc01"}, {"g_100"}, {"qqxyzzy"}, {"0 1"},
         {"2017", "paris"}, {"17 p"}, {"f 2"}, {"t"}, {"of 2017"}};
-    for (const std::vector<std::string>& terms : table) {
+    for (const auto& [terms, path] : withEveryWay(table)) {
         std::string shown;
         for (const std::string& term : terms)
             shown += "[" + term + "]";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(testing::Message() << shown << " way " << int(path));
+        index.setCandidatePath(path);
         const std::vector<int64_t> positions = plainScan(names, terms);
         std::vector<int64_t> ids;
         for (const int64_t k : positions)

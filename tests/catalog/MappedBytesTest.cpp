@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 namespace {
@@ -10,7 +12,9 @@ namespace {
 // that end inside a page, on a page's end and far past the first mapping.
 TEST(MappedBytes, KeepsItsBytesThroughGrowthShrinkAndMove)
 {
-    for (const std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(4096), std::size_t(3 << 20) + 7}) {
+    // 4 KiB on x86-64; 16 or 64 KiB on some arm64 kernels.
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    for (const std::size_t length : {std::size_t(0), std::size_t(1), page, std::size_t(3 << 20) + 7}) {
         SCOPED_TRACE(length);
         MappedBytes bytes;
         std::string expected;
@@ -25,7 +29,7 @@ TEST(MappedBytes, KeepsItsBytesThroughGrowthShrinkAndMove)
         ASSERT_EQ(std::string(bytes.data(), bytes.size()), expected);
         EXPECT_GE(bytes.capacity(), bytes.size());
         bytes.shrinkToFit();
-        EXPECT_LT(bytes.capacity() - bytes.size(), std::size_t(4096));
+        EXPECT_LT(bytes.capacity() - bytes.size(), page);
         EXPECT_EQ(std::string(bytes.data(), bytes.size()), expected);
         bytes.push_back('!');
         bytes.append(3, '\0');

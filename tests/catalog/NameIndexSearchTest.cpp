@@ -363,9 +363,13 @@ TEST(NameIndexTest, TermsLongerThanEveryNameAreReadSafely)
     index.add(2, int64_t(1), "short", false, 1, 0, std::nullopt);
     index.add(3, int64_t(1), std::string(150, 'a'), false, 1, 0, std::nullopt);
     index.seal();
-    EXPECT_EQ(index.find({std::string(300, 'a')}, 10, {}), std::vector<int64_t>{});
-    EXPECT_EQ(index.find({std::string(150, 'A')}, 10, {}), std::vector<int64_t>{3});
-    EXPECT_EQ(index.find({std::string(149, 'a') + "b"}, 10, {}), std::vector<int64_t>{});
+    for (const CandidatePath path : runnableCandidatePaths()) {
+        SCOPED_TRACE(int(path));
+        index.setCandidatePath(path);
+        EXPECT_EQ(index.find({std::string(300, 'a')}, 10, {}), std::vector<int64_t>{});
+        EXPECT_EQ(index.find({std::string(150, 'A')}, 10, {}), std::vector<int64_t>{3});
+        EXPECT_EQ(index.find({std::string(149, 'a') + "b"}, 10, {}), std::vector<int64_t>{});
+    }
 }
 
 TEST(NameIndexTest, AFindThatIsAskedToStopGivesNothing)
@@ -374,9 +378,81 @@ TEST(NameIndexTest, AFindThatIsAskedToStopGivesNothing)
     for (int i = 0; i < 200000; ++i)
         index.add(i + 2, int64_t(1), "name " + std::to_string(i), false, 1, 0, std::nullopt);
     index.seal();
-    EXPECT_EQ(index.find({"name 199999"}, 10, [] { return false; }), std::vector<int64_t>{200001});
-    EXPECT_EQ(index.find({"name 199999"}, 10, [] { return true; }), std::nullopt);
-    EXPECT_EQ(index.find({"NAME 1"}, 3, {}), (std::vector<int64_t>{3, 12, 13}));
+    for (const CandidatePath path : runnableCandidatePaths()) {
+        SCOPED_TRACE(int(path));
+        index.setCandidatePath(path);
+        EXPECT_EQ(index.find({"name 199999"}, 10, [] { return false; }), std::vector<int64_t>{200001});
+        EXPECT_EQ(index.find({"name 199999"}, 10, [] { return true; }), std::nullopt);
+        EXPECT_EQ(index.find({"NAME 1"}, 3, {}), (std::vector<int64_t>{3, 12, 13}));
+    }
+}
+
+// Names of every length up to past two vectors, the term at their start, middle and end, so that
+// hits fall at every place in a vector and across the edge of one; terms of one byte, longer than
+// a vector, of non-ASCII letters, over two names, and absent. Every way of reading the names
+// finds what a comparison of each name finds, and stops after the same hits.
+TEST(NameIndexTest, EveryWayOfReadingTheNamesFindsTheSameHits)
+{
+    std::vector<std::string> names{""};
+    const std::string filler = "abcdefghij0123456789 ._-ABCDEFGHIJ0123456789 ._-abcdefghij0123456789";
+    for (std::size_t length = 0; length <= 70; ++length) {
+        const std::string body = filler.substr(0, length);
+        names.push_back("Kiwi" + body);
+        names.push_back(body + "kIWI");
+        names.push_back(body.substr(0, length / 2) + "kiwi" + body.substr(length / 2));
+        names.push_back(body);
+    }
+    for (const char* name : {"kiw", "i next", "caf\xC3\xA9 \xE2\x82\xAC", "CAF\xC3\x89", "x"})
+        names.emplace_back(name);
+    names.push_back(std::string(80, 'x'));
+
+    NameIndex index({1, 1, 1, int64_t(names.size())});
+    index.add(1, std::nullopt, names[0], true, 0, 0, std::nullopt);
+    for (std::size_t k = 1; k < names.size(); ++k)
+        index.add(int64_t(k) + 1, int64_t(1), names[k], false, 1, 0, std::nullopt);
+    index.seal();
+
+    const auto caseless = [](std::string text) {
+        for (char& c : text)
+            c = char(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+        return text;
+    };
+    const std::vector<std::vector<std::string>> table{{"kiwi"},
+                                                      {"KIWI"},
+                                                      {"k"},
+                                                      {"x"},
+                                                      {"9 ."},
+                                                      {"j0"},
+                                                      {"-a"},
+                                                      {std::string(40, 'x')},
+                                                      {std::string(81, 'x')},
+                                                      {"\xC3\xA9"},
+                                                      {"caf\xC3\xA9"},
+                                                      {"\xE2\x82\xAC"},
+                                                      {"kiwi", "J"},
+                                                      {"i next"},
+                                                      {"kiwii"},
+                                                      {"qqxyzzy"}};
+    for (const std::vector<std::string>& terms : table) {
+        std::vector<int64_t> expected;
+        for (std::size_t k = 1; k < names.size(); ++k) {
+            bool all = true;
+            for (const std::string& term : terms)
+                all = all && caseless(names[k]).find(caseless(term)) != std::string::npos;
+            if (all)
+                expected.push_back(int64_t(k) + 1);
+        }
+        for (const CandidatePath path : runnableCandidatePaths()) {
+            SCOPED_TRACE(testing::Message() << "[" << terms.front() << "] way " << int(path));
+            index.setCandidatePath(path);
+            EXPECT_EQ(index.find(terms, 100000, {}), expected);
+            for (const std::size_t max : {std::size_t(1), std::size_t(7)}) {
+                const std::vector<int64_t> first(expected.begin(),
+                                                 expected.begin() + std::ptrdiff_t(std::min(max, expected.size())));
+                EXPECT_EQ(index.find(terms, max, {}), first) << max;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -445,8 +521,8 @@ TEST(NameIndexTest, EntriesAtTheLimitsOfTheCompactFieldsComeBackAsAdded)
     const std::string asides[] = {"\xFF\xFE raw", std::string("nul\0inside", 10), "", "bad \xC3 byte", "\xEF\xBF\xBD"};
     for (const std::string& aside : asides)
         add(101, aside, false, 2, std::nullopt);
-    const int64_t sizes[] = {0, int64_t(UINT32_MAX) - 1, int64_t(UINT32_MAX), int64_t(1) << 40,
-                             std::numeric_limits<int64_t>::max(), -1};
+    const int64_t sizes[] = {
+        0, int64_t(UINT32_MAX) - 1, int64_t(UINT32_MAX), int64_t(1) << 40, std::numeric_limits<int64_t>::max(), -1};
     for (const int64_t size : sizes)
         add(101, "sized " + std::to_string(size), false, size, "video/mp4");
     // 300 identifiers: the 255th and later take the types to two bytes; folders come before and

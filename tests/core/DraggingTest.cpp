@@ -249,6 +249,9 @@ TEST_F(DraggingTest, AnEndCheckAfterTheCoordinatorIsGoneDoesNothing)
     m_state->beginSectionDrag(std::nullopt);
     release();
     m_state->sectionDragReleased();
+    // Gone by its destructor alone, as at the program's quit, with its end checks still
+    // scheduled: that is what the checks must outlast. The only tasks it may still run are the
+    // start's own, which reach nothing of the test through the nulled pointer.
     m_state.reset();
     fireDriveCheck();
     m_scheduler.fireAfter(AppState::sectionDragEndDelayMs);

@@ -127,6 +127,9 @@ TEST_F(ScanEndReadsTest, AnEndStillOnItsWayWhenTheCoordinatorGoesIsDropped)
 {
     startWithScan();
     ASSERT_TRUE(releaseUntilTheEndsReadRan());
+    // Gone by its destructor alone, as at the program's quit, while the scan's end waits in the
+    // event queue: what is shown is that the destructor drops it. The scan's body uses only the
+    // scanner, which outlives the coordinator, so the nulled pointer is never reached through.
     m_state.reset();
     settle();
     // The catalog goes on serving a new coordinator, which shows what the scan wrote.

@@ -1,5 +1,6 @@
 #include "core/TaskBoard.h"
 #include "support/CoordinatorHarness.h"
+#include "support/EndCoordinator.h"
 #include "support/Numbered.h"
 #include "volumes/ScanError.h"
 #include "volumes/Scanner.h"
@@ -321,6 +322,7 @@ TEST_F(ScansTest, ACatalogFilledWhileTheScanInsertsSaysWhereAndThatThePreviousIn
                                                             *m_settings, scanner, m_thumbs, m_ejector, m_loginItem,
                                                             catalogFolder(), BackgroundPriority::even});
     AppState& state = *m_state;
+    waitForStartUp(state);
     begin(id);
     finish(id);
     ASSERT_TRUE(outcome(id));
@@ -341,7 +343,8 @@ TEST_F(ScansTest, ACatalogFilledWhileTheScanInsertsSaysWhereAndThatThePreviousIn
                       .errorDescription() +
                   QStringLiteral(" The previous index was kept."));
     EXPECT_EQ(state.drive(id)->fileCount, 10);
-    m_state.reset();
+    // The scanner the coordinator uses goes with this test.
+    EXPECT_TRUE(endCoordinator(m_state));
 }
 
 TEST_F(ScansTest, ACatalogThatCannotTakeTheScanSaysWhereAndWhatWasKept)

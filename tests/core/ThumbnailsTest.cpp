@@ -3,6 +3,7 @@
 #include "core/ThumbnailImageCache.h"
 #include "thumbnails/HeicCodec.h"
 #include "support/CoordinatorHarness.h"
+#include "support/EndCoordinator.h"
 #include "thumbnails/ThumbnailSettings.h"
 
 #include <QDir>
@@ -565,7 +566,7 @@ TEST_F(ThumbnailFilesTest, FileWorkAskedDuringAHeldMoveRunsAfterItInTheFolderItL
         EXPECT_EQ(fileExists(thumbsFolder() + "/A.thumbs"), c.storeAtDefault);
         EXPECT_EQ(m_settings->contains(QStringLiteral("thumbsLocation")), c.locationKept);
         EXPECT_EQ(state.errorMessage(), std::nullopt);
-        m_state.reset();
+        EXPECT_TRUE(endCoordinator(m_state));
         m_access.savedLocations.clear();
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/FileBeneath.h"
 
 #include "support/BlockedFifoWriter.h"
+#include "support/SystemCalls.h"
 
 #include <QTemporaryDir>
 
@@ -53,8 +54,10 @@ TEST_P(FileBeneathTest, OnlyARegularFileReachedWithoutLinksIsOpened)
     EXPECT_FALSE(FileBeneath::openRegularFile(root() + "/missing", "A/B/photo.jpg", GetParam()));
 }
 
-TEST_P(FileBeneathTest, AFifoOrADeviceIsOnlyLocatedNeverOpened)
+TEST_P(FileBeneathTest, AFifoIsOnlyLocatedNeverOpened)
 {
+    if (!BlockedFifoWriter::canTell())
+        GTEST_SKIP() << "whether the FIFO was opened cannot be seen: " << SystemCalls::notOwnReason;
     const std::string fifo = root() + "/A/B/queue.mov";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const BlockedFifoWriter writer(fifo);
@@ -62,11 +65,14 @@ TEST_P(FileBeneathTest, AFifoOrADeviceIsOnlyLocatedNeverOpened)
     EXPECT_FALSE(FileBeneath::openRegularFile(root(), "A/B/queue.mov", GetParam()));
     EXPECT_FALSE(writer.wentOn()) << "the FIFO was opened";
     EXPECT_TRUE(writer.asleep());
+}
 
+TEST_P(FileBeneathTest, ADeviceIsOnlyLocatedNeverOpened)
+{
     // The null device: opening it would succeed, a regular file it is not.
     if (::mknod((root() + "/A/B/disk.jpg").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
         ASSERT_EQ(errno, EPERM) << std::strerror(errno);
-        GTEST_SKIP() << "only root may make a device node; the FIFO case ran";
+        GTEST_SKIP() << "only root may make a device node";
     }
     EXPECT_FALSE(FileBeneath::openRegularFile(root(), "A/B/disk.jpg", GetParam()));
     EXPECT_EQ(errno, EINVAL);
@@ -76,8 +82,8 @@ TEST_P(FileBeneathTest, OnlyAFolderReachedWithoutLinksIsLocated)
 {
     for (const char* found : {"", "A", "A/B"})
         EXPECT_TRUE(FileBeneath::locateFolder(root(), found, GetParam())) << found;
-    for (const char* refused : {"A/folderLink", "away", "A/B/photo.jpg", "A/fifo.jpg", "A/../A", "../", "/A",
-                                "A/missing"}) {
+    for (const char* refused :
+         {"A/folderLink", "away", "A/B/photo.jpg", "A/fifo.jpg", "A/../A", "../", "/A", "A/missing"}) {
         EXPECT_FALSE(FileBeneath::locateFolder(root(), refused, GetParam())) << refused;
     }
     EXPECT_FALSE(FileBeneath::locateFolder(root() + "/missing", "", GetParam()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SystemCalls.h"
+
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,11 +15,14 @@
 
 // A program blocked in opening a FIFO for writing, as one feeding a pipe waits for its reader.
 // Any open of the FIFO for reading, even one closed at once, lets it go on: whether it went on
-// tells whether something opened the FIFO.
+// tells whether something opened the FIFO, where the kernel tells the program's system calls
+// (canTell).
 class BlockedFifoWriter {
 public:
     explicit BlockedFifoWriter(std::string path) : m_path(std::move(path)), m_thread([this] { run(); })
     {
+        if (!canTell())
+            return;
         // Asleep in its open: the thread's current system call is openat.
         const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!inOpen() && std::chrono::steady_clock::now() < cap)
@@ -33,6 +38,8 @@ public:
     }
     BlockedFifoWriter(const BlockedFifoWriter&) = delete;
     BlockedFifoWriter& operator=(const BlockedFifoWriter&) = delete;
+
+    static bool canTell() { return SystemCalls::numbersAreOwn(); }
 
     bool asleep() const { return inOpen(); }
 
@@ -62,10 +69,12 @@ private:
     {
         if (m_tid == 0 || m_done)
             return false;
-        std::ifstream current("/proc/self/task/" + std::to_string(m_tid.load()) + "/syscall");
-        long number = -1;
-        current >> number;
-        return number == SYS_openat || number == SYS_open;
+        const long number = SystemCalls::current("/proc/self/task/" + std::to_string(m_tid.load()));
+#ifdef SYS_open
+        if (number == SYS_open)
+            return true;
+#endif
+        return number == SYS_openat;
     }
 
     // In its open and asleep, waiting for a reader (a thread woken is runnable until it runs).

@@ -39,6 +39,8 @@ LoopVolume::ToolRun LoopVolume::run(const QString& tool, const QStringList& argu
         return {false, tool.toStdString() + " is not installed"};
     QProcess process;
     process.start(program, arguments);
+    if (!process.waitForStarted(60'000))
+        return {false, tool.toStdString() + " could not be started: " + process.errorString().toStdString()};
     if (!process.waitForFinished(60'000))
         return {false, tool.toStdString() + " did not finish"};
     const QByteArray output = (process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
@@ -86,8 +88,7 @@ std::unique_ptr<LoopVolume> LoopVolume::mounted(const QString& purpose, const Op
     return volume;
 }
 
-LoopVolume::LoopVolume(const QString& purpose, const Options& options)
-    : m_fileSystem(options.fileSystem)
+LoopVolume::LoopVolume(const QString& purpose, const Options& options) : m_fileSystem(options.fileSystem)
 {
     const bool btrfs = m_fileSystem == QLatin1String("btrfs");
     const QString image = m_image = m_work.filePath(QStringLiteral("volume.img"));
@@ -102,9 +103,11 @@ LoopVolume::LoopVolume(const QString& purpose, const Options& options)
         mkfs << "-U" << options.uuid;
     // btrfs keeps birth times anyway.
     if (options.birthTimes && !btrfs)
-        mkfs << "-I" << "256";
+        mkfs << "-I"
+             << "256";
     if (options.spreadInodeTables && !btrfs)
-        mkfs << "-O" << "^flex_bg";
+        mkfs << "-O"
+             << "^flex_bg";
     const QString mkfsTool = QStringLiteral("mkfs.") + m_fileSystem;
     const ToolRun made = run(mkfsTool, mkfs << image);
     if (!made.ok) {

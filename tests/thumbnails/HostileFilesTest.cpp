@@ -1,6 +1,7 @@
 #include "thumbnails/ImageMakers.h"
 
 #include "support/BlockedFifoWriter.h"
+#include "support/SystemCalls.h"
 
 #include "HostileSet.h"
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -81,11 +83,19 @@ TEST(HostileFiles, NoneCostsMoreThanTheBudgetAndNoneIsOpenedOffTheDrive)
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(made[i].has_value(), c.image) << c.what;
         EXPECT_LT(peak, peakLimit) << c.what;
-        for (const auto& writer : writers)
-            EXPECT_FALSE(writer->wentOn()) << c.what;
+        if (BlockedFifoWriter::canTell()) {
+            for (const auto& writer : writers)
+                EXPECT_FALSE(writer->wentOn()) << c.what;
+        }
     }
+    std::string unchecked;
     if (!notMade.empty())
-        GTEST_SKIP() << "only root may make " << notMade << "; every other case ran";
+        unchecked = "only root may make " + notMade;
+    if (!writers.empty() && !BlockedFifoWriter::canTell())
+        unchecked += (unchecked.empty() ? "" : "; ") + std::string("whether a FIFO was opened cannot be seen: ") +
+            SystemCalls::notOwnReason;
+    if (!unchecked.empty())
+        GTEST_SKIP() << unchecked << "; every other check ran";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "thumbnails/ThumbnailEncoders.h"
 
 #include "platform/HelperProcess.h"
+#include "support/Emulator.h"
 #include "thumbnails/EncoderWire.h"
 #include "thumbnails/HeicCodec.h"
 
@@ -16,10 +17,17 @@
 #include <mutex>
 #include <thread>
 
+#include <signal.h>
+
 namespace {
 
 // However loaded the machine, an answer comes long before this.
 constexpr std::chrono::milliseconds patient = std::chrono::minutes(10);
+
+// Why a test of the real encoder program skips under a user-mode emulator.
+constexpr const char* encoderCannotStart =
+    "the encoder program is an arm64 program too, and the kernel starts one only through a handler for "
+    "arm64 programs registered with it: qemu-user runs this test program alone";
 
 // Soft shapes and grain: something an encoder has real work on.
 QImage encodersPicture(int width, int height, QImage::Format format, int alpha = 255)
@@ -52,6 +60,8 @@ class ThumbnailEncodersPictures : public testing::TestWithParam<Picture> { };
 
 TEST_P(ThumbnailEncodersPictures, TheProgramGivesTheBytesOfAnEncodeInThisProcess)
 {
+    if (underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     ThumbnailEncoders::Options options;
     ASSERT_FALSE(options.program.empty()) << "the build makes the encoder program";
     options.answerTimeout = patient;
@@ -77,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ThumbnailEncoders, AProgramIsEndedAfterItsImagesAndTheNextOneTakesOver)
 {
+    if (underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     ThumbnailEncoders::Options options;
     options.imagesPerProgram = 2;
     options.answerTimeout = patient;
@@ -116,7 +128,12 @@ TEST(ThumbnailEncoders, AnImageIsStillEncodedWhenTheProgramCannotTakeIt)
     };
     const QImage image = encodersPicture(300, 200, QImage::Format_RGB32);
     const std::optional<QByteArray> expected = HeicCodec::encode(image);
+    // Under qemu-user the start returns before the program is run (fork where vfork is asked):
+    // whether it could be run is never heard.
+    const bool startFailuresHeard = !underEmulator();
     for (const Program& program : programs) {
+        if (!program.path.empty() && program.started == 0 && !startFailuresHeard)
+            continue;
         ThumbnailEncoders::Options options;
         options.program = program.path;
         options.answerTimeout = std::chrono::milliseconds(300);
@@ -125,6 +142,9 @@ TEST(ThumbnailEncoders, AnImageIsStillEncodedWhenTheProgramCannotTakeIt)
         EXPECT_EQ(encoders.encodedHere(), 1) << program.what;
         EXPECT_EQ(encoders.programsStarted(), program.started) << program.what;
     }
+    if (!startFailuresHeard)
+        GTEST_SKIP() << "qemu-user starts a program as fork does where posix_spawn asks for vfork: a start never "
+                        "hears that the program was missing; every other case ran";
 }
 
 TEST(ThumbnailEncoders, AProgramThatFailsEveryTimeIsTriedLessAndLessOften)
@@ -185,12 +205,13 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-enum class Fault { stalledTogether, startFailsOnce, startFailsThrice, hugeReply, crashEveryImage };
+enum class Fault { stalledTogether, startFailsOnce, startFailsThrice, oneMakerCannotStart, hugeReply, crashEveryImage };
 
 struct FaultCase {
     const char* what;
     Fault fault;
-    // Images made while the fault lasts (with one maker; three makers make one each).
+    // Images made while the fault lasts (with one maker; three makers make one each; where one
+    // maker cannot start, by the one whose program works, the other making one during each).
     int images;
     // Whether the fault is over once those images are made.
     bool passes;
@@ -212,6 +233,9 @@ class ThumbnailEncoderFaults : public testing::TestWithParam<FaultCase> { };
 TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProgramsInUse)
 {
     const FaultCase& c = GetParam();
+    // Only the crashing stand-in does without the real program.
+    if (c.fault != Fault::crashEveryImage && underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_FALSE(ThumbnailEncoders::installedProgram().empty()) << "the build makes the encoder program";
@@ -224,6 +248,8 @@ TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProg
     options.log = toldInto(told);
     const QString stall = dir.filePath(QStringLiteral("stall"));
     const auto stalling = std::make_shared<std::atomic<bool>>(false);
+    // Done by this thread as each exchange of its program begins, while set.
+    const auto whileBusy = std::make_shared<std::function<void()>>();
     const auto failingStarts = [&](int failing) {
         options.start = [starts, failing](const std::string& program) -> std::unique_ptr<HelperProcess> {
             if (++*starts <= failing) {
@@ -247,6 +273,26 @@ TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProg
         break;
     case Fault::startFailsThrice:
         failingStarts(3);
+        break;
+    case Fault::oneMakerCannotStart:
+        // Only the maker on this thread can start a program: another meets a process or
+        // descriptor limit, and finds no program idle while this thread's has an image. No rest,
+        // so that each of this thread's images sees a failed start of the other maker's.
+        options.imagesBeforeRetry = 0;
+        options.start = [starts, working = std::this_thread::get_id()](
+                            const std::string& program) -> std::unique_ptr<HelperProcess> {
+            ++*starts;
+            if (std::this_thread::get_id() != working) {
+                errno = EMFILE;
+                return nullptr;
+            }
+            return HelperProcess::start(program);
+        };
+        options.currentAnswerTimeout = [whileBusy] {
+            if (*whileBusy)
+                (*whileBusy)();
+            return patient;
+        };
         break;
     case Fault::hugeReply: {
         // The first program claims a gigabyte, then holds its socket open: only a reply refused at
@@ -293,9 +339,17 @@ TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProg
         ASSERT_TRUE(QFile::remove(stall));
         stalling->store(false);
     } else {
+        if (c.fault == Fault::oneMakerCannotStart)
+            *whileBusy = [&] {
+                std::thread([&] { EXPECT_EQ(encoders.encode(images[1]), expected[1]) << "the other maker"; }).join();
+            };
         for (int i = 0; i < c.images; ++i)
             EXPECT_EQ(encoders.encode(images[std::size_t(i) % images.size()]), expected[std::size_t(i) % images.size()])
                 << i;
+        *whileBusy = nullptr;
+    }
+    if (c.fault == Fault::oneMakerCannotStart) {
+        EXPECT_EQ(*starts, 1 + c.images);
     }
 
     const std::vector<QString> toldDuringFault = told->all();
@@ -317,8 +371,8 @@ TEST_P(ThumbnailEncoderFaults, EveryThumbnailIsMadeAndAPassingFaultLeavesTheProg
         EXPECT_EQ(encoders.encode(images[std::size_t(i) % images.size()]), expected[std::size_t(i) % images.size()])
             << "after the fault, " << i;
     // One program takes every image after what is left of the rest: at most three failures in
-    // a row leave a rest of four images.
-    EXPECT_EQ(encoders.programsStarted(), startedBefore + 1);
+    // a row leave a rest of four images. Where a program worked through the fault, that one.
+    EXPECT_EQ(encoders.programsStarted(), startedBefore + (c.fault == Fault::oneMakerCannotStart ? 0 : 1));
     EXPECT_LE(encoders.encodedHere() - hereBefore, 4);
     const std::vector<QString> messages = told->all();
     ASSERT_EQ(messages.size(), 2u);
@@ -333,12 +387,17 @@ INSTANTIATE_TEST_SUITE_P(
                     // Failed starts at the 1st, 3rd and 6th image, rests of 1, 2 and 4 images after them.
                     FaultCase{"starts that fail three times", Fault::startFailsThrice, 10, true,
                               "could not be started"},
+                    // As many failed starts as give the programs up where none answers between them.
+                    FaultCase{"one maker's starts failing while another's program works", Fault::oneMakerCannotStart,
+                              ThumbnailEncoders::startFailuresBeforeGivingUp, true, "could not be started"},
                     FaultCase{"a reply that claims a gigabyte", Fault::hugeReply, 1, true, "1073741824 bytes"},
                     FaultCase{"a program that crashes on every image", Fault::crashEveryImage, 20, false,
                               "ended without answering"}));
 
 TEST(ThumbnailEncoders, MakersThatFailTogetherCountAsOneFailure)
 {
+    if (underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
     // The first three starts fail only once all three makers are in them: one trouble met by
     // every maker at once, as a descriptor limit would be.
     constexpr int makers = 3;
@@ -405,6 +464,62 @@ TEST(ThumbnailEncoders, StartsThatNeverWorkAreGivenUpForTheJob)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[0].contains(QLatin1String("could not be started"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[1].contains(QLatin1String("rest of this job"))) << messages[1].toStdString();
+}
+
+TEST(ThumbnailEncoders, AProgramBusyWhenTheProgramsAreGivenUpIsEndedAfterItsImage)
+{
+    if (underEmulator())
+        GTEST_SKIP() << encoderCannotStart;
+    const auto told = std::make_shared<Told>();
+    const auto working = std::make_shared<std::atomic<pid_t>>(0);
+    const auto whileBusy = std::make_shared<std::function<void()>>();
+    ThumbnailEncoders::Options options;
+    ASSERT_FALSE(options.program.empty()) << "the build makes the encoder program";
+    // Every image of the other maker tries a start.
+    options.imagesBeforeRetry = 0;
+    options.log = toldInto(told);
+    // Only the maker on this thread can start a program.
+    options.start = [working, thisThread = std::this_thread::get_id()](
+                        const std::string& program) -> std::unique_ptr<HelperProcess> {
+        if (std::this_thread::get_id() != thisThread) {
+            errno = EMFILE;
+            return nullptr;
+        }
+        std::unique_ptr<HelperProcess> process = HelperProcess::start(program);
+        if (process)
+            *working = process->pid();
+        return process;
+    };
+    options.currentAnswerTimeout = [whileBusy] {
+        if (*whileBusy)
+            (*whileBusy)();
+        return patient;
+    };
+    ThumbnailEncoders encoders(options);
+    const QImage image = encodersPicture(48, 32, QImage::Format_RGB32);
+    const std::optional<QByteArray> expected = HeicCodec::encode(image);
+    // While this thread's program has its image, the other maker's starts fail until the
+    // programs are given up.
+    *whileBusy = [&] {
+        std::thread([&] {
+            for (int i = 0; i < ThumbnailEncoders::startFailuresBeforeGivingUp; ++i)
+                EXPECT_EQ(encoders.encode(image), expected) << "the other maker, " << i;
+        }).join();
+    };
+    EXPECT_EQ(encoders.encode(image), expected);
+    const std::vector<QString> messages = told->all();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].contains(QLatin1String("rest of this job"))) << messages[1].toStdString();
+
+    // Ended and reaped once it answered, not kept until the encoders end.
+    ASSERT_GT(working->load(), 0);
+    const int found = ::kill(*working, 0);
+    const int error = errno;
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(error, ESRCH);
+    EXPECT_EQ(encoders.encode(image), expected);
+    EXPECT_EQ(encoders.programsStarted(), 1);
+    EXPECT_EQ(encoders.encodedHere(), ThumbnailEncoders::startFailuresBeforeGivingUp + 1);
 }
 
 TEST(ThumbnailEncoders, ANullImageHasNoEncoding)

@@ -1,5 +1,6 @@
 #include "ui/browser/DetailTable.h"
 
+#include "catalog/Saturating.h"
 #include "core/AppState.h"
 #include "ui/browser/DetailCells.h"
 #include "ui/browser/DetailTableModel.h"
@@ -79,6 +80,7 @@ DetailTable::DetailTable(AppState& state, DriveBrowser& browser, QWidget* parent
     connect(&browser, &DriveBrowser::itemsChanged, this, &DetailTable::itemsChanged);
     connect(&browser, &DriveBrowser::selectionSet, this, [this] { showBrowserSelection(true); });
     connect(&browser, &DriveBrowser::driveChanged, this, &DetailTable::updateSizeDivisor);
+    connect(&state, &AppState::mountedChanged, this, &DetailTable::updateSizeDivisor);
     connect(&browser, &DriveBrowser::sortOrderChanged, this, [this] {
         const BrowserSortKey key = m_browser.sortOrder().front();
         const QSignalBlocker quiet(horizontalHeader());
@@ -113,8 +115,18 @@ void DetailTable::setScale(double scale)
 
 void DetailTable::updateSizeDivisor()
 {
+    // The bars measure against the capacity the drive's header shows, or the index's total where
+    // that is larger (a catalog edited by hand). A figure that is no figure takes no part; with
+    // neither known there is no scale, and the bars stay empty.
     const Drive& drive = m_browser.drive();
-    m_cells->setSizeDivisor(std::max({drive.capacity, drive.totalSize, int64_t(1)}));
+    const Drive::Usage usage = drive.usage(m_state.liveSpace(drive));
+    int64_t divisor = 1;
+    for (const int64_t figure : {usage.capacity, drive.totalSize}) {
+        if (Saturating::isFigure(figure))
+            divisor = std::max(divisor, figure);
+    }
+    const bool scaled = Saturating::isFigure(usage.capacity) || Saturating::isFigure(drive.totalSize);
+    m_cells->setSizeDivisor(scaled ? divisor : Saturating::unknown);
     viewport()->update();
 }
 

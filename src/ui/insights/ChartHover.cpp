@@ -126,6 +126,9 @@ std::optional<QString> ChartHover::sliceAt(const std::vector<Slice>& slices, QPo
     double angle = std::atan2(dx, -dy);
     if (angle < 0)
         angle += 2 * std::numbers::pi;
+    // The chart draws no ring when a slice's size is unknown.
+    if (!StorageFigures::drawable(slices))
+        return std::nullopt;
     double total = 0;
     for (const Slice& slice : slices)
         total += double(slice.bytes);

@@ -5,6 +5,7 @@
 #include "catalog/SizeFormat.h"
 #include "core/AppState.h"
 #include "ui/insights/DriveLinkRow.h"
+#include "ui/insights/StorageSegments.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/FreeSpaceHelp.h"
 #include "ui/kit/Shapes.h"
@@ -56,14 +57,14 @@ protected:
     }
 };
 
-int64_t sliceShareOf(const Drive& drive, const QString& id)
+// Unknown (Saturating::unknown) where the drive's figures do not tell.
+int64_t sliceShareOf(const Drive::Usage& usage, const QString& id)
 {
     if (id == QLatin1String("used"))
-        return drive.indexedBytes();
+        return usage.indexed;
     if (id == QLatin1String("other"))
-        return drive.blockedBytes();
-    const int64_t free = Saturating::sub(Saturating::sub(drive.capacity, drive.indexedBytes()), drive.blockedBytes());
-    return std::max<int64_t>(0, free);
+        return usage.blocked;
+    return StorageSegments::availableBytes(usage);
 }
 
 } // namespace
@@ -118,7 +119,7 @@ SlicePopover::SlicePopover(AppState& state, const StorageFigures::Slice& slice, 
     // The slice's numbers come from the drives and the analysis as they are now.
     connect(&m_state, &AppState::drivesChanged, this, &SlicePopover::followState);
     connect(&m_state, &AppState::duplicatesChanged, this, &SlicePopover::followState);
-    connect(&m_state, &AppState::mountedChanged, this, &SlicePopover::refreshOnline);
+    connect(&m_state, &AppState::mountedChanged, this, &SlicePopover::followMounts);
 }
 
 QSize SlicePopover::sizeHint() const
@@ -128,13 +129,15 @@ QSize SlicePopover::sizeHint() const
     return QWidget::sizeHint();
 }
 
-std::vector<SlicePopover::DriveShare> SlicePopover::driveShares(const std::vector<Drive>& drives, const QString& id)
+std::vector<SlicePopover::DriveShare>
+SlicePopover::driveShares(const std::vector<Drive>& drives, const StorageFigures::LiveSpace& live, const QString& id)
 {
     std::vector<DriveShare> shares;
     if (id != QLatin1String("used") && id != QLatin1String("other") && id != QLatin1String("free"))
         return shares;
     for (const Drive& drive : drives) {
-        if (const int64_t value = sliceShareOf(drive, id); value >= 1)
+        const int64_t value = sliceShareOf(drive.usage(live ? live(drive) : std::nullopt), id);
+        if (Saturating::isFigure(value) && value >= 1)
             shares.push_back({drive, value});
     }
     std::stable_sort(shares.begin(), shares.end(),
@@ -162,17 +165,45 @@ std::vector<DriveLinkRow*> SlicePopover::rows() const
     return found;
 }
 
-void SlicePopover::followState()
+void SlicePopover::followSlice()
 {
-    for (const StorageFigures::Slice& slice : StorageFigures::slices(m_state.drives(), m_state.duplicates())) {
+    const StorageFigures::LiveSpace live = StorageFigures::liveSpaceOf(m_state);
+    for (const StorageFigures::Slice& slice : StorageFigures::slices(m_state.drives(), live, m_state.duplicates())) {
         if (slice.id == m_id) {
             m_bytes = slice.bytes;
             m_titleText = slice.title;
         }
     }
+}
+
+void SlicePopover::followState()
+{
+    followSlice();
     const std::optional<DuplicateSummary>& duplicates = m_state.duplicates();
     m_copies = duplicates ? std::optional(duplicates->copies) : std::nullopt;
     rebuild();
+}
+
+void SlicePopover::followMounts()
+{
+    // A drive that comes or goes may bring its volume's figures or take them away; where no share
+    // changes, the rows stay and only show whether their drives are connected.
+    followSlice();
+    m_size->setText(SizeFormat::short_(m_bytes, 2));
+    if (m_list) {
+        const std::vector<DriveShare> shares =
+            driveShares(m_state.drives(), StorageFigures::liveSpaceOf(m_state), m_id);
+        const std::vector<DriveLinkRow*> shown = rows();
+        const bool same = std::equal(shares.begin(), shares.end(), shown.begin(), shown.end(),
+                                     [](const DriveShare& share, const DriveLinkRow* row) {
+                                         return share.drive.id == row->drive().id && share.value == row->value();
+                                     });
+        if (!same) {
+            rebuild();
+            return;
+        }
+    }
+    refreshOnline();
 }
 
 void SlicePopover::rebuild()
@@ -189,7 +220,7 @@ void SlicePopover::rebuild()
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(sliceRowSpacing);
-    for (DriveShare& share : driveShares(m_state.drives(), m_id))
+    for (DriveShare& share : driveShares(m_state.drives(), StorageFigures::liveSpaceOf(m_state), m_id))
         column->addWidget(new DriveLinkRow(m_state, std::move(share.drive), share.value, rows));
     column->addStretch(1);
     m_list->setWidget(rows);

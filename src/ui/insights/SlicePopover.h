@@ -33,13 +33,15 @@ public:
     SlicePopover(AppState& state, const StorageFigures::Slice& slice, int64_t capacity, const QColor& colour,
                  std::optional<int64_t> copies, QWidget* parent = nullptr);
 
-    // Each drive's part of the slice `id`: "used" its indexed bytes, "other" its blocked bytes,
-    // "free" what neither takes of its capacity; only drives with at least 1 byte, largest first,
-    // equal values in the drives' order. Any other id (the duplicates) has none.
     // As tall as its wrapped texts need at its fixed width.
     QSize sizeHint() const override;
 
-    static std::vector<DriveShare> driveShares(const std::vector<Drive>& drives, const QString& id);
+    // Each drive's part of the slice `id`, of the figures its card shows: "used" its indexed
+    // bytes, "other" its blocked bytes, "free" what neither takes of its capacity; only drives
+    // with a known part of at least 1 byte, largest first, equal values in the drives' order. Any
+    // other id (the duplicates) has none.
+    static std::vector<DriveShare> driveShares(const std::vector<Drive>& drives, const StorageFigures::LiveSpace& live,
+                                               const QString& id);
 
     // "1,234 extra copies of the same files.", or that the duplicates are still looked for.
     static QString copiesText(std::optional<int64_t> copies);
@@ -65,6 +67,10 @@ public:
 private:
     // The slice's size and copies as the coordinator now has them, then rebuild().
     void followState();
+    // The slice's size and title as the drives now are.
+    void followSlice();
+    // After a drive came or went: the rows rebuilt only where their shares changed.
+    void followMounts();
     void rebuild();
     void refreshOnline();
     void fitList();

@@ -203,6 +203,9 @@ void SpaceChart::paintEvent(QPaintEvent*)
     painter.setPen(colours.dim.resolve(this));
     painter.drawText(QRectF(0, y, width(), captionHeight), Qt::AlignCenter, caption.text);
 
+    // A slice of unknown size leaves no share to draw the others at.
+    if (!StorageFigures::drawable(m_slices))
+        return;
     double total = 0;
     int drawn = 0;
     for (const StorageFigures::Slice& slice : m_slices) {

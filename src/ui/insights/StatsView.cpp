@@ -176,7 +176,11 @@ StatsView::StatsView(AppState& state, QWidget* parent)
     new WheelRubberBand(m_scroll);
 
     connect(&m_state, &AppState::drivesChanged, this, &StatsView::refresh);
-    connect(&m_state, &AppState::mountedChanged, this, &StatsView::refreshFigures);
+    // A connected drive's volume may stand in for figures its record lacks.
+    connect(&m_state, &AppState::mountedChanged, this, [this] {
+        refreshFigures();
+        refreshLegend();
+    });
     connect(&m_state, &AppState::duplicatesChanged, this, [this] {
         refresh();
         duplicatesMayHaveGone();
@@ -367,13 +371,14 @@ void StatsView::refreshFigures()
         folders = Saturating::add(folders, drive.folderCount);
     }
     const QLocale locale;
-    const int64_t capacity = StorageFigures::totalCapacity(drives);
+    const StorageFigures::LiveSpace live = StorageFigures::liveSpaceOf(m_state);
+    const int64_t capacity = StorageFigures::totalCapacity(drives, live);
     const std::optional<DuplicateSummary>& duplicates = m_state.duplicates();
     m_figures = {
         {QStringLiteral("externaldrive"), tr("Drives"), locale.toString(qint64(drives.size())),
          tr("%1 connected · %2 scanned").arg(connected).arg(scanned), std::nullopt},
         {QStringLiteral("internaldrive"), tr("Total capacity"), SizeFormat::short_(capacity, 2),
-         Drive::usageText(StorageFigures::indexedBytes(drives), capacity, 2), std::nullopt},
+         Drive::usageText(StorageFigures::indexedBytes(drives, live), capacity, 2), std::nullopt},
         {QStringLiteral("doc.on.doc"), tr("Files indexed"), countNumber(files),
          tr("%1 folders").arg(countNumber(folders)), std::nullopt},
         {QStringLiteral("square.on.square"), tr("Duplicates"),
@@ -392,17 +397,16 @@ void StatsView::refreshFigures()
 
 void StatsView::refreshLegend()
 {
-    const std::vector<Slice> slices = StorageFigures::slices(m_state.drives(), m_state.duplicates());
-    const int64_t capacity = StorageFigures::totalCapacity(m_state.drives());
+    const StorageFigures::LiveSpace live = StorageFigures::liveSpaceOf(m_state);
+    const std::vector<Slice> slices = StorageFigures::slices(m_state.drives(), live, m_state.duplicates());
+    const int64_t capacity = StorageFigures::totalCapacity(m_state.drives(), live);
     m_chart->setFigures(slices, capacity);
-    const QLocale locale;
     for (size_t i = 0; i < m_legendRows.size() && i < slices.size(); ++i) {
         const LegendRow& row = m_legendRows[i];
         static_cast<StatsSwatch*>(row.swatch)->setColour(StorageFigures::displayColour(slices[i], palette()));
         row.title->setText(slices[i].title);
         row.bytes->setText(SizeFormat::short_(slices[i].bytes, 2));
-        row.share->setText(locale.toString(StorageFigures::share(slices[i].bytes, capacity) * 100, 'f', 1) +
-                           locale.percent());
+        row.share->setText(StorageFigures::shareText(slices[i].bytes, capacity));
     }
 }
 
@@ -559,14 +563,15 @@ void StatsView::showPopover()
     }
     if (m_frame && m_frame->popover()->sliceId() == *shown)
         return;
-    const std::vector<Slice> slices = StorageFigures::slices(m_state.drives(), m_state.duplicates());
+    const StorageFigures::LiveSpace live = StorageFigures::liveSpaceOf(m_state);
+    const std::vector<Slice> slices = StorageFigures::slices(m_state.drives(), live, m_state.duplicates());
     const auto slice = std::find_if(slices.begin(), slices.end(), [&](const Slice& s) { return s.id == *shown; });
     if (slice == slices.end())
         return;
     std::optional<int64_t> copies;
     if (m_state.duplicates())
         copies = m_state.duplicates()->copies;
-    auto* popover = new SlicePopover(m_state, *slice, StorageFigures::totalCapacity(m_state.drives()),
+    auto* popover = new SlicePopover(m_state, *slice, StorageFigures::totalCapacity(m_state.drives(), live),
                                      StorageFigures::displayColour(*slice, palette()), copies);
     if (m_frame)
         dropFrame();

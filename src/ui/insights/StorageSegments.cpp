@@ -38,12 +38,6 @@ std::vector<Segment> segments(const std::vector<FileTypeTotal>& totals, int64_t 
     return out;
 }
 
-int64_t availableBytes(const Drive& drive)
-{
-    const int64_t left = Saturating::sub(Saturating::sub(drive.capacity, drive.indexedBytes()), drive.blockedBytes());
-    return std::max<int64_t>(left, 0);
-}
-
 int64_t availableBytes(const Drive::Usage& usage)
 {
     if (!Saturating::isFigure(usage.capacity) || !Saturating::isFigure(usage.indexed))
@@ -60,6 +54,11 @@ qreal width(int64_t bytes, int64_t capacity, qreal barWidth)
 Geometry layout(const std::vector<Segment>& segments, int64_t capacity, const QRectF& bar)
 {
     Geometry out;
+    if (!Saturating::isFigure(capacity)) {
+        out.segments.assign(segments.size(), QRectF(bar.left(), bar.top(), 0, bar.height()));
+        out.available = bar;
+        return out;
+    }
     qreal x = bar.left();
     for (const Segment& s : segments) {
         const qreal w = width(s.bytes, capacity, bar.width());

@@ -34,11 +34,9 @@ struct Segment {
 // the blocked space when there is any, always last.
 std::vector<Segment> segments(const std::vector<FileTypeTotal>& totals, int64_t blockedBytes);
 
-// What the "Available" bubble says: the capacity less the indexed and the blocked bytes, never
-// below 0. It need not match the width left over in the bar.
-int64_t availableBytes(const Drive& drive);
-// The same of the figures a drive's header shows (Drive::usage): unknown where the capacity or the
-// indexed bytes are.
+// What the "Available" bubble says, of the figures a drive's header shows (Drive::usage): the
+// capacity less the indexed and the blocked bytes, never below 0; unknown where the capacity or
+// the indexed bytes are. It need not match the width left over in the bar.
 int64_t availableBytes(const Drive::Usage& usage);
 
 // Gap between neighbouring rectangles; the narrowest a segment is drawn.
@@ -55,6 +53,9 @@ struct Geometry {
     // the bar's end.
     QRectF available;
 };
+// Without a known capacity (negative, or at the bound) there is no scale to draw the segments at:
+// each is empty at the bar's start and the rest is the whole bar, as the figures beside it read
+// unknown.
 Geometry layout(const std::vector<Segment>& segments, int64_t capacity, const QRectF& bar);
 
 } // namespace StorageSegments

@@ -99,7 +99,8 @@ SidebarModel::Facts SidebarModel::factsOf(const Entry& entry, int row) const
                 f.scanFiles = scan->second.files;
             f.connected = m_state.isConnected(*d);
             f.active = m_state.hasActiveTask(*d);
-            f.capacity = d->capacity;
+            // The caption's: the volume's while it stands in for the record's.
+            f.capacity = d->usage(m_state.liveSpace(*d)).capacity;
             f.kind = d->kind;
             f.style = d->iconStyle;
             f.manufacturer = d->manufacturer;

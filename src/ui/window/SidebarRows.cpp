@@ -88,7 +88,7 @@ QString driveCaption(const AppState& state, const Drive& drive)
     const auto scan = state.scans().find(drive.id);
     if (scan != state.scans().end())
         return countedText("QObject", scan->second.files, "Scanning… %1 file", "Scanning… %1 files");
-    return drive.cardSubtitle();
+    return drive.cardSubtitle(state.liveSpace(drive));
 }
 
 bool handleKey(const AppState& state, ArrowKeys::Key key)

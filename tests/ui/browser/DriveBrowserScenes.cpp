@@ -22,6 +22,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <limits>
 
 #include <string>
 
@@ -196,6 +197,35 @@ CK_SCENE(browser_detail_large)
 CK_SCENE(browser_detail_offline)
 {
     return detailAt(1.0, false);
+}
+
+namespace {
+
+// The card's capacity and index total stored at the 64-bit bound: connected, the size bars
+// measure against its volume's capacity, as its header reads; offline nothing gives a scale and
+// they stay empty.
+QWidget* detailAtTheBound(bool connected)
+{
+    return detailAt(1.0, connected, [](BrowserWorld& world) {
+        world.db->sync([&] {
+            world.db->connection().run(
+                "UPDATE drives SET capacity=?, total_size=? WHERE id=?",
+                {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(), world.driveId});
+        });
+        world.state->reloadDrives();
+    });
+}
+
+} // namespace
+
+CK_SCENE(browser_detail_bound_connected)
+{
+    return detailAtTheBound(true);
+}
+
+CK_SCENE(browser_detail_bound_offline)
+{
+    return detailAtTheBound(false);
 }
 
 CK_SCENE(browser_deep_path)

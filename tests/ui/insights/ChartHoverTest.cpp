@@ -1,3 +1,4 @@
+#include "catalog/Saturating.h"
 #include "support/CoreFakes.h"
 #include "ui/insights/ChartHover.h"
 
@@ -54,6 +55,9 @@ TEST(ChartHitTest, APointIsTheSliceOfTheRingUnderIt)
         {"beyond the rim", quarters, square, ringPoint(square, 1.01, pi / 4), std::nullopt},
         {"a corner", quarters, square, QPointF(1, 1), std::nullopt},
         {"total 0", hoverSlices(0, 0, 0, 0), square, ringPoint(square, 0.8, pi / 4), std::nullopt},
+        // The chart draws no ring when a slice's size is unknown.
+        {"a slice of unknown size", hoverSlices(Saturating::unknown, 100, 0, 100), square,
+         ringPoint(square, 0.8, pi / 4), std::nullopt},
         {"empty first slice at 12 o'clock", hoverSlices(0, 100, 100, 100), square, QPointF(120, 20),
          QStringLiteral("dup")},
         {"a boundary", quarters, square, QPointF(220, 120), QStringLiteral("used")},

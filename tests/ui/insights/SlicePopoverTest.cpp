@@ -33,7 +33,8 @@ protected:
 
     std::unique_ptr<SlicePopover> popover(const QString& id, std::optional<int64_t> copies = std::nullopt)
     {
-        for (const StorageFigures::Slice& slice : StorageFigures::slices(m_state->drives(), m_state->duplicates())) {
+        for (const StorageFigures::Slice& slice :
+             StorageFigures::slices(m_state->drives(), StorageFigures::liveSpaceOf(*m_state), m_state->duplicates())) {
             if (slice.id == id) {
                 auto shown = std::make_unique<SlicePopover>(*m_state, slice, 0, QColor(Qt::red), copies);
                 shown->show();

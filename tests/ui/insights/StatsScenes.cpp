@@ -1,5 +1,6 @@
 // The statistics page for the screenshot program: loading and loaded, its rows of tiles by width,
-// the narrowest main window, the chart pointed at and each slice's popover, the empty archive.
+// the narrowest main window, the chart pointed at and each slice's popover, the empty archive, and
+// a drive whose stored figures are at the 64-bit bound.
 
 #include "ui/shots/Scene.h"
 #include "ui/shots/SceneWorld.h"
@@ -19,8 +20,10 @@
 #include <QScrollArea>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -211,12 +214,13 @@ CK_SCENE(stats_pinned_leading)
     host->resize(700, 320);
     auto* chart = new QWidget(host);
     chart->setGeometry(440, 40, SpaceChart::side, SpaceChart::side);
-    const std::vector<StorageFigures::Slice> slices = StorageFigures::slices(state.drives(), state.duplicates());
+    const std::vector<StorageFigures::Slice> slices =
+        StorageFigures::slices(state.drives(), StorageFigures::liveSpaceOf(state), state.duplicates());
     const StorageFigures::Slice& used = slices.front();
-    auto* frame = new StatsPopoverFrame(new SlicePopover(state, used, StorageFigures::totalCapacity(state.drives()),
-                                                         StorageFigures::displayColour(used, host->palette()),
-                                                         state.duplicates()->copies),
-                                        host);
+    auto* frame = new StatsPopoverFrame(
+        new SlicePopover(state, used, StorageFigures::totalCapacity(state.drives(), StorageFigures::liveSpaceOf(state)),
+                         StorageFigures::displayColour(used, host->palette()), state.duplicates()->copies),
+        host);
     frame->place(chart->geometry());
     // The coordinator goes after the popover that reads it.
     world->setParent(host);
@@ -236,4 +240,50 @@ CK_SCENE(stats_pinned_narrow)
 CK_SCENE(stats_empty)
 {
     return statsPage(new StatsWorld(false, 0), 800, 400);
+}
+
+namespace {
+
+// The three drives with one whose index total and capacity were stored at the 64-bit bound:
+// `connected`, "Drive 2", scanned now, whose volume's figures stand in for them as on its card;
+// else "Drive 1", offline, whose share reads unknown, and with it the totals and the slices taken
+// from them, so the chart draws no ring.
+StatsWorld* boundWorld(bool connected)
+{
+    auto* world = new StatsWorld(false);
+    world->db->sync([&] {
+        world->db->connection().run("UPDATE drives SET capacity=?, total_size=?, last_scan_at=1700000000 WHERE name=?",
+                                    {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(),
+                                     std::string(connected ? "Drive 2" : "Drive 1")});
+    });
+    world->state->reloadDrives();
+    return world;
+}
+
+} // namespace
+
+CK_SCENE(stats_bound_connected)
+{
+    return statsPage(boundWorld(true), 1100, 1000);
+}
+
+CK_SCENE(stats_bound_offline)
+{
+    return statsPage(boundWorld(false), 1100, 1000);
+}
+
+// The used space's popover: the connected drive counts its volume's space in use.
+CK_SCENE(stats_bound_connected_used)
+{
+    StatsView* page = statsPage(boundWorld(true), 1100, 700);
+    page->hover().click(QStringLiteral("used"));
+    QApplication::processEvents();
+    return page;
+}
+
+// The main window with the sidebar, whose caption of the connected drive reads its volume's
+// capacity as its card does.
+CK_SCENE(stats_bound_window)
+{
+    return statsInLeastWindow(boundWorld(true));
 }

@@ -1,4 +1,5 @@
 #include "catalog/Connection.h"
+#include "catalog/Database.h"
 #include "core/TaskBoard.h"
 #include "support/CoordinatorHarness.h"
 #include "support/Numbered.h"
@@ -27,6 +28,23 @@
 #include <numbers>
 
 namespace {
+
+// Holds the catalog's queue (a drive's deletion waits there) and the analysis queue. The page's
+// loads never use the catalog queue: they read the analysis connection, or add up the indexes held
+// in memory once they have read the drive rows there, so only the latter keeps them in flight.
+class HeldReads {
+public:
+    explicit HeldReads(Database& db) : m_catalog(db.queue()), m_analysis(db.analysisQueue()) { }
+    void release()
+    {
+        m_catalog.release();
+        m_analysis.release();
+    }
+
+private:
+    QueueLatch m_catalog;
+    QueueLatch m_analysis;
+};
 
 class StatsViewTest : public CoordinatorFixture {
 protected:
@@ -111,7 +129,7 @@ TEST_F(StatsViewTest, TheFiguresCountDrivesFilesAndCopies)
                                {ids[0], ids[1]});
     });
     state.reloadDrives();
-    QueueLatch held(m_db->queue());
+    HeldReads held(*m_db);
     const auto page = shownPage();
     std::vector<FigureTile*> tiles = page->figureGrid()->tiles();
     ASSERT_EQ(tiles.size(), 4u);
@@ -145,7 +163,7 @@ TEST_F(StatsViewTest, ShowingLoadsEachAbsentAnalysisOnceAndAResetWhileShownOnceM
     AppState& state = startWith(2);
     std::optional<TaskId> first;
     {
-        QueueLatch held(m_db->queue());
+        HeldReads held(*m_db);
         const auto page = shownPage();
         EXPECT_EQ(duplicateLoads, 1);
         first = fileTypesLoad();
@@ -158,7 +176,7 @@ TEST_F(StatsViewTest, ShowingLoadsEachAbsentAnalysisOnceAndAResetWhileShownOnceM
         held.release();
         ASSERT_TRUE(analysesLoaded());
 
-        QueueLatch again(m_db->queue());
+        HeldReads again(*m_db);
         state.removeDrive(state.drives().back());
         EXPECT_EQ(duplicateLoads, 2);
         ASSERT_TRUE(fileTypesLoad());
@@ -178,7 +196,7 @@ TEST_F(StatsViewTest, AHiddenPageLoadsNothingUntilItShowsAgain)
     page->hide();
     const int loads = duplicateLoads;
     {
-        QueueLatch held(m_db->queue());
+        HeldReads held(*m_db);
         state.removeDrive(state.drives().back());
         EXPECT_EQ(duplicateLoads, loads);
         EXPECT_FALSE(fileTypesLoad());
@@ -360,7 +378,8 @@ TEST_F(StatsViewTest, ThePopoverStandsOnTheTrailingSideElseTheLeadingOneAndAlway
         {"right to left, room on the left", Qt::RightToLeft, 800 - 260, false, false},
         {"right to left, room on the right only", Qt::RightToLeft, 20, true, true},
     };
-    const StorageFigures::Slice used = StorageFigures::slices(m_state->drives(), std::nullopt).front();
+    const StorageFigures::Slice used =
+        StorageFigures::slices(m_state->drives(), StorageFigures::liveSpaceOf(*m_state), std::nullopt).front();
     for (const Case& c : cases) {
         QWidget host;
         host.setLayoutDirection(c.direction);

@@ -1,6 +1,7 @@
 #include "ui/insights/SlicePopover.h"
 #include "ui/insights/StorageFigures.h"
 
+#include "catalog/Saturating.h"
 #include "ui/kit/Appearance.h"
 
 #include <QPalette>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +18,20 @@ namespace {
 
 constexpr int64_t maxBytes = std::numeric_limits<int64_t>::max();
 constexpr int64_t minBytes = std::numeric_limits<int64_t>::min();
+constexpr int64_t unknown = Saturating::unknown;
 constexpr int64_t TB = 1'000'000'000'000;
+constexpr int64_t MB = 1'000'000;
+
+// What the volumes of connected drives report, by drive id; the others are offline.
+using Connected = std::map<int64_t, Drive::Space>;
+
+StorageFigures::LiveSpace liveOf(const Connected& connected)
+{
+    return [connected](const Drive& d) -> std::optional<Drive::Space> {
+        const auto it = connected.find(d.id);
+        return it == connected.end() ? std::nullopt : std::optional(it->second);
+    };
+}
 
 Drive scannedDrive(int64_t id, int64_t capacity, int64_t used, int64_t indexed)
 {
@@ -49,6 +64,7 @@ struct FiguresCase {
     int64_t capacity, indexed, blocked;
     // used, dup, other, free
     std::vector<int64_t> slices;
+    Connected connected = {};
 };
 
 class StorageFiguresTable : public testing::TestWithParam<FiguresCase> { };
@@ -56,10 +72,11 @@ class StorageFiguresTable : public testing::TestWithParam<FiguresCase> { };
 TEST_P(StorageFiguresTable, TotalsAndSlices)
 {
     const FiguresCase& c = GetParam();
-    EXPECT_EQ(StorageFigures::totalCapacity(c.drives), c.capacity);
-    EXPECT_EQ(StorageFigures::indexedBytes(c.drives), c.indexed);
-    EXPECT_EQ(StorageFigures::blockedBytes(c.drives), c.blocked);
-    const std::vector<StorageFigures::Slice> slices = StorageFigures::slices(c.drives, c.duplicates);
+    const StorageFigures::LiveSpace live = liveOf(c.connected);
+    EXPECT_EQ(StorageFigures::totalCapacity(c.drives, live), c.capacity);
+    EXPECT_EQ(StorageFigures::indexedBytes(c.drives, live), c.indexed);
+    EXPECT_EQ(StorageFigures::blockedBytes(c.drives, live), c.blocked);
+    const std::vector<StorageFigures::Slice> slices = StorageFigures::slices(c.drives, live, c.duplicates);
     ASSERT_EQ(slices.size(), 4u);
     std::vector<QString> ids;
     std::vector<int64_t> bytes;
@@ -77,6 +94,8 @@ TEST_P(StorageFiguresTable, TotalsAndSlices)
 
 // 4 TB with 3 TB in use and 2 TB indexed: 1 TB blocked, 1 TB free.
 const Drive blockedTerabyte = scannedDrive(1, 4 * TB, 3 * TB, 2 * TB);
+// 57.38 MB with 9.41 MB in use, whose index total was stored at the bound.
+const Drive indexAtTheBound = scannedDrive(1, 57'380'000, 9'410'000, maxBytes);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StorageFiguresTable,
@@ -112,21 +131,50 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     0,
                     {0, 0, 0, 0}},
+        // The sums stop at the bound, where they read as unknown, and so do the slices taken
+        // from them; the duplicates stay as the analysis found them.
         FiguresCase{"NearTheLargestCount",
                     {unscannedDrive(1, maxBytes - 10, maxBytes - 10), unscannedDrive(2, maxBytes - 10, maxBytes - 10)},
                     duplicatesOf(maxBytes),
-                    maxBytes,
-                    maxBytes,
+                    unknown,
+                    unknown,
                     0,
-                    {0, maxBytes, 0, 0}},
-        // An edited catalog: a size far below zero stops at the bounds instead of wrapping.
+                    {unknown, maxBytes, 0, unknown}},
+        // An edited catalog: a size that is no figure makes every total it is part of unknown, as
+        // in the overview's summary, instead of passing into it (the bound less a negative part
+        // read as a figure).
         FiguresCase{"NegativeSizesFromAnEditedCatalog",
                     {scannedDrive(1, maxBytes, maxBytes, minBytes), unscannedDrive(2, maxBytes, 0)},
                     std::nullopt,
-                    maxBytes,
-                    minBytes,
-                    maxBytes,
-                    {0, minBytes, maxBytes, 0}}),
+                    unknown,
+                    unknown,
+                    0,
+                    {unknown, 0, 0, unknown}},
+        // A negative capacity once lowered the total; the indexed and blocked bytes stay known.
+        FiguresCase{"ANegativeCapacityMakesTheTotalUnknown",
+                    {blockedTerabyte, scannedDrive(2, -5 * TB, 0, 0)},
+                    std::nullopt,
+                    unknown,
+                    2 * TB,
+                    TB,
+                    {2 * TB, 0, TB, unknown}},
+        // The index's total at the bound once filled the drive: offline nothing tells the space in
+        // use, connected the volume's figure stands in, as on the drive's card.
+        FiguresCase{"AnIndexTotalAtTheBoundOffline",
+                    {indexAtTheBound},
+                    duplicatesOf(MB),
+                    57'380'000,
+                    unknown,
+                    0,
+                    {unknown, MB, 0, unknown}},
+        FiguresCase{"AnIndexTotalAtTheBoundConnected",
+                    {indexAtTheBound},
+                    duplicatesOf(MB),
+                    57'380'000,
+                    9'410'000,
+                    0,
+                    {8'410'000, MB, 0, 47'970'000},
+                    {{1, {57'380'000, 9'410'000}}}}),
     [](const testing::TestParamInfo<FiguresCase>& info) { return std::string(info.param.name); });
 
 TEST(StorageFigures, ShareOfCapacityIsZeroWithoutCapacity)
@@ -135,11 +183,15 @@ TEST(StorageFigures, ShareOfCapacityIsZeroWithoutCapacity)
     EXPECT_DOUBLE_EQ(StorageFigures::share(TB, 0), 0.0);
     EXPECT_DOUBLE_EQ(StorageFigures::share(TB, -5), 0.0);
     EXPECT_DOUBLE_EQ(StorageFigures::share(0, 0), 0.0);
+    EXPECT_EQ(StorageFigures::shareText(TB / 4, TB), "25.0%");
+    EXPECT_EQ(StorageFigures::shareText(unknown, TB), "—");
+    EXPECT_EQ(StorageFigures::shareText(TB, unknown), "—");
 }
 
 TEST(StorageFigures, OtherIsDrawnInSystemRedTheRestInTheirColour)
 {
-    const std::vector<StorageFigures::Slice> slices = StorageFigures::slices({blockedTerabyte}, std::nullopt);
+    const std::vector<StorageFigures::Slice> slices =
+        StorageFigures::slices({blockedTerabyte}, liveOf({}), std::nullopt);
     const struct {
         Appearance appearance;
         QRgb red;
@@ -160,6 +212,7 @@ struct SharesCase {
     QString id;
     std::vector<Drive> drives;
     std::vector<std::pair<int64_t, int64_t>> shares;
+    Connected connected = {};
 };
 
 class DriveSharesTable : public testing::TestWithParam<SharesCase> { };
@@ -168,7 +221,7 @@ TEST_P(DriveSharesTable, LargestFirstWithoutEmptyDrives)
 {
     const SharesCase& c = GetParam();
     std::vector<std::pair<int64_t, int64_t>> got;
-    for (const SlicePopover::DriveShare& share : SlicePopover::driveShares(c.drives, c.id))
+    for (const SlicePopover::DriveShare& share : SlicePopover::driveShares(c.drives, liveOf(c.connected), c.id))
         got.emplace_back(share.drive.id, share.value);
     EXPECT_EQ(got, c.shares);
 }
@@ -197,7 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
         SharesCase{"NegativeSizesAreLeftOut",
                    "free",
                    {scannedDrive(1, maxBytes, maxBytes, minBytes), scannedDrive(2, -5, 0, 0)},
-                   {}}),
+                   {}},
+        // Offline, a drive whose index total is at the bound has no known part; connected, its
+        // volume's figures give the one its card shows.
+        SharesCase{"AFigureAtTheBoundCountsWhatTheCardShows",
+                   "used",
+                   {scannedDrive(1, 57'380'000, 9'410'000, maxBytes), scannedDrive(2, 57'380'000, 9'410'000, maxBytes)},
+                   {{2, 9'410'000}},
+                   {{2, {57'380'000, 9'410'000}}}}),
     [](const testing::TestParamInfo<SharesCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -152,12 +152,14 @@ QWidget* storagePopoverScene(int drives, const QString& id, bool hoverFirst = fa
     AppState& state = *world->state;
     QWidget* host = storageHost(SlicePopover::popoverWidth + 24, 12);
     world->setParent(host);
-    for (const StorageFigures::Slice& slice : StorageFigures::slices(state.drives(), state.duplicates())) {
+    for (const StorageFigures::Slice& slice :
+         StorageFigures::slices(state.drives(), StorageFigures::liveSpaceOf(state), state.duplicates())) {
         if (slice.id != id)
             continue;
-        auto* popover = new SlicePopover(state, slice, StorageFigures::totalCapacity(state.drives()),
-                                         StorageFigures::displayColour(slice, host->palette()),
-                                         id == QLatin1String("dup") ? std::optional<int64_t>(1234) : std::nullopt);
+        auto* popover = new SlicePopover(
+            state, slice, StorageFigures::totalCapacity(state.drives(), StorageFigures::liveSpaceOf(state)),
+            StorageFigures::displayColour(slice, host->palette()),
+            id == QLatin1String("dup") ? std::optional<int64_t>(1234) : std::nullopt);
         host->layout()->addWidget(popover);
         finishStorageHost(host);
         host->show();

@@ -1,5 +1,7 @@
 #include "ui/insights/StorageSegments.h"
 
+#include "catalog/Saturating.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -119,6 +121,15 @@ TEST(StorageSegmentsTest, TheAvailableRectangleTakesWhatTheSegmentsAndGapsLeave)
     EXPECT_GT(over.segments[0].right(), bar.right());
     EXPECT_EQ(over.available.width(), 0);
     EXPECT_GT(over.available.left(), bar.right());
+
+    // No known capacity: no scale, so no segment takes any width, and the bar is all left.
+    for (const int64_t capacity : {Saturating::unknown, int64_t(-5)}) {
+        const StorageSegments::Geometry none = StorageSegments::layout(two, capacity, bar);
+        ASSERT_EQ(none.segments.size(), 2u);
+        for (const QRectF& segment : none.segments)
+            EXPECT_EQ(segment.width(), 0);
+        EXPECT_EQ(none.available, bar);
+    }
 }
 
 TEST(StorageSegmentsTest, AvailableBytesAreTheCapacityLessIndexedAndBlockedNeverBelowZero)
@@ -126,20 +137,25 @@ TEST(StorageSegmentsTest, AvailableBytesAreTheCapacityLessIndexedAndBlockedNever
     Drive neverScanned;
     neverScanned.capacity = 1000;
     neverScanned.used = 300;
-    EXPECT_EQ(StorageSegments::availableBytes(neverScanned), 700);
+    EXPECT_EQ(StorageSegments::availableBytes(neverScanned.usage(std::nullopt)), 700);
 
     Drive scanned;
     scanned.lastScanAt = Date{1.0};
     scanned.capacity = 4 * tb;
     scanned.used = 3 * tb;
     scanned.totalSize = tb;
-    ASSERT_EQ(scanned.blockedBytes(), 2 * tb);
-    EXPECT_EQ(StorageSegments::availableBytes(scanned), tb);
+    ASSERT_EQ(scanned.usage(std::nullopt).blocked, 2 * tb);
+    EXPECT_EQ(StorageSegments::availableBytes(scanned.usage(std::nullopt)), tb);
 
+    // More indexed than the space in use leaves nothing available, not less.
+    EXPECT_EQ(StorageSegments::availableBytes({900, 0, 500}), 0);
+
+    // Figures that are none: unknown offline; connected, the volume's stand in.
     Drive odd;
     odd.capacity = -10;
     odd.used = std::numeric_limits<int64_t>::max();
-    EXPECT_EQ(StorageSegments::availableBytes(odd), 0);
+    EXPECT_EQ(StorageSegments::availableBytes(odd.usage(std::nullopt)), Saturating::unknown);
+    EXPECT_EQ(StorageSegments::availableBytes(odd.usage(Drive::Space{1000, 400})), 600);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/settings/ThumbnailsPane.h"
 
 #include "support/CoordinatorHarness.h"
+#include "support/EndCoordinator.h"
 #include "support/FailureBound.h"
 
 #include <QAction>
@@ -265,7 +266,7 @@ TEST_F(ThumbnailsPaneTest, ASizeOrKindChangeRestartsOnlyOnceTheStoppedBodiesEnde
             EXPECT_EQ(m_thumbs.runsSoFar().back().px, c.px);
             EXPECT_TRUE(idle(state));
         }
-        m_state.reset();
+        EXPECT_TRUE(endCoordinator(m_state));
     }
 }
 

@@ -1,20 +1,30 @@
 // A drive whose stored figures were left at the 64-bit bound (where a sum stopped, or a hand
 // edited the catalog), seen where the overview and the drive's browser show its space: the card
 // with its usage bar, the summary under the overview, the browser's header and its storage bar
-// with the available space. Connected, the figures its volume reports stand in for the ones
-// stored; offline, a figure at the bound reads as unknown and fills no bar. None of them ever
-// passes off the capacity as the space in use.
+// with the available space; then the statistics page, the sidebar's caption and the detail
+// table's size bars. Connected, the figures its volume reports stand in for the ones stored;
+// offline, a figure at the bound reads as unknown and fills no bar. None of them ever passes off
+// the capacity as the space in use.
 
 #include "OverviewFixture.h"
 
 #include "catalog/Saturating.h"
+#include "support/EndCoordinator.h"
+#include "ui/browser/DetailCells.h"
+#include "ui/browser/DetailTable.h"
+#include "ui/browser/DriveBrowser.h"
 #include "ui/browser/DriveHeader.h"
 #include "ui/insights/DriveStorageBar.h"
+#include "ui/insights/FigureTile.h"
 #include "ui/insights/SegmentBar.h"
+#include "ui/insights/SpaceChart.h"
+#include "ui/insights/StatsView.h"
 #include "ui/kit/BlockedSpaceNote.h"
+#include "ui/kit/ShortenedLabel.h"
 #include "ui/kit/UsageBar.h"
 #include "ui/window/DriveTileView.h"
 #include "ui/window/OverviewParts.h"
+#include "ui/window/SidebarRows.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -43,7 +53,7 @@ protected:
     {
         window.reset();
         view = nullptr;
-        state.reset();
+        ASSERT_TRUE(endCoordinator(state));
         startOver();
         m_watcher.mountedAtStart.clear();
         m_settings->setValue(QStringLiteral("thumbsEnabled"), QStringLiteral("false"));
@@ -68,8 +78,10 @@ protected:
 
         state = std::make_unique<AppState>(AppState::Services{*m_db, m_watcher, m_access, m_prompts, m_scheduler,
                                                               m_clock, *m_settings, scanner, m_thumbs, m_ejector,
-                                                              m_loginItem, catalogFolder()});
-        ASSERT_TRUE(waitUntil([&] { return !state->isCheckingCatalog(); }));
+                                                              m_loginItem, catalogFolder(), BackgroundPriority::even});
+        // The start-up's clean-up and the writes that waited for the check are done before the
+        // rows are set to the bound.
+        waitForStartUp(*state);
         m_db->sync([&] {
             for (const QString& column : columns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 m_db->connection().run("UPDATE drives SET " + column.toStdString() + "=? WHERE id=?",
@@ -164,6 +176,61 @@ TEST_F(DriveSpaceFigures, AFigureAtTheBoundShowsWhatTheVolumeReportsOrNone)
         EXPECT_EQ(storage.bar()->content().available, c.available ? *c.available * GB : Saturating::unknown);
         const std::vector<StorageSegments::Segment> segments = storage.segments();
         EXPECT_EQ(segments.size(), c.blocked > 0 ? 1u : 0u);
+    }
+}
+
+TEST_F(DriveSpaceFigures, TheStatisticsPageTheSidebarAndTheSizeBarsCountWhatTheCardShows)
+{
+    struct Case {
+        const char* columns;
+        bool connected;
+        // The "Total capacity" tile: its figure and its line below.
+        const char* capacity;
+        const char* used;
+        // The legend's figures of the files and the unused space; whether the chart draws a ring.
+        const char* files;
+        const char* unused;
+        bool ring;
+        const char* caption;
+        // What the detail table's size bars measure against, in GB; none: no scale.
+        std::optional<int64_t> divisor;
+    };
+    constexpr bool offline = false;
+    constexpr bool connected = true;
+    const char* const subtitle = "500 GB · HDD · Seagate";
+    // The other drive adds 1 TB with 300 GB indexed.
+    const Case cases[] = {
+        // The index's total at the bound once made the drive full on the page and every size bar
+        // empty.
+        {"total_size", offline, "1.50 TB", "— of 1.50 TB used", "—", "—", false, subtitle, 500},
+        {"total_size", connected, "1.50 TB", "420.00 GB of 1.50 TB used", "420.00 GB", "1.08 TB", true, subtitle, 500},
+        // A capacity that is no figure once lowered or raised the total, and the caption read
+        // unknown while the card showed the volume's.
+        {"capacity", offline, "—", "400.00 GB of — used", "400.00 GB", "—", false, "— · HDD · Seagate", 100},
+        {"capacity", connected, "1.50 TB", "400.00 GB of 1.50 TB used", "400.00 GB", "1.08 TB", true, subtitle, 500},
+        {"capacity used total_size", offline, "—", "— of — used", "—", "—", false, "— · HDD · Seagate", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.columns) + " at the bound, " + (c.connected ? "connected" : "offline"));
+        startCase(c.connected, QString::fromUtf8(c.columns));
+        if (HasFatalFailure())
+            return;
+        const Drive drive = *state->drive(subject);
+
+        const StatsView page(*state);
+        const std::vector<FigureTile*> tiles = page.figureGrid()->tiles();
+        ASSERT_EQ(tiles.size(), 4u);
+        EXPECT_EQ(tiles[1]->content().value.toStdString(), c.capacity);
+        EXPECT_EQ(tiles[1]->content().detail.toStdString(), c.used);
+        EXPECT_EQ(page.legendFigure(0)->text().toStdString(), c.files);
+        EXPECT_EQ(page.legendFigure(3)->text().toStdString(), c.unused);
+        EXPECT_EQ(StorageFigures::drawable(page.chart()->slices()), c.ring);
+
+        EXPECT_EQ(SidebarRules::driveCaption(*state, drive).toStdString(), c.caption);
+
+        DriveBrowser browser(*state, drive);
+        const DetailTable table(*state, browser);
+        EXPECT_EQ(table.cells().sizeDivisor(), c.divisor ? *c.divisor * GB : Saturating::unknown);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/window/TimeLeftText.h"
 
 #include "support/CoordinatorHarness.h"
+#include "support/EndCoordinator.h"
 
 #include <gtest/gtest.h>
 
@@ -532,7 +533,7 @@ TEST_F(TaskSourceTest, AThumbnailJobEstimatesOnceAFileIsDoneAndMoreThan8sPassed)
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].details.at(2).meta.toStdString(), c.timeLeft) << c.after;
         m_thumbs.released = true;
-        m_state.reset();
+        EXPECT_TRUE(endCoordinator(m_state));
         m_thumbs.released = false;
     }
 }
